@@ -1,0 +1,78 @@
+// VAT summary rebuild: entries move as raw bytes, placed by the rate computed from their amounts.
+#include "documents/purchase/vat_summary.h"
+
+#include <bit>
+#include <cassert>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "engine/bytes.h"
+#include "engine/windows1250.h"
+
+namespace tolmar {
+
+namespace {
+
+// Slot plan: the fixed rate identifier of each destination slot, 255 for the unused ones.
+constexpr std::uint8_t kSlotRateIds[kRateIdTableSize] = {0, 13, 15, 14, 2, 3, 255, 255, 255, 255};
+
+// Destination slot of an entry by its computed rate, or -1 when the rate has none.
+int SlotForRate(std::int64_t rate) {
+  switch (rate) {
+    case 22: return 0;
+    case 23: return 1;
+    case 5: return 2;
+    case 8: return 3;
+    default: return -1;
+  }
+}
+
+double LoadDouble(const std::uint8_t* p) { return std::bit_cast<double>(LoadLE64(p)); }
+
+std::string ErrorNoticeText(TConstRecordBytes source, const TRecordProfile& profile) {
+  const std::size_t length = std::min<std::size_t>(source[profile.NumberOffset], profile.NumberCapacity);
+  const auto* characters = reinterpret_cast<const char*>(source.data() + profile.NumberOffset + 1);
+  return "Error " + DecodeWindows1250(std::string_view(characters, length));
+}
+
+}  // namespace
+
+std::int64_t ComputedRatePercent(double netAmount, double vatAmount) {
+  // Each operation rounds to the 64-bit significand of the extended type, not to double:
+  // (2.0, 0.15) must give 7 and (1.0, 0.225) 23, as in the host program.
+  const TExtended quotient = static_cast<TExtended>(vatAmount) / static_cast<TExtended>(netAmount);
+  const TExtended percent = quotient * 100.0L;
+  return RoundHalfEvenToInt64(percent);
+}
+
+void ReslotVatSummary(TConstRecordBytes source, TRecordBytes destination, const TRecordProfile& profile,
+                      INotices& notices) {
+  assert(profile.VatSummaryOffset && profile.RateIdTableOffset && "profile has no VAT summary");
+  const std::size_t summary = *profile.VatSummaryOffset;
+  const std::size_t table = *profile.RateIdTableOffset;
+  assert(table + kRateIdTableSize < destination.size() && "rate identifier table runs past the record");
+
+  std::memset(destination.data() + summary, 0, kVatSummarySlots * kVatSumEntrySize);
+  std::memcpy(destination.data() + table, kSlotRateIds, kRateIdTableSize);
+  destination[table + kRateIdTableSize] = kRateIdTableTail;
+
+  for (std::size_t k = 0; k < kExaminedSourceSlots; ++k) {
+    const std::uint8_t* entry = source.data() + summary + k * kVatSumEntrySize;
+    const double net = LoadDouble(entry);
+    if (RoundHalfEvenToInt64(net) == 0) continue;  // nothing to divide by; skipped silently
+    const std::int64_t rate = ComputedRatePercent(net, LoadDouble(entry + 8));
+    const int slot = SlotForRate(rate);
+    if (slot >= 0) {
+      // The later entry of a rate wins; amounts are never added up.
+      std::memcpy(destination.data() + summary + slot * kVatSumEntrySize, entry, kVatSumEntrySize);
+    } else if (rate != 0) {
+      notices.ShowNotice(ErrorNoticeText(source, profile));
+    }
+  }
+  // The source's slot 3 always reaches slot 4, whatever its rate and wherever else it went.
+  std::memcpy(destination.data() + summary + 4 * kVatSumEntrySize, source.data() + summary + 3 * kVatSumEntrySize,
+              kVatSumEntrySize);
+}
+
+}  // namespace tolmar

@@ -1,0 +1,142 @@
+// One run: open, stream record by record, close; every failure ends it with whole records only.
+#include "conversion_run.h"
+
+#include <cassert>
+#include <memory>
+#include <vector>
+
+#include "bytes.h"
+#include "file_pair_checks.h"
+#include "run_error.h"
+#include "windows1250.h"
+
+namespace tolmar {
+
+namespace {
+
+// Counts the notices that steps show, for the run's summary.
+class CountingNotices final : public INotices {
+ public:
+  CountingNotices(INotices& target, std::uint64_t& count) : target_(target), count_(count) {}
+  void ShowNotice(std::string_view text) override {
+    ++count_;
+    target_.ShowNotice(text);
+  }
+
+ private:
+  INotices& target_;
+  std::uint64_t& count_;
+};
+
+bool SourceExhausted(IFile& source, std::uint64_t recordsRead, std::size_t recordSize,
+                     std::uint64_t& trailingBytes) {
+  const std::uint64_t size = source.Size();
+  trailingBytes = size % recordSize;
+  return recordsRead >= size / recordSize;
+}
+
+void ApplyConvertedSteps(TConstRecordBytes source, TRecordBytes destination, const TRecordProfile& profile,
+                         const TRemapRule& rule1, const TRemapRule& rule2, const TDatePattern& datePattern,
+                         IRunHost& host, INotices& notices) {
+  for (ConversionStep step : profile.ConvertedSteps) {
+    switch (step) {
+      case ConversionStep::ReslotVatSummary:
+        assert(profile.ReslotVatSummary && "profile lists a summary rebuild it does not provide");
+        profile.ReslotVatSummary(source, destination, profile, notices);
+        break;
+      case ConversionStep::RemapItemRateIds:
+        RemapItemRateIds(destination, profile, rule1, rule2);
+        break;
+      case ConversionStep::AppendLogLine:
+        host.AppendLogLine(LogLine(kConvertedPrefix, destination, profile, datePattern));
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+std::string LogLine(std::string_view prefix, TConstRecordBytes record, const TRecordProfile& profile,
+                    const TDatePattern& datePattern) {
+  std::string line(prefix);
+  line += PackedDateText(TPackedDate::Load(record.data() + profile.DateOffset), datePattern);
+  line += ' ';
+  if (profile.IdOffset) {
+    line += std::to_string(static_cast<std::int32_t>(LoadLE32(record.data() + *profile.IdOffset)));
+  }
+  // The length byte is believed as it stands: above the capacity the text runs on into the
+  // fields that follow, as the host program shows it.
+  const std::size_t length = record[profile.NumberOffset];
+  assert(profile.NumberOffset + 1 + length <= record.size() && "number runs past the record");
+  const auto* characters = reinterpret_cast<const char*>(record.data() + profile.NumberOffset + 1);
+  line += DecodeWindows1250(std::string_view(characters, length));
+  return line;
+}
+
+TRunSummary RunConversion(const std::string& sourcePath, const std::string& destinationPath,
+                          const TRecordProfile& profile, const TRemapRule& rule1, const TRemapRule& rule2,
+                          const TDatePattern& datePattern, IRunHost& host, IFileServices& files) {
+  TRunSummary summary;
+  CountingNotices notices(host, summary.NoticesShown);
+  std::unique_ptr<IFile> source;
+  std::unique_ptr<IFile> destination;
+  bool writing = false;  // the destination is ours to cut back (it is not the source)
+  // The two record buffers of the run; nothing else grows with the file.
+  std::vector<std::uint8_t> sourceRecord(profile.RecordSize);
+  std::vector<std::uint8_t> destinationRecord(profile.RecordSize);
+  try {
+    source = files.OpenExisting(sourcePath);
+    destination = files.OpenOrCreate(destinationPath);
+    // Opened without emptying it first: if both paths lead to one file, the source survives.
+    if (destination->Identity() == source->Identity()) throw TRunError(std::string(kSameFileText));
+    destination->Truncate(0);
+    writing = true;
+
+    while (!SourceExhausted(*source, summary.RecordsRead, profile.RecordSize, summary.TrailingBytes)) {
+      if (source->Read(sourceRecord.data(), profile.RecordSize) != profile.RecordSize) {
+        throw TIoError(TIoErrorKind::ReadBeyondEnd, 0);
+      }
+      ++summary.RecordsRead;
+      destinationRecord = sourceRecord;
+      const TPackedDate cutoff = PackDate(host.CutoffDate());
+      const TPackedDate recordDate = TPackedDate::Load(sourceRecord.data() + profile.DateOffset);
+      const bool unchanged = IsBeforeCutoff(recordDate, cutoff);
+      if (unchanged) {
+        host.AppendLogLine(LogLine(kUnchangedPrefix, destinationRecord, profile, datePattern));
+      } else {
+        ApplyConvertedSteps(sourceRecord, destinationRecord, profile, rule1, rule2, datePattern, host, notices);
+      }
+      const std::size_t stored = destination->Write(destinationRecord.data(), profile.RecordSize);
+      if (stored != profile.RecordSize) throw TIoError(TIoErrorKind::DiskFull, 0);
+      ++summary.RecordsWritten;
+      ++(unchanged ? summary.RecordsUnchanged : summary.RecordsConverted);
+    }
+
+    source->Close();
+    destination->Close();
+  } catch (const TRunError& failure) {
+    summary.FailureText = failure.Text();
+    // A write that stored part of a record leaves no half record behind.
+    if (destination && writing) {
+      try {
+        if (destination->Size() != summary.RecordsWritten * profile.RecordSize) {
+          destination->Truncate(summary.RecordsWritten * profile.RecordSize);
+        }
+      } catch (const TRunError&) {
+        // The original failure is the one to report.
+      }
+    }
+    if (destination) {
+      try { destination->Close(); } catch (const TRunError&) {}
+    }
+    if (source) {
+      try { source->Close(); } catch (const TRunError&) {}
+    }
+    return summary;
+  }
+  summary.Completed = true;
+  if (profile.ShowCompletionNotice) notices.ShowNotice(kCompletionNoticeText);
+  return summary;
+}
+
+}  // namespace tolmar

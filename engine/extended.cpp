@@ -1,0 +1,22 @@
+// Round-half-even of extended values to 64-bit integers, with the host's invalid-operation failure.
+#include "extended.h"
+
+#include <cmath>
+#include <string>
+
+#include "run_error.h"
+
+namespace tolmar {
+
+std::int64_t RoundHalfEvenToInt64(TExtended value) {
+  // Written out rather than left to the rounding mode, so no caller's FPU state can change it.
+  if (!std::isfinite(value)) throw TRunError(std::string(kInvalidFloatText));
+  TExtended whole = std::floor(value);
+  const TExtended fraction = value - whole;  // exact: both lie in the same binade or whole is 0
+  if (fraction > 0.5L || (fraction == 0.5L && std::fmod(whole, 2.0L) != 0.0L)) whole += 1.0L;
+  constexpr TExtended kTwoTo63 = 9223372036854775808.0L;
+  if (whole < -kTwoTo63 || whole >= kTwoTo63) throw TRunError(std::string(kInvalidFloatText));
+  return static_cast<std::int64_t>(whole);
+}
+
+}  // namespace tolmar

@@ -1,0 +1,163 @@
+// Packing, comparing and formatting of document dates.
+#include "packed_date.h"
+
+#include "bytes.h"
+#include "run_error.h"
+
+namespace tolmar {
+
+TPackedDate TPackedDate::Load(const std::uint8_t* bytes) {
+  return TPackedDate{bytes[0], bytes[1], LoadLE16(bytes + 2)};
+}
+
+void TPackedDate::Store(std::uint8_t* bytes) const {
+  bytes[0] = Day;
+  bytes[1] = Month;
+  StoreLE16(bytes + 2, Year);
+}
+
+std::int32_t TPackedDate::SignedValue() const {
+  const std::uint32_t value = static_cast<std::uint32_t>(Day) | (static_cast<std::uint32_t>(Month) << 8) |
+                              (static_cast<std::uint32_t>(Year) << 16);
+  return static_cast<std::int32_t>(value);  // two's complement since C++20
+}
+
+TPackedDate PackDate(const TCalendarDate& date) {
+  return TPackedDate{static_cast<std::uint8_t>(date.Day), static_cast<std::uint8_t>(date.Month),
+                     static_cast<std::uint16_t>(date.Year)};
+}
+
+bool IsBeforeCutoff(TPackedDate record, TPackedDate cutoff) {
+  return cutoff.SignedValue() > record.SignedValue();
+}
+
+namespace {
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+std::string ZeroPadded(int value, int width) {
+  std::string digits = std::to_string(value);
+  if (static_cast<int>(digits.size()) < width) digits.insert(0, width - digits.size(), '0');
+  return digits;
+}
+
+}  // namespace
+
+bool IsValidCalendarDate(int year, int month, int day) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12) return false;
+  return day >= 1 && day <= DaysInMonth(year, month);
+}
+
+std::optional<TDatePattern> TDatePattern::Parse(std::string_view pattern) {
+  TDatePattern result;
+  result.text_ = std::string(pattern);
+  bool hasDay = false, hasMonth = false, hasYear = false;
+  auto appendLiteral = [&result](std::string_view text) {
+    if (!result.tokens_.empty() && result.tokens_.back().Kind == TokenKind::Literal) {
+      result.tokens_.back().Literal += text;
+    } else {
+      result.tokens_.push_back({TokenKind::Literal, std::string(text)});
+    }
+  };
+  std::size_t i = 0;
+  while (i < pattern.size()) {
+    const char c = pattern[i];
+    if (c == '\'') {
+      const std::size_t close = pattern.find('\'', i + 1);
+      if (close == std::string_view::npos) return std::nullopt;
+      appendLiteral(close == i + 1 ? std::string_view("'") : pattern.substr(i + 1, close - i - 1));
+      i = close + 1;
+      continue;
+    }
+    if (c != 'd' && c != 'M' && c != 'y') {
+      appendLiteral(pattern.substr(i, 1));
+      ++i;
+      continue;
+    }
+    std::size_t run = 1;
+    while (i + run < pattern.size() && pattern[i + run] == c) ++run;
+    i += run;
+    if (c == 'd') {
+      if (run > 2) return std::nullopt;  // day names are not numeric
+      result.tokens_.push_back({run == 1 ? TokenKind::Day : TokenKind::Day2, {}});
+      hasDay = true;
+    } else if (c == 'M') {
+      if (run > 2) return std::nullopt;  // month names are not numeric
+      result.tokens_.push_back({run == 1 ? TokenKind::Month : TokenKind::Month2, {}});
+      hasMonth = true;
+    } else {
+      result.tokens_.push_back(
+          {run == 1 ? TokenKind::Year1 : run == 2 ? TokenKind::Year2 : TokenKind::Year4, {}});
+      hasYear = true;
+    }
+  }
+  if (!hasDay || !hasMonth || !hasYear) return std::nullopt;
+  return result;
+}
+
+const TDatePattern& TDatePattern::Iso() {
+  static const TDatePattern iso = *Parse("yyyy-MM-dd");
+  return iso;
+}
+
+std::optional<TDatePattern> TDatePattern::FromStrftime(std::string_view format) {
+  std::string pattern;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    const char c = format[i];
+    if (c != '%') {
+      if (c == '\'') {
+        pattern += "''";
+      } else if (c == 'd' || c == 'M' || c == 'y') {
+        pattern += '\'';
+        pattern += c;
+        pattern += '\'';
+      } else {
+        pattern += c;
+      }
+      continue;
+    }
+    if (++i == format.size()) return std::nullopt;
+    switch (format[i]) {
+      case 'd': pattern += "dd"; break;
+      case 'e': pattern += "d"; break;
+      case 'm': pattern += "MM"; break;
+      case 'y': pattern += "yy"; break;
+      case 'Y': pattern += "yyyy"; break;
+      case 'D': pattern += "MM/dd/yy"; break;
+      case 'F': pattern += "yyyy-MM-dd"; break;
+      case '%': pattern += '%'; break;
+      default: return std::nullopt;
+    }
+  }
+  return Parse(pattern);
+}
+
+std::string TDatePattern::Format(const TCalendarDate& date) const {
+  std::string text;
+  for (const Token& token : tokens_) {
+    switch (token.Kind) {
+      case TokenKind::Literal: text += token.Literal; break;
+      case TokenKind::Day: text += std::to_string(date.Day); break;
+      case TokenKind::Day2: text += ZeroPadded(date.Day, 2); break;
+      case TokenKind::Month: text += std::to_string(date.Month); break;
+      case TokenKind::Month2: text += ZeroPadded(date.Month, 2); break;
+      case TokenKind::Year1: text += std::to_string(date.Year % 100); break;
+      case TokenKind::Year2: text += ZeroPadded(date.Year % 100, 2); break;
+      case TokenKind::Year4: text += ZeroPadded(date.Year, 4); break;
+    }
+  }
+  return text;
+}
+
+std::string PackedDateText(TPackedDate date, const TDatePattern& pattern) {
+  if (date.SignedValue() == 0) date = TPackedDate{2, 1, 1979};
+  if (!IsValidCalendarDate(date.Year, date.Month, date.Day)) throw TRunError(std::string(kInvalidDateText));
+  return pattern.Format(TCalendarDate{date.Year, date.Month, date.Day});
+}
+
+}  // namespace tolmar

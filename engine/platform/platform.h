@@ -1,0 +1,73 @@
+// The narrow interface to the operating system: files, file identity and the user's regional settings.
+// The build compiles exactly one implementation: platform_posix.cpp or platform_win32.cpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "../packed_date.h"
+#include "../remap.h"
+
+namespace tolmar {
+
+// Which file a handle or a path names: device and inode (POSIX), volume serial and file index (Win32).
+struct TFileIdentity {
+  std::uint64_t Device = 0;
+  std::uint64_t File = 0;
+  friend bool operator==(const TFileIdentity&, const TFileIdentity&) = default;
+};
+
+// An open file. Every failure is thrown as TIoError carrying the OS's own error number.
+class IFile {
+ public:
+  virtual ~IFile() = default;  // closes silently if Close() was not called
+
+  // The file's size in bytes now (it may change while the file is open).
+  virtual std::uint64_t Size() = 0;
+  // One read of up to count bytes at the current position. Returns the number of bytes
+  // read: count, fewer only when the end of the file was reached, 0 at the end. The bytes
+  // past the returned count are unspecified. Throws on an OS error.
+  virtual std::size_t Read(std::uint8_t* buffer, std::size_t count) = 0;
+  // One write of count bytes at the current position. Returns the number of bytes stored:
+  // count, or fewer when the medium took no more. Throws on an OS error.
+  virtual std::size_t Write(const std::uint8_t* buffer, std::size_t count) = 0;
+  // Cuts the file to size bytes and moves the position there.
+  virtual void Truncate(std::uint64_t size) = 0;
+  virtual TFileIdentity Identity() = 0;
+  // Releases the handle; throws if the OS reports a failure. The handle is released either way.
+  virtual void Close() = 0;
+};
+
+class IFileServices {
+ public:
+  virtual ~IFileServices() = default;
+
+  // True when a file (not a folder) exists under path.
+  virtual bool FileExists(const std::string& path) = 0;
+  // The identity of the file under path, or nullopt when there is none or it cannot be read.
+  virtual std::optional<TFileIdentity> IdentityOf(const std::string& path) = 0;
+  // Opens an existing file with read and write access, shared for reading and writing.
+  virtual std::unique_ptr<IFile> OpenExisting(const std::string& path) = 0;
+  // Opens the file under path with read and write access, shared for reading and writing,
+  // creating it when it does not exist. Its contents are left as they are: the caller decides
+  // whether to empty it (Truncate) after checking which file it got.
+  virtual std::unique_ptr<IFile> OpenOrCreate(const std::string& path) = 0;
+};
+
+// The real file services of this operating system.
+IFileServices& SystemFileServices();
+
+// The user's regional settings: the numeric short date pattern and the number separators.
+struct TUserLocale {
+  TDatePattern ShortDate = TDatePattern::Iso();
+  TNumberSeparators Separators;
+};
+
+// Read once from the operating system. POSIX: the process locale after setlocale(LC_ALL, "").
+// A short date setting that is not numeric, or none at all, gives yyyy-MM-dd.
+TUserLocale UserLocale();
+
+}  // namespace tolmar

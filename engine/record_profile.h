@@ -1,0 +1,87 @@
+// What the run knows of a record layout: sizes, field offsets and the steps for converted records.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace tolmar {
+
+// One record of a document file, as raw bytes. A run holds exactly two of these.
+using TRecordBytes = std::span<std::uint8_t>;
+using TConstRecordBytes = std::span<const std::uint8_t>;
+
+enum class ConversionStep { ReslotVatSummary, RemapItemRateIds, AppendLogLine };
+
+// Modal notices shown during a run; the run goes on once the user has closed one.
+class INotices {
+ public:
+  virtual ~INotices() = default;
+  virtual void ShowNotice(std::string_view utf8Text) = 0;
+};
+
+struct TRecordProfile;
+
+// The purchase layouts' VAT summary rebuild. It lives with those layouts; the run reaches it
+// through the profile so that the engine knows no layout.
+using TReslotVatSummaryFn = void (*)(TConstRecordBytes source, TRecordBytes destination,
+                                     const TRecordProfile& profile, INotices& notices);
+
+// The ordered steps applied to a record dated on or after the cut-off date.
+class TStepList {
+ public:
+  constexpr TStepList(std::initializer_list<ConversionStep> steps) {
+    for (ConversionStep step : steps) steps_[count_++] = step;
+  }
+  constexpr const ConversionStep* begin() const { return steps_.data(); }
+  constexpr const ConversionStep* end() const { return steps_.data() + count_; }
+  constexpr std::size_t size() const { return count_; }
+  constexpr std::size_t CountOf(ConversionStep step) const {
+    std::size_t n = 0;
+    for (ConversionStep s : *this) n += s == step ? 1 : 0;
+    return n;
+  }
+
+ private:
+  std::array<ConversionStep, 3> steps_{};
+  std::size_t count_ = 0;
+};
+
+struct TRecordProfile {
+  std::size_t RecordSize = 0;
+  std::size_t DateOffset = 0;
+  std::size_t NumberOffset = 0;
+  std::size_t NumberCapacity = 0;
+  std::optional<std::size_t> IdOffset;
+  std::optional<std::size_t> VatSummaryOffset;
+  std::optional<std::size_t> RateIdTableOffset;
+  std::optional<std::size_t> ItemRateIdOffset;
+  std::optional<std::size_t> ItemStride;
+  std::optional<std::size_t> ItemCount;
+  TStepList ConvertedSteps{ConversionStep::AppendLogLine};
+  bool ShowCompletionNotice = false;
+  TReslotVatSummaryFn ReslotVatSummary = nullptr;
+};
+
+// What every profile must satisfy; documents check their constants with it at compile time.
+constexpr bool IsConsistentProfile(const TRecordProfile& p) {
+  const auto inside = [&p](std::size_t offset, std::size_t width) { return offset + width <= p.RecordSize; };
+  if (p.ConvertedSteps.CountOf(ConversionStep::AppendLogLine) != 1) return false;
+  if (!inside(p.DateOffset, 4)) return false;
+  // The log line may show up to 255 bytes after the length byte, whatever the capacity.
+  if (!inside(p.NumberOffset, 1 + 255) || p.NumberCapacity > 255) return false;
+  if (p.IdOffset && !inside(*p.IdOffset, 4)) return false;
+  const bool remaps = p.ConvertedSteps.CountOf(ConversionStep::RemapItemRateIds) == 1;
+  if (remaps != (p.ItemRateIdOffset && p.ItemStride && p.ItemCount)) return false;
+  if (remaps && (*p.ItemCount == 0 || !inside(*p.ItemRateIdOffset + *p.ItemStride * (*p.ItemCount - 1), 1)))
+    return false;
+  const bool reslots = p.ConvertedSteps.CountOf(ConversionStep::ReslotVatSummary) == 1;
+  if (reslots != (p.VatSummaryOffset && p.RateIdTableOffset && p.ReslotVatSummary != nullptr)) return false;
+  return true;
+}
+
+}  // namespace tolmar

@@ -1,0 +1,94 @@
+// Rule values and the chained replacement of item rate identifiers.
+#include "remap.h"
+
+#include <cassert>
+#include <charconv>
+#include <system_error>
+
+namespace tolmar {
+
+namespace {
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+  if (from.empty()) return;
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Accepts [sign] digits [D digits] [(e|E) [sign] digits], with at least one mantissa digit,
+// and rewrites it with "." as the decimal point. Nothing else (no hex, inf or nan) is a number.
+bool NormaliseNumber(std::string_view text, std::string_view decimal, std::string& plain) {
+  std::size_t i = 0;
+  plain.clear();
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    if (text[i] == '-') plain += '-';
+    ++i;
+  }
+  std::size_t mantissaDigits = 0;
+  while (i < text.size() && IsDigit(text[i])) { plain += text[i++]; ++mantissaDigits; }
+  if (!decimal.empty() && text.substr(i, decimal.size()) == decimal) {
+    i += decimal.size();
+    plain += '.';
+    while (i < text.size() && IsDigit(text[i])) { plain += text[i++]; ++mantissaDigits; }
+  }
+  if (mantissaDigits == 0) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    plain += 'e';
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) plain += text[i++];
+    std::size_t exponentDigits = 0;
+    while (i < text.size() && IsDigit(text[i])) { plain += text[i++]; ++exponentDigits; }
+    if (exponentDigits == 0) return false;
+  }
+  return i == text.size();
+}
+
+}  // namespace
+
+TExtended RuleValueFromText(std::string_view text, const TNumberSeparators& separators) {
+  const std::string& d = separators.Decimal;
+  const std::string& t = separators.Thousands;
+  // 1. Spaces (code 32 only) go from the end, then from the start.
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  std::string s(text);
+  // 2.-4. Grouping characters go; "." and "," both stand for the decimal separator
+  //       unless one of them is a separator of the user's own.
+  if (d != t) ReplaceAll(s, t, "");
+  if (d != "." && t != ".") ReplaceAll(s, ".", d);
+  if (d != "," && t != ",") ReplaceAll(s, ",", d);
+  // 5.
+  if (s.empty()) s = "0";
+  if (s == "-") s = "-0";
+  // 6. Parsed straight into the extended type, correctly rounded; out of range reads as 0.
+  std::string plain;
+  if (!NormaliseNumber(s, d, plain)) return 0;
+  TExtended value = 0;
+  const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+  if (error != std::errc() || end != plain.data() + plain.size()) return 0;
+  return value;
+}
+
+std::uint8_t ReplacementByte(TExtended value) {
+  return static_cast<std::uint8_t>(static_cast<std::uint64_t>(RoundHalfEvenToInt64(value)) & 0xFFu);
+}
+
+void RemapItemRateIds(TRecordBytes record, const TRecordProfile& profile, const TRemapRule& rule1,
+                      const TRemapRule& rule2) {
+  assert(profile.ItemRateIdOffset && profile.ItemStride && profile.ItemCount && "profile has no item slots");
+  const std::size_t first = *profile.ItemRateIdOffset;
+  const std::size_t stride = *profile.ItemStride;
+  const std::size_t count = *profile.ItemCount;
+  assert(first + stride * (count - 1) < record.size() && "item slots run past the record");
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint8_t& id = record[first + i * stride];
+    // Exact comparison of the real value with the byte's value; rule 2 sees what rule 1 left.
+    if (rule1.FromValue == static_cast<TExtended>(id)) id = ReplacementByte(rule1.ToValue);
+    if (rule2.FromValue == static_cast<TExtended>(id)) id = ReplacementByte(rule2.ToValue);
+  }
+}
+
+}  // namespace tolmar

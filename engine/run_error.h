@@ -1,0 +1,58 @@
+// The failures that end a run, their user-facing texts, and the error report's full-stop rule.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tolmar {
+
+// Texts of the run time's failures, shown as they stand (in English, like the host program's).
+inline constexpr std::string_view kFileNotFoundText = "File not found";
+inline constexpr std::string_view kInvalidFilenameText = "Invalid filename";
+inline constexpr std::string_view kTooManyOpenFilesText = "Too many open files";
+inline constexpr std::string_view kFileAccessDeniedText = "File access denied";
+inline constexpr std::string_view kReadBeyondEndText = "Read beyond end of file";
+inline constexpr std::string_view kDiskFullText = "Disk full";
+inline constexpr std::string_view kInvalidDateText = "Invalid argument to date encode";
+inline constexpr std::string_view kInvalidFloatText = "Invalid floating point operation";
+
+// A failure that ends a run. Text() is what the user is shown (before the full-stop rule).
+class TRunError : public std::runtime_error {
+ public:
+  explicit TRunError(std::string text) : std::runtime_error(std::move(text)) {}
+  std::string Text() const { return what(); }
+};
+
+// What the file services report. OsCode keeps the operating system's own number
+// (errno or GetLastError) so that nothing is lost in the mapping; 0 for the two
+// failures that are not OS errors (short read, short write).
+enum class TIoErrorKind {
+  FileNotFound,
+  InvalidFilename,
+  TooManyOpenFiles,
+  AccessDenied,
+  ReadBeyondEnd,
+  DiskFull,
+  Other,  // shown as "I/O error %d" with OsCode
+};
+
+class TIoError : public TRunError {
+ public:
+  TIoError(TIoErrorKind kind, int osCode);
+  TIoErrorKind Kind() const { return kind_; }
+  int OsCode() const { return osCode_; }
+
+ private:
+  TIoErrorKind kind_;
+  int osCode_;
+};
+
+std::string IoErrorText(TIoErrorKind kind, int osCode);
+
+// The standard error report's text: a full stop is added when the last character's code
+// is greater than that of "." (after a letter or a digit, not after "!" or ".").
+// The text is UTF-8; a final multi-byte character counts as greater.
+std::string StandardErrorReportText(std::string_view message);
+
+}  // namespace tolmar

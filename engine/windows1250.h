@@ -1,0 +1,16 @@
+// Character data inside records is Windows-1250; everything the user reads is UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tolmar {
+
+// Decodes Windows-1250 bytes to UTF-8. The five unassigned bytes (81 83 88 90 98) map to the
+// control characters of the same code, as the Windows conversion does.
+std::string DecodeWindows1250(std::string_view bytes);
+
+// Appends one code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t codePoint);
+
+}  // namespace tolmar

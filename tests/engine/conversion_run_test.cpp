@@ -1,0 +1,236 @@
+// Whole runs on real files in a scratch folder: streaming, cut-off, failures and what stays behind.
+#include "engine/conversion_run.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/run_error.h"
+#include "tests/support/test_support.h"
+
+namespace tolmar {
+namespace {
+
+using testing::Bytes;
+
+constexpr TRecordProfile kProfile{
+    .RecordSize = 300,
+    .DateOffset = 19,
+    .NumberOffset = 8,
+    .NumberCapacity = 10,
+    .IdOffset = 4,
+    .ItemRateIdOffset = 280,
+    .ItemStride = 5,
+    .ItemCount = 4,
+    .ConvertedSteps = {ConversionStep::RemapItemRateIds, ConversionStep::AppendLogLine},
+};
+constexpr TRecordProfile kNoticeProfile = [] {
+  TRecordProfile p = kProfile;
+  p.ShowCompletionNotice = true;
+  return p;
+}();
+static_assert(IsConsistentProfile(kProfile) && IsConsistentProfile(kNoticeProfile));
+
+const TRemapRule kRule1{4, 0};
+const TRemapRule kRule2{6, 0};
+
+Bytes Record(int day, int month, int year, std::int32_t id, const std::string& number, std::uint8_t itemId = 4) {
+  Bytes record(kProfile.RecordSize);
+  for (std::size_t i = 0; i < record.size(); ++i) record[i] = static_cast<std::uint8_t>(i * 7 + id);
+  testing::PutDate(record, kProfile.DateOffset, day, month, year);
+  testing::PutInt32(record, *kProfile.IdOffset, id);
+  testing::PutNumber(record, kProfile.NumberOffset, number);
+  for (std::size_t i = 0; i < *kProfile.ItemCount; ++i) record[*kProfile.ItemRateIdOffset + i * *kProfile.ItemStride] = itemId;
+  return record;
+}
+
+Bytes Converted(Bytes record) {
+  for (std::size_t i = 0; i < *kProfile.ItemCount; ++i) {
+    std::uint8_t& id = record[*kProfile.ItemRateIdOffset + i * *kProfile.ItemStride];
+    if (id == 4 || id == 6) id = 0;
+  }
+  return record;
+}
+
+class ConversionRunTest : public ::testing::Test {
+ protected:
+  TRunSummary Run(const TRecordProfile& profile = kProfile) {
+    return RunConversion(source, destination, profile, kRule1, kRule2, TDatePattern::Iso(), host,
+                         SystemFileServices());
+  }
+
+  testing::ScratchFolder folder;
+  std::string source = folder.Path("source.dat");
+  std::string destination = folder.Path("destination.dat");
+  testing::RecordingHost host;
+};
+
+TEST_F(ConversionRunTest, ConvertsFromTheCutoffOnAndCopiesOlderRecords) {
+  const Bytes older = Record(31, 12, 2010, 1, "A/1");
+  const Bytes onCutoff = Record(1, 1, 2011, 2, "B/2");
+  const Bytes undated = Record(0, 0, 0, -3, "C");
+  testing::WriteBytes(source, testing::Concat({older, onCutoff, undated}));
+
+  const TRunSummary summary = Run();
+
+  EXPECT_TRUE(summary.Completed);
+  EXPECT_EQ(testing::ReadBytes(destination), testing::Concat({older, Converted(onCutoff), undated}));
+  EXPECT_EQ(host.Lines, (std::vector<std::string>{"b/z:2010-12-31 1A/1", "zapis:2011-01-01 2B/2",
+                                                   "b/z:1979-01-02 -3C"}));
+  EXPECT_TRUE(host.Notices.empty());
+  EXPECT_EQ(summary.RecordsConverted, 1u);
+  EXPECT_EQ(summary.RecordsUnchanged, 2u);
+}
+
+TEST_F(ConversionRunTest, EveryRecordBeforeTheCutoffGivesAByteIdenticalCopy) {
+  const Bytes all = testing::Concat({Record(1, 1, 2000, 1, "X"), Record(31, 12, 2010, 2, "Y"),
+                                     Record(0, 0, 0, 3, "Z")});
+  testing::WriteBytes(source, all);
+  EXPECT_TRUE(Run().Completed);
+  EXPECT_EQ(testing::ReadBytes(destination), all);
+  for (const std::string& line : host.Lines) EXPECT_EQ(line.rfind("b/z:", 0), 0u) << line;
+}
+
+TEST_F(ConversionRunTest, EmptySourceGivesEmptyDestinationAndTheCompletionNoticeWhereAsked) {
+  testing::WriteBytes(source, {});
+  EXPECT_TRUE(Run().Completed);
+  EXPECT_TRUE(testing::ReadBytes(destination).empty());
+  EXPECT_TRUE(host.Lines.empty());
+  EXPECT_TRUE(host.Notices.empty());
+
+  EXPECT_TRUE(Run(kNoticeProfile).Completed);
+  EXPECT_EQ(host.Notices, std::vector<std::string>{"Koniec"});
+}
+
+TEST_F(ConversionRunTest, ATrailingPartOfARecordIsNeverRead) {
+  Bytes all = testing::Concat({Record(1, 2, 2011, 1, "A"), Record(1, 3, 2011, 2, "B")});
+  const Bytes whole = all;
+  all.insert(all.end(), 10, 0xEE);
+  testing::WriteBytes(source, all);
+  const TRunSummary summary = Run();
+  EXPECT_TRUE(summary.Completed);
+  EXPECT_EQ(testing::ReadBytes(destination).size(), 2 * kProfile.RecordSize);
+  EXPECT_EQ(host.Lines.size(), 2u);
+  EXPECT_EQ(summary.TrailingBytes, 10u);
+}
+
+TEST_F(ConversionRunTest, AnImpossibleDateEndsTheRunWithTheRecordsBeforeItWritten) {
+  Bytes bad = Record(1, 1, 2011, 9, "BAD");
+  bad[19] = 0;
+  bad[20] = 0;  // 00 00 DB 07: not 0, not a date
+  const Bytes before = testing::Concat({Record(1, 1, 2010, 1, "A"), Record(2, 2, 2011, 2, "B")});
+  testing::WriteBytes(source, testing::Concat({before, bad, Record(3, 3, 2011, 3, "C")}));
+
+  const TRunSummary summary = Run(kNoticeProfile);
+
+  EXPECT_FALSE(summary.Completed);
+  EXPECT_EQ(summary.FailureText, "Invalid argument to date encode");
+  EXPECT_EQ(StandardErrorReportText(summary.FailureText), "Invalid argument to date encode.");
+  EXPECT_EQ(testing::ReadBytes(destination),
+            testing::Concat({Record(1, 1, 2010, 1, "A"), Converted(Record(2, 2, 2011, 2, "B"))}));
+  EXPECT_EQ(host.Lines.size(), 2u);
+  EXPECT_TRUE(host.Notices.empty()) << "no completion notice after a failure";
+}
+
+TEST_F(ConversionRunTest, AnUnroundableRuleEndsTheRunWithTheRecordUnwritten) {
+  testing::WriteBytes(source, testing::Concat({Record(1, 2, 2011, 1, "A", 9), Record(1, 2, 2011, 2, "B", 4)}));
+  const TRunSummary summary = RunConversion(source, destination, kProfile, {4, 1e19L}, kRule2, TDatePattern::Iso(),
+                                            host, SystemFileServices());
+  EXPECT_EQ(summary.FailureText, "Invalid floating point operation");
+  EXPECT_EQ(testing::ReadBytes(destination), Record(1, 2, 2011, 1, "A", 9));
+  EXPECT_EQ(host.Lines.size(), 1u);
+}
+
+TEST_F(ConversionRunTest, OpeningFailuresNameTheirCause) {
+  testing::WriteBytes(source, Record(1, 1, 2011, 1, "A"));
+  struct Case {
+    const char* name;
+    std::string source, destination;
+    const char* text;
+  };
+  std::filesystem::create_directory(folder.Path("folder"));
+  const Case cases[] = {
+      {"missing source", folder.Path("nope.dat"), destination, "File not found"},
+      {"missing folder of the source", folder.Path("nope/a.dat"), destination, "Invalid filename"},
+      {"missing folder of the destination", source, folder.Path("nope/b.dat"), "Invalid filename"},
+      {"destination is a folder", source, folder.Path("folder"), "File access denied"},
+      {"source is a folder", folder.Path("folder"), destination, "File access denied"},
+      {"a file on the path", source, source + "/x.dat", "Invalid filename"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TRunSummary summary =
+        RunConversion(c.source, c.destination, kProfile, kRule1, kRule2, TDatePattern::Iso(), host, SystemFileServices());
+    EXPECT_FALSE(summary.Completed);
+    EXPECT_EQ(summary.FailureText, c.text);
+  }
+  EXPECT_FALSE(std::filesystem::exists(destination)) << "a failed source leaves the destination alone";
+}
+
+TEST_F(ConversionRunTest, ALongPathIsUsedWhole) {
+  std::string deep = folder.Root().string();
+  while (deep.size() < 400) {
+    deep += "/" + std::string(60, 'k');
+    std::filesystem::create_directory(deep);
+  }
+  const std::string longSource = deep + "/source.dat";
+  const std::string longDestination = deep + "/destination.dat";
+  ASSERT_GT(longDestination.size(), 259u);
+  testing::WriteBytes(longSource, Record(1, 1, 2010, 1, "A"));
+  EXPECT_TRUE(RunConversion(longSource, longDestination, kProfile, kRule1, kRule2, TDatePattern::Iso(), host,
+                            SystemFileServices())
+                  .Completed);
+  EXPECT_EQ(testing::ReadBytes(longDestination), Record(1, 1, 2010, 1, "A"));
+}
+
+TEST_F(ConversionRunTest, OneFileUnderTwoNamesIsNeverEmptied) {
+  const Bytes original = testing::Concat({Record(1, 1, 2011, 1, "A"), Record(1, 1, 2012, 2, "B")});
+  testing::WriteBytes(source, original);
+  const std::string hardLink = folder.Path("hard.dat");
+  const std::string symLink = folder.Path("sym.dat");
+  std::filesystem::create_hard_link(source, hardLink);
+  std::filesystem::create_symlink(source, symLink);
+  for (const std::string& other : {hardLink, symLink, folder.Path("./source.dat")}) {
+    SCOPED_TRACE(other);
+    const TRunSummary summary =
+        RunConversion(source, other, kProfile, kRule1, kRule2, TDatePattern::Iso(), host, SystemFileServices());
+    EXPECT_FALSE(summary.Completed);
+    EXPECT_EQ(summary.FailureText, "Plik źródłowy i docelowy to ten sam plik!");
+    EXPECT_EQ(testing::ReadBytes(source), original);
+  }
+}
+
+TEST_F(ConversionRunTest, AnImmutableSourceIsRefusedAtOpening) {
+  // Root ignores permission bits; an immutable file refuses writers even to root.
+  testing::WriteBytes(source, Record(1, 1, 2011, 1, "A"));
+  if (std::system(("chattr +i '" + source + "' 2>/dev/null").c_str()) != 0) {
+    if (::geteuid() == 0) GTEST_SKIP() << "chattr is not available here";
+    ::chmod(source.c_str(), 0444);
+  }
+  const TRunSummary summary = Run();
+  std::system(("chattr -i '" + source + "' 2>/dev/null").c_str());
+  EXPECT_EQ(StandardErrorReportText(summary.FailureText), "File access denied.");
+  EXPECT_FALSE(std::filesystem::exists(destination));
+}
+
+TEST_F(ConversionRunTest, AReplacedDestinationStartsEmpty) {
+  testing::WriteBytes(destination, Bytes(5000, 0x77));
+  testing::WriteBytes(source, Record(1, 1, 2010, 1, "A"));
+  EXPECT_TRUE(Run().Completed);
+  EXPECT_EQ(testing::ReadBytes(destination), Record(1, 1, 2010, 1, "A"));
+}
+
+TEST(StandardErrorReportText, AddsAFullStopAfterALetterOrDigitOnly) {
+  EXPECT_EQ(StandardErrorReportText("Disk full"), "Disk full.");
+  EXPECT_EQ(StandardErrorReportText("I/O error 32"), "I/O error 32.");
+  EXPECT_EQ(StandardErrorReportText("Done."), "Done.");
+  EXPECT_EQ(StandardErrorReportText("Stop!"), "Stop!");
+  EXPECT_EQ(StandardErrorReportText("(x)"), "(x)");  // ")" sorts before "."
+  EXPECT_EQ(StandardErrorReportText("plik ź"), "plik ź.");
+  EXPECT_EQ(StandardErrorReportText(""), "");
+}
+
+}  // namespace
+}  // namespace tolmar

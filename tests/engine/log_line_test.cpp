@@ -1,0 +1,72 @@
+// The log line of a record: prefix, date, blank, identifier where the layout has one, number.
+#include <gtest/gtest.h>
+
+#include "engine/conversion_run.h"
+#include "engine/run_error.h"
+#include "tests/support/test_support.h"
+
+namespace tolmar {
+namespace {
+
+using testing::Bytes;
+
+constexpr TRecordProfile kWithId{.RecordSize = 300, .DateOffset = 19, .NumberOffset = 8, .NumberCapacity = 10,
+                                 .IdOffset = 4};
+constexpr TRecordProfile kWithoutId{.RecordSize = 300, .DateOffset = 27, .NumberOffset = 6, .NumberCapacity = 20};
+static_assert(IsConsistentProfile(kWithId) && IsConsistentProfile(kWithoutId));
+
+TEST(LogLine, IsBuiltFromDateIdentifierAndNumber) {
+  struct Case {
+    const char* name;
+    const TRecordProfile& profile;
+    std::int32_t id;
+    std::string number;  // Windows-1250 bytes
+    int lengthByte;      // -1: the number's length
+    const char* line;
+  };
+  const Case cases[] = {
+      {"identifier then number", kWithId, 1234, "MM-17", -1, "zapis:2011-01-05 1234MM-17"},
+      {"negative identifier", kWithId, -1, "A", -1, "zapis:2011-01-05 -1A"},
+      {"largest identifier", kWithId, 2147483647, "", -1, "zapis:2011-01-05 2147483647"},
+      {"empty number ends with the identifier", kWithId, 7, "XYZ", 0, "zapis:2011-01-05 7"},
+      {"no identifier in the layout", kWithoutId, 99, "17/2011", -1, "zapis:2011-01-05 17/2011"},
+      {"empty number ends with the blank", kWithoutId, 0, "", -1, "zapis:2011-01-05 "},
+      {"Polish letters from Windows-1250", kWithoutId, 0, "\xA5\xB9\xC6\xE6\xCA\xEA\xA3\xB3\xD1\xF1\xD3\xF3\x8C\x9C\x8F\x9F\xAF\xBF",
+       -1, "zapis:2011-01-05 ĄąĆćĘęŁłŃńÓóŚśŹźŻż"},
+      {"unassigned byte keeps its code", kWithoutId, 0, "\x81", -1, "zapis:2011-01-05 \xC2\x81"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes record(c.profile.RecordSize, 0);
+    testing::PutDate(record, c.profile.DateOffset, 5, 1, 2011);
+    if (c.profile.IdOffset) testing::PutInt32(record, *c.profile.IdOffset, c.id);
+    testing::PutNumber(record, c.profile.NumberOffset, c.number, c.lengthByte);
+    EXPECT_EQ(LogLine(kConvertedPrefix, record, c.profile, TDatePattern::Iso()), c.line);
+  }
+}
+
+TEST(LogLine, LengthByteAboveCapacityRunsOnIntoTheFollowingFields) {
+  Bytes record(kWithId.RecordSize, 'x');
+  testing::PutInt32(record, 4, 5);
+  testing::PutNumber(record, 8, "0123456789", 14);  // 10 characters, then the date's 4 bytes
+  testing::PutDate(record, 19, 'A', 'B', 0x4443);   // day 'A', month 'B': no calendar date...
+  EXPECT_THROW(LogLine(kUnchangedPrefix, record, kWithId, TDatePattern::Iso()), TRunError);
+
+  testing::PutDate(record, 19, 5, 1, 2011);
+  record[23] = 'Q';
+  testing::PutNumber(record, 8, "0123456789", 16);
+  // ...so with a real date the text shows its bytes: 05 01 DB 07, then "Q" and "x".
+  EXPECT_EQ(LogLine(kUnchangedPrefix, record, kWithId, TDatePattern::Iso()),
+            "b/z:2011-01-05 50123456789\x05\x01\xC5\xB0\x07Qx");
+}
+
+TEST(LogLine, UsesTheDatePattern) {
+  Bytes record(kWithoutId.RecordSize, 0);
+  testing::PutDate(record, kWithoutId.DateOffset, 30, 12, 2010);
+  testing::PutNumber(record, kWithoutId.NumberOffset, "17/2011");
+  EXPECT_EQ(LogLine(kUnchangedPrefix, record, kWithoutId, *TDatePattern::Parse("dd.MM.yyyy")),
+            "b/z:30.12.2010 17/2011");
+}
+
+}  // namespace
+}  // namespace tolmar

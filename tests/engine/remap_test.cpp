@@ -1,0 +1,160 @@
+// Rule values from field texts, the replacement byte, and the chained remapping of item slots.
+#include "engine/remap.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/run_error.h"
+
+namespace tolmar {
+namespace {
+
+constexpr TRecordProfile kItemsProfile{
+    .RecordSize = 300,
+    .DateOffset = 19,
+    .NumberOffset = 8,
+    .NumberCapacity = 10,
+    .IdOffset = 4,
+    .ItemRateIdOffset = 20 + 1,  // odd offsets on purpose: the layout is packed
+    .ItemStride = 7,
+    .ItemCount = 4,
+    .ConvertedSteps = {ConversionStep::RemapItemRateIds, ConversionStep::AppendLogLine},
+};
+static_assert(IsConsistentProfile(kItemsProfile));
+
+std::vector<std::uint8_t> RecordWithItems(std::initializer_list<std::uint8_t> ids) {
+  std::vector<std::uint8_t> record(kItemsProfile.RecordSize, 0xA5);
+  std::size_t i = 0;
+  for (std::uint8_t id : ids) record[*kItemsProfile.ItemRateIdOffset + i++ * *kItemsProfile.ItemStride] = id;
+  return record;
+}
+
+std::vector<std::uint8_t> ItemIds(const std::vector<std::uint8_t>& record) {
+  std::vector<std::uint8_t> ids;
+  for (std::size_t i = 0; i < *kItemsProfile.ItemCount; ++i)
+    ids.push_back(record[*kItemsProfile.ItemRateIdOffset + i * *kItemsProfile.ItemStride]);
+  return ids;
+}
+
+TEST(RemapItemRateIds, AppliesTheTwoRulesChainedPerSlot) {
+  struct Case {
+    const char* name;
+    TRemapRule rule1, rule2;
+    std::vector<std::uint8_t> before, after;
+  };
+  const Case cases[] = {
+      {"defaults 4->0, 6->0", {4, 0}, {6, 0}, {4, 6, 5, 0}, {0, 0, 5, 0}},
+      {"4->6 then 6->8", {4, 6}, {6, 8}, {4, 6, 8, 1}, {8, 8, 8, 1}},
+      {"4->6 then 4->9: rule 2 never fires", {4, 6}, {4, 9}, {4, 9, 6, 4}, {6, 9, 6, 6}},
+      {"4->6 then 6->4: back to 4", {4, 6}, {6, 4}, {4, 6, 7, 4}, {4, 4, 7, 4}},
+      {"fractional From matches nothing", {4.5L, 9}, {6, 0}, {4, 5, 6, 7}, {4, 5, 0, 7}},
+      {"negative From matches nothing", {-1, 9}, {256, 9}, {255, 0, 1, 6}, {255, 0, 1, 6}},
+      {"From 0 rewrites every 0 slot", {0, 13}, {6, 0}, {0, 0, 6, 3}, {13, 13, 0, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> record = RecordWithItems({c.before[0], c.before[1], c.before[2], c.before[3]});
+    const std::vector<std::uint8_t> original = record;
+    RemapItemRateIds(record, kItemsProfile, c.rule1, c.rule2);
+    EXPECT_EQ(ItemIds(record), c.after);
+    for (std::size_t i = 0; i < record.size(); ++i) {
+      const bool isItemByte = i >= *kItemsProfile.ItemRateIdOffset &&
+                              (i - *kItemsProfile.ItemRateIdOffset) % *kItemsProfile.ItemStride == 0 &&
+                              (i - *kItemsProfile.ItemRateIdOffset) / *kItemsProfile.ItemStride < 4;
+      if (!isItemByte) {
+        ASSERT_EQ(record[i], original[i]) << "byte " << i;
+      }
+    }
+  }
+}
+
+TEST(RemapItemRateIds, ReplacementRoundsHalfToEvenThenKeepsTheLow8Bits) {
+  struct Case {
+    TExtended to;
+    std::uint8_t stored;
+  };
+  const Case cases[] = {{2.5L, 2},  {3.5L, 4},   {4.51L, 5}, {-0.5L, 0},  {-1, 255}, {256, 0},
+                        {300, 44}, {0.49L, 0}, {-1.5L, 254}, {255.5L, 0}, {1e18L, 0}, {-9223372036854775808.0L, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<double>(c.to));
+    EXPECT_EQ(ReplacementByte(c.to), c.stored);
+  }
+}
+
+TEST(RemapItemRateIds, AnUnroundableReplacementFailsOnlyWhenItsRuleMatches) {
+  std::vector<std::uint8_t> record = RecordWithItems({1, 2, 3, 5});
+  const auto untouched = record;
+  RemapItemRateIds(record, kItemsProfile, {4, 1e19L}, {6, 0});  // matches nothing: harmless
+  EXPECT_EQ(record, untouched);
+
+  record = RecordWithItems({1, 4, 3, 4});
+  for (TExtended bad : {1e19L, -1e19L, 9223372036854775808.0L}) {
+    SCOPED_TRACE(static_cast<double>(bad));
+    try {
+      RemapItemRateIds(record, kItemsProfile, {4, bad}, {6, 0});
+      ADD_FAILURE() << "no failure";
+    } catch (const TRunError& e) {
+      EXPECT_EQ(e.Text(), "Invalid floating point operation");
+    }
+  }
+  EXPECT_EQ(ReplacementByte(9223372036854775807.0L - 1024), 255);  // 2^63 - 1025: just inside the range
+}
+
+TEST(RoundHalfEvenToInt64, RefusesNanInfinityAndOutOfRange) {
+  for (TExtended bad : {std::numeric_limits<TExtended>::quiet_NaN(), std::numeric_limits<TExtended>::infinity(),
+                        -std::numeric_limits<TExtended>::infinity(), 9223372036854775807.5L, -9223372036854775809.0L}) {
+    SCOPED_TRACE(static_cast<double>(bad));
+    EXPECT_THROW(RoundHalfEvenToInt64(bad), TRunError);
+  }
+  EXPECT_EQ(RoundHalfEvenToInt64(-9223372036854775808.0L), INT64_MIN);
+  EXPECT_EQ(RoundHalfEvenToInt64(22.5L), 22);
+  EXPECT_EQ(RoundHalfEvenToInt64(-22.5L), -22);
+  EXPECT_EQ(RoundHalfEvenToInt64(-23.5L), -24);
+}
+
+TEST(RuleValueFromText, ReadsFieldTextsUnderTheUsersSeparators) {
+  const TNumberSeparators polish{",", "\xC2\xA0"};  // decimal comma, no-break space grouping
+  const TNumberSeparators english{".", ","};
+  const TNumberSeparators plainC{".", ""};
+  struct Case {
+    const char* name;
+    const TNumberSeparators& separators;
+    const char* text;
+    TExtended value;
+  };
+  const Case cases[] = {
+      {"plain", polish, "4", 4},
+      {"spaces around", polish, "  4  ", 4},
+      {"empty", polish, "", 0},
+      {"only spaces", polish, "   ", 0},
+      {"lone minus", polish, "-", 0},
+      {"comma decimal", polish, "4,5", 4.5L},
+      {"full stop typed as decimal", polish, "4.5", 4.5L},
+      {"grouping removed", polish, "1\xC2\xA0" "234,5", 1234.5L},
+      {"not a number", polish, "abc", 0},
+      {"tab is not trimmed", polish, "\t4", 0},
+      {"two decimals", polish, "4,5,6", 0},
+      {"exponent", polish, "1e3", 1000},
+      {"negative", polish, "-6", -6},
+      {"plus sign", polish, "+6", 6},
+      {"leading decimal", polish, ",5", 0.5L},
+      {"too large", polish, "1e5000", 0},
+      {"no hex", polish, "0x10", 0},
+      {"no inf", polish, "inf", 0},
+      {"no nan", polish, "nan", 0},
+      {"english full stop", english, "4.5", 4.5L},
+      {"english comma is grouping", english, "4,5", 45},
+      {"C locale comma typed as decimal", plainC, "4,5", 4.5L},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RuleValueFromText(c.text, c.separators), c.value);
+  }
+  // Read into the extended type directly: 0.1 is not the double 0.1.
+  EXPECT_EQ(RuleValueFromText("0.1", english), 0.1L);
+  EXPECT_NE(RuleValueFromText("0.1", english), static_cast<TExtended>(0.1));
+}
+
+}  // namespace
+}  // namespace tolmar

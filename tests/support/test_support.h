@@ -1,0 +1,76 @@
+// Shared test helpers: a scratch folder, whole-file reads and writes, and scripted front ends.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/conversion_run.h"
+#include "engine/file_pair_checks.h"
+
+namespace tolmar::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  std::string Path(const std::string& name) const { return (root_ / name).string(); }
+  const std::filesystem::path& Root() const { return root_; }
+
+ private:
+  std::filesystem::path root_;
+};
+
+void WriteBytes(const std::string& path, const Bytes& bytes);
+Bytes ReadBytes(const std::string& path);
+
+// Records what the run shows; the cut-off date is fixed per test.
+class RecordingHost : public IRunHost {
+ public:
+  TCalendarDate Cutoff{2011, 1, 1};
+  std::vector<std::string> Lines;
+  std::vector<std::string> Notices;
+  std::vector<std::string> Events;  // lines and notices in the order they came: "log:..." / "notice:..."
+
+  TCalendarDate CutoffDate() override { return Cutoff; }
+  void AppendLogLine(std::string_view line) override {
+    Lines.emplace_back(line);
+    Events.push_back("log:" + std::string(line));
+  }
+  void ShowNotice(std::string_view text) override {
+    Notices.emplace_back(text);
+    Events.push_back("notice:" + std::string(text));
+  }
+};
+
+// Answers the boxes from a script (Yes/No for questions) and keeps every box it was shown.
+class ScriptedBoxes : public IMessageBoxes {
+ public:
+  std::deque<TBoxAnswer> Answers;
+  std::vector<TMessageBox> Shown;
+  TBoxAnswer Show(const TMessageBox& box) override {
+    Shown.push_back(box);
+    if (box.Buttons == TBoxButtons::Ok) return TBoxAnswer::Ok;
+    if (Answers.empty()) return box.DefaultButton;  // as if the user pressed Enter
+    const TBoxAnswer answer = Answers.front();
+    Answers.pop_front();
+    return answer;
+  }
+};
+
+// Little-endian helpers for building records in tests.
+void PutDate(Bytes& record, std::size_t offset, int day, int month, int year);
+void PutInt32(Bytes& record, std::size_t offset, std::int32_t value);
+void PutNumber(Bytes& record, std::size_t offset, const std::string& windows1250, int lengthByte = -1);
+void PutDouble(Bytes& record, std::size_t offset, double value);
+
+Bytes Concat(const std::vector<Bytes>& records);
+
+}  // namespace tolmar::testing
