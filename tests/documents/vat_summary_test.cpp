@@ -1,0 +1,206 @@
+// VAT summary rebuild of converted purchase records: slot plan, computed rates, notices, failures.
+#include "documents/purchase/vat_summary.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+#include "documents/purchase/purchase_profiles.h"
+#include "engine/bytes.h"
+#include "engine/run_error.h"
+#include "tests/support/test_support.h"
+
+namespace tolmar {
+namespace {
+
+using testing::Bytes;
+
+struct CollectedNotices : INotices {
+  std::vector<std::string> Texts;
+  void ShowNotice(std::string_view text) override { Texts.emplace_back(text); }
+};
+
+struct Entry {
+  double Net;
+  double Vat;
+  std::uint64_t Third = 0;  // travels with the entry; never a number to the step
+};
+
+const TRecordProfile& kProfile = PurchaseProfile;
+const std::size_t kSummary = *PurchaseProfile.VatSummaryOffset;
+const std::size_t kTable = *PurchaseProfile.RateIdTableOffset;
+
+Bytes EntryBytes(const Entry& e) {
+  Bytes bytes(kVatSumEntrySize);
+  StoreLE64(bytes.data(), std::bit_cast<std::uint64_t>(e.Net));
+  StoreLE64(bytes.data() + 8, std::bit_cast<std::uint64_t>(e.Vat));
+  StoreLE64(bytes.data() + 16, e.Third);
+  return bytes;
+}
+
+Bytes Zeros() { return Bytes(kVatSumEntrySize, 0); }
+
+Bytes SlotOf(const Bytes& record, std::size_t slot) {
+  const auto* at = record.data() + kSummary + slot * kVatSumEntrySize;
+  return Bytes(at, at + kVatSumEntrySize);
+}
+
+// A source record full of noise outside the summary, with the given entries in slots 0.. and
+// noise in the rate identifier table and the byte after it (the step never reads them).
+Bytes SourceWith(const std::vector<std::optional<Entry>>& slots, const std::string& number = "FV/1/2011",
+                 int lengthByte = -1) {
+  Bytes record(kProfile.RecordSize);
+  for (std::size_t i = 0; i < record.size(); ++i) record[i] = static_cast<std::uint8_t>(0x3C + i * 13);
+  std::memset(record.data() + kSummary, 0, kVatSummarySlots * kVatSumEntrySize);
+  for (std::size_t k = 0; k < slots.size(); ++k) {
+    if (!slots[k]) continue;
+    const Bytes bytes = EntryBytes(*slots[k]);
+    std::memcpy(record.data() + kSummary + k * kVatSumEntrySize, bytes.data(), bytes.size());
+  }
+  testing::PutNumber(record, kProfile.NumberOffset, number, lengthByte);
+  return record;
+}
+
+struct Outcome {
+  Bytes destination;
+  std::vector<std::string> notices;
+};
+
+Outcome Reslot(const Bytes& source) {
+  Bytes destination = source;
+  CollectedNotices notices;
+  ReslotVatSummary(source, destination, kProfile, notices);
+  return {destination, notices.Texts};
+}
+
+TEST(ReslotVatSummary, PlacesEntriesByTheirComputedRate) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    std::vector<std::optional<Entry>> source;           // slots 0..
+    std::vector<std::optional<std::size_t>> placement;  // destination slots 0..4: source slot, or zero
+    std::size_t notices;
+  };
+  const Case cases[] = {
+      {"22, 23, 5, 8 in order", {Entry{100, 22}, Entry{200, 46}, Entry{50, 2.5}, Entry{10, 0.8}}, {0, 1, 2, 3, 3}, 0},
+      {"8, 5, 23, 22 reversed", {Entry{10, 0.8}, Entry{50, 2.5}, Entry{200, 46}, Entry{100, 22}}, {3, 2, 1, 0, 3}, 0},
+      {"rate 7 in slot 0: message, dropped", {Entry{100, 7}}, {{}, {}, {}, {}, {}}, 1},
+      {"rate 3 in slot 3: message, still in slot 4", {{}, {}, {}, Entry{100, 3}}, {{}, {}, {}, {}, 3}, 1},
+      {"rate 0 dropped silently", {Entry{100, 0}}, {{}, {}, {}, {}, {}}, 0},
+      {"rate 0.5% rounds to 0: silent", {Entry{100, 0.5}}, {{}, {}, {}, {}, {}}, 0},
+      {"rate 0 in slot 3 reaches slot 4", {{}, {}, {}, Entry{100, 0}}, {{}, {}, {}, {}, 3}, 0},
+      {"two 23s: the later wins", {{}, Entry{100, 23}, {}, {}, Entry{300, 69}}, {{}, 4, {}, {}, {}}, 0},
+      {"slot 5 is examined", {{}, {}, {}, {}, {}, Entry{100, 8}}, {{}, {}, {}, 5, {}}, 0},
+      {"slots 6 to 9 never reach the destination", {{}, {}, {}, {}, {}, {}, Entry{100, 22}, Entry{100, 23}, Entry{1, 0.05}, Entry{100, 8}},
+       {{}, {}, {}, {}, {}}, 0},
+      {"net 0.5 skipped even with a NaN VAT", {Entry{0.5, nan}, Entry{-0.5, 1}}, {{}, {}, {}, {}, {}}, 0},
+      {"net 0.51 with 0.12 is 24%: message", {Entry{0.51, 0.12}}, {{}, {}, {}, {}, {}}, 1},
+      // Extended precision: in double these would round the other way.
+      {"(2.0, 0.15) is 7, not 8", {Entry{2.0, 0.15}}, {{}, {}, {}, {}, {}}, 1},
+      {"(1.0, 0.225) is 23, not 22", {Entry{1.0, 0.225}}, {{}, 0, {}, {}, {}}, 0},
+      {"(200, 45) is exactly 22.5: 22", {Entry{200, 45}}, {0, {}, {}, {}, {}}, 0},
+      {"(8, 1) is exactly 12.5: 12, message", {Entry{8, 1}}, {{}, {}, {}, {}, {}}, 1},
+      {"(-100, -23) is 23", {Entry{-100, -23}}, {{}, 0, {}, {}, {}}, 0},
+      {"(100, -23) is -23: message", {Entry{100, -23}}, {{}, {}, {}, {}, {}}, 1},
+      {"every entry unplaceable: one message each", {Entry{100, 7}, Entry{100, 3}, Entry{100, 7}}, {{}, {}, {}, {}, {}}, 3},
+      {"all zero", {}, {{}, {}, {}, {}, {}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes source = SourceWith(c.source);
+    const Outcome out = Reslot(source);
+    for (std::size_t slot = 0; slot < 5; ++slot) {
+      SCOPED_TRACE("destination slot " + std::to_string(slot));
+      EXPECT_EQ(SlotOf(out.destination, slot), c.placement[slot] ? SlotOf(source, *c.placement[slot]) : Zeros());
+    }
+    for (std::size_t slot = 5; slot < kVatSummarySlots; ++slot) EXPECT_EQ(SlotOf(out.destination, slot), Zeros());
+    const Bytes table(out.destination.begin() + kTable, out.destination.begin() + kTable + 11);
+    EXPECT_EQ(table, (Bytes{0, 13, 15, 14, 2, 3, 255, 255, 255, 255, 5}));
+    EXPECT_EQ(out.notices.size(), c.notices);
+    for (const std::string& text : out.notices) EXPECT_EQ(text, "Error FV/1/2011");
+  }
+}
+
+TEST(ReslotVatSummary, MovesEntriesAsRawBytes) {
+  // A negative zero and a NaN payload in ThirdValue, and a VAT amount that is not the product
+  // of the rate: all arrive bit for bit.
+  const Entry odd{100, 22.4, 0x7FF8DEADBEEF0001ull};
+  const Entry negZeroThird{10, 0.8, 0x8000000000000000ull};
+  const Bytes source = SourceWith({odd, {}, {}, negZeroThird});
+  const Outcome out = Reslot(source);
+  EXPECT_EQ(SlotOf(out.destination, 0), EntryBytes(odd));
+  EXPECT_EQ(SlotOf(out.destination, 3), EntryBytes(negZeroThird));
+  EXPECT_EQ(SlotOf(out.destination, 4), EntryBytes(negZeroThird));
+}
+
+TEST(ReslotVatSummary, NoticeNamesTheDocumentWithAtMostTwentyCharacters) {
+  struct Case {
+    const char* name;
+    std::string number;
+    int lengthByte;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"plain", "FV/7", -1, "Error FV/7"},
+      {"empty number", "", 0, "Error "},
+      {"Polish letters", "\xAF\xF3\xB3w", -1, "Error Żółw"},  // Windows-1250
+      {"length 25 shows 20", "ABCDEFGHIJKLMNOPQRST", 25, "Error ABCDEFGHIJKLMNOPQRST"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome out = Reslot(SourceWith({Entry{100, 7}}, c.number, c.lengthByte));
+    ASSERT_EQ(out.notices.size(), 1u);
+    EXPECT_EQ(out.notices[0], c.notice);
+  }
+}
+
+TEST(ReslotVatSummary, ValuesThatCannotBeRoundedFail) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    std::vector<std::optional<Entry>> source;
+  };
+  const Case cases[] = {
+      {"NaN net", {Entry{nan, 1}}},
+      {"infinite net", {{}, {}, {}, {}, {}, Entry{-inf, 1}}},
+      {"net beyond 64 bits", {Entry{1e19, 1}}},
+      {"NaN VAT", {Entry{100, nan}}},
+      {"infinite VAT", {Entry{100, inf}}},
+      {"rate beyond 64 bits", {Entry{1, 1e300}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes destination = SourceWith(c.source);
+    CollectedNotices notices;
+    try {
+      ReslotVatSummary(SourceWith(c.source), destination, kProfile, notices);
+      ADD_FAILURE() << "no failure";
+    } catch (const TRunError& e) {
+      EXPECT_EQ(e.Text(), "Invalid floating point operation");
+    }
+  }
+  // A NaN in a slot that is not examined does no harm.
+  EXPECT_NO_THROW(Reslot(SourceWith({{}, {}, {}, {}, {}, {}, Entry{nan, nan}})));
+}
+
+TEST(ComputedRatePercent, RoundsQuotientAndProductToExtendedPrecision) {
+  // Verified by hand with exact rational arithmetic on the doubles nearest to the decimals:
+  // 0.15 / 2 * 100 = 7.4999999999999997224..., below 7.5 in 64-bit significand arithmetic.
+  EXPECT_EQ(ComputedRatePercent(2.0, 0.15), 7);
+  EXPECT_EQ(ComputedRatePercent(1.0, 0.225), 23);
+  EXPECT_EQ(ComputedRatePercent(200, 45), 22);
+  EXPECT_EQ(ComputedRatePercent(8, 1), 12);
+  EXPECT_EQ(ComputedRatePercent(-100, -23), 23);
+  EXPECT_EQ(ComputedRatePercent(100, -23), -23);
+  // Identity check: the same rates through double arithmetic differ exactly in the two cases above.
+  EXPECT_EQ(std::nearbyint(0.15 / 2.0 * 100.0), 8);
+  EXPECT_EQ(std::nearbyint(0.225 / 1.0 * 100.0), 22);
+}
+
+}  // namespace
+}  // namespace tolmar
