@@ -55,6 +55,11 @@ class IFileServices {
   // creating it when it does not exist. Its contents are left as they are: the caller decides
   // whether to empty it (Truncate) after checking which file it got.
   virtual std::unique_ptr<IFile> OpenOrCreate(const std::string& path) = 0;
+  // Opens an existing file for reading only, shared for reading and writing: for a file that
+  // is compared and never written (a destination being verified), which may be read-only.
+  // The caller never writes or truncates the handle. The default opens it as OpenExisting
+  // does, with write access, for a platform that has no read-only open of its own.
+  virtual std::unique_ptr<IFile> OpenForReading(const std::string& path) { return OpenExisting(path); }
 };
 
 // The real file services of this operating system.

@@ -131,6 +131,8 @@ class PosixFileServices final : public IFileServices {
 
   std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override { return Open(path, O_RDWR | O_CREAT); }
 
+  std::unique_ptr<IFile> OpenForReading(const std::string& path) override { return Open(path, O_RDONLY); }
+
  private:
   static std::unique_ptr<IFile> Open(const std::string& path, int flags) {
     const int fd = RetryOnEintr([&] { return ::open(path.c_str(), flags | O_CLOEXEC, 0666); });

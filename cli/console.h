@@ -1,0 +1,69 @@
+// Where the command line's output goes: the log on standard output, every other text on
+// standard error, and on a terminal a progress line that no other text ever runs into.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tolmar::cli {
+
+class TConsole {
+ public:
+  using TClock = std::function<std::chrono::steady_clock::time_point()>;
+
+  // showProgress: standard error is a terminal, so a progress line may be drawn on it.
+  // outputIsTerminal: standard output is the same screen, so the line is erased before log
+  // lines are written to it.
+  TConsole(std::FILE* output, std::FILE* error, bool showProgress, bool outputIsTerminal,
+           TClock clock = &std::chrono::steady_clock::now);
+  ~TConsole();
+  TConsole(const TConsole&) = delete;
+  TConsole& operator=(const TConsole&) = delete;
+
+  // One log line (UTF-8, no line break); buffered.
+  void LogLine(std::string_view line);
+  // A text for standard error: the log written so far goes out first, so the two streams
+  // keep their order on a terminal. A box's "\r\n" line breaks become the platform's own.
+  void ErrorLine(std::string_view text);
+
+  bool ShowsProgress() const { return showProgress_; }
+  // Starts counting records towards total (0: the total is not known).
+  void BeginProgress(std::uint64_t total);
+  // One more record done; redraws the progress line at most a few times a second, and only
+  // once the run has gone on long enough to be worth it.
+  void RecordDone();
+  // Erases the progress line and writes out the log.
+  void Finish();
+  // Writing the log failed (a full disk, a closed pipe).
+  bool OutputFailed() const { return outputFailed_; }
+
+  static constexpr std::chrono::milliseconds kProgressDelay{700};
+  static constexpr std::chrono::milliseconds kProgressInterval{250};
+
+ private:
+  void FlushOutput();
+  void DrawProgress();
+  void EraseProgress();
+
+  std::FILE* output_;
+  std::FILE* error_;
+  bool showProgress_;
+  bool outputIsTerminal_;
+  TClock clock_;
+  std::string buffer_;
+  bool outputFailed_ = false;
+  std::uint64_t total_ = 0;
+  std::uint64_t done_ = 0;
+  std::chrono::steady_clock::time_point started_{};
+  std::chrono::steady_clock::time_point lastDrawn_{};
+  std::size_t shownWidth_ = 0;  // characters of the progress line on screen, 0 when none
+};
+
+// The progress line's text: "1234 of 5000 records (24%)", or "1234 records" without a total.
+std::string ProgressText(std::uint64_t done, std::uint64_t total);
+
+}  // namespace tolmar::cli

@@ -1,0 +1,91 @@
+// The sink and the comparison that stand in for a destination file.
+#include "cli/destination_files.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace tolmar::cli {
+
+namespace {
+
+// An identity no file has: the sink of a destination that does not exist yet.
+constexpr TFileIdentity kNoFile{~std::uint64_t{0}, ~std::uint64_t{0}};
+
+// Takes every byte and keeps none; its size is what it was given.
+class DiscardingFile final : public IFile {
+ public:
+  explicit DiscardingFile(TFileIdentity identity) : identity_(identity) {}
+  std::uint64_t Size() override { return size_; }
+  std::size_t Read(std::uint8_t*, std::size_t) override { return 0; }
+  std::size_t Write(const std::uint8_t*, std::size_t count) override {
+    size_ += count;
+    return count;
+  }
+  void Truncate(std::uint64_t size) override { size_ = size; }
+  TFileIdentity Identity() override { return identity_; }
+  void Close() override {}
+
+ private:
+  TFileIdentity identity_;
+  std::uint64_t size_ = 0;
+};
+
+// Reads the existing destination alongside the run's writes and notes the first byte that
+// differs. The run sees a file that takes every byte, like the real one would.
+class ComparingFile final : public IFile {
+ public:
+  ComparingFile(std::unique_ptr<IFile> existing, TComparingFileServices::TComparison& comparison)
+      : existing_(std::move(existing)), comparison_(comparison) {}
+
+  std::uint64_t Size() override { return comparison_.Written; }
+  std::size_t Read(std::uint8_t*, std::size_t) override { return 0; }
+
+  std::size_t Write(const std::uint8_t* buffer, std::size_t count) override {
+    if (!comparison_.First) Compare(buffer, count);
+    comparison_.Written += count;
+    return count;
+  }
+
+  // The run empties its destination once, before the first record, so the comparison starts
+  // at the file's first byte. After a failure it cuts back only a size that differs from what
+  // it wrote, which this size never does.
+  void Truncate(std::uint64_t size) override { comparison_.Written = std::min(comparison_.Written, size); }
+
+  TFileIdentity Identity() override { return existing_->Identity(); }
+
+  void Close() override {
+    comparison_.SizeAtClose = existing_->Size();
+    existing_->Close();
+  }
+
+ private:
+  void Compare(const std::uint8_t* expected, std::size_t count) {
+    found_.resize(count);
+    // One read gives the whole count unless the file ends first.
+    const std::size_t got = existing_->Read(found_.data(), count);
+    const auto [run, file] = std::mismatch(expected, expected + got, found_.data());
+    if (run != expected + got) {
+      const std::size_t at = static_cast<std::size_t>(run - expected);
+      comparison_.First = TDifference{TDifference::TKind::Byte, comparison_.Written + at, *run, *file};
+    } else if (got < count) {
+      comparison_.First = TDifference{TDifference::TKind::DestinationEnds, comparison_.Written + got, 0, 0};
+    }
+  }
+
+  std::unique_ptr<IFile> existing_;
+  TComparingFileServices::TComparison& comparison_;
+  std::vector<std::uint8_t> found_;
+};
+
+}  // namespace
+
+std::unique_ptr<IFile> TDiscardingFileServices::OpenOrCreate(const std::string& path) {
+  return std::make_unique<DiscardingFile>(system_.IdentityOf(path).value_or(kNoFile));
+}
+
+std::unique_ptr<IFile> TComparingFileServices::OpenOrCreate(const std::string& path) {
+  comparison_ = TComparison{};
+  return std::make_unique<ComparingFile>(system_.OpenForReading(path), comparison_);
+}
+
+}  // namespace tolmar::cli

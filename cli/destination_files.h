@@ -1,0 +1,74 @@
+// File services for runs that never write their destination: --dry-run discards what the run
+// writes, --verify compares it with the existing destination. The source is the system's own.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/platform/platform.h"
+
+namespace tolmar::cli {
+
+// Passes everything to the system except the destination, which is a sink of the run's bytes.
+// Nothing under the destination's path is created, opened or changed.
+class TDiscardingFileServices final : public IFileServices {
+ public:
+  explicit TDiscardingFileServices(IFileServices& system) : system_(system) {}
+
+  bool FileExists(const std::string& path) override { return system_.FileExists(path); }
+  std::optional<TFileIdentity> IdentityOf(const std::string& path) override { return system_.IdentityOf(path); }
+  std::unique_ptr<IFile> OpenExisting(const std::string& path) override { return system_.OpenExisting(path); }
+  std::unique_ptr<IFile> OpenForReading(const std::string& path) override { return system_.OpenForReading(path); }
+  // The sink takes the identity of an existing file under path, so the run's same-file
+  // test still sees a destination that is the source under another name.
+  std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override;
+
+ private:
+  IFileServices& system_;
+};
+
+// Where what the run would write first parts from the existing destination.
+struct TDifference {
+  enum class TKind {
+    Byte,            // both have a byte at Offset, and they differ
+    DestinationEnds  // the destination ends at Offset, where the run writes on
+  };
+  TKind Kind = TKind::Byte;
+  std::uint64_t Offset = 0;   // in the file
+  std::uint8_t Expected = 0;  // Byte: what the run writes
+  std::uint8_t Found = 0;     // Byte: what the destination holds
+};
+
+// Passes everything to the system except the destination, which is opened for reading only
+// and compared with each record the run writes, in order; it is never written.
+class TComparingFileServices final : public IFileServices {
+ public:
+  explicit TComparingFileServices(IFileServices& system) : system_(system) {}
+
+  bool FileExists(const std::string& path) override { return system_.FileExists(path); }
+  std::optional<TFileIdentity> IdentityOf(const std::string& path) override { return system_.IdentityOf(path); }
+  std::unique_ptr<IFile> OpenExisting(const std::string& path) override { return system_.OpenExisting(path); }
+  std::unique_ptr<IFile> OpenForReading(const std::string& path) override { return system_.OpenForReading(path); }
+  std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override;
+
+  // The first difference among the bytes the run wrote, if any.
+  const std::optional<TDifference>& FirstDifference() const { return comparison_.First; }
+  // Bytes the run wrote, all of them compared until the first difference.
+  std::uint64_t BytesWritten() const { return comparison_.Written; }
+  // The destination's size when the run closed it (nullopt when it was not closed).
+  const std::optional<std::uint64_t>& DestinationSize() const { return comparison_.SizeAtClose; }
+
+  struct TComparison {
+    std::optional<TDifference> First;
+    std::uint64_t Written = 0;
+    std::optional<std::uint64_t> SizeAtClose;
+  };
+
+ private:
+  IFileServices& system_;
+  TComparison comparison_;
+};
+
+}  // namespace tolmar::cli

@@ -1,0 +1,32 @@
+// tolmar-convert: the converters' run without a window, for batch use and scripts.
+#include <cstdio>
+
+#include "cli/console.h"
+#include "cli/convert_command.h"
+#include "cli/options.h"
+#include "cli/terminal.h"
+#include "engine/platform/platform.h"
+
+int main(int argc, char** argv) {
+  using namespace tolmar;
+  using namespace tolmar::cli;
+  PrepareConsoleForUtf8();
+  const std::vector<std::string> arguments = Utf8Arguments(argc, argv);
+  const TCommandLine commandLine = ParseCommandLine(arguments, UserLocale());
+  switch (commandLine.Action) {
+    case TCommandLine::TAction::Help:
+      std::fputs(UsageText().c_str(), stdout);
+      return std::fflush(stdout) == 0 ? kExitCompleted : kExitFailed;
+    case TCommandLine::TAction::Version:
+      std::puts(VersionText().c_str());
+      return std::fflush(stdout) == 0 ? kExitCompleted : kExitFailed;
+    case TCommandLine::TAction::UsageError:
+      std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgramName.data(),
+                   commandLine.Error.c_str(), kProgramName.data());
+      return kExitRefused;
+    case TCommandLine::TAction::Convert:
+      break;
+  }
+  TConsole console(stdout, stderr, IsTerminal(TStandardStream::Error), IsTerminal(TStandardStream::Output));
+  return RunConvertCommand(commandLine.Options, console, SystemFileServices());
+}

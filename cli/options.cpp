@@ -1,0 +1,263 @@
+// Reading the command line: every mistake is a usage error, found before any file is touched.
+#include "cli/options.h"
+
+#include <optional>
+
+#ifndef TOLMAR_VERSION
+#define TOLMAR_VERSION "0"
+#endif
+
+namespace tolmar::cli {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::size_t SkipDigits(std::string_view text, std::size_t& i) {
+  const std::size_t start = i;
+  while (i < text.size() && IsDigit(text[i])) ++i;
+  return i - start;
+}
+
+// A thousands separator followed by exactly three digits.
+bool IsDigitGroupAt(std::string_view text, std::size_t i, const std::string& thousands) {
+  if (text.substr(i, thousands.size()) != thousands) return false;
+  i += thousands.size();
+  std::size_t end = i;
+  return SkipDigits(text, end) == 3;
+}
+
+// The length of the decimal mark at i: the user's decimal separator, or "." or ",", which the
+// field turns into it, unless that character groups thousands. 0 when there is none.
+std::size_t DecimalMarkAt(std::string_view text, std::size_t i, const TNumberSeparators& separators) {
+  const std::string_view rest = text.substr(i);
+  if (!separators.Decimal.empty() && rest.starts_with(separators.Decimal)) return separators.Decimal.size();
+  for (std::string_view mark : {std::string_view("."), std::string_view(",")}) {
+    if (mark != separators.Thousands && rest.starts_with(mark)) return 1;
+  }
+  return 0;
+}
+
+std::string EditionNames() {
+  std::string names;
+  for (const TEdition& edition : Editions()) {
+    if (!names.empty()) names += ", ";
+    names += edition.ProgramName;
+  }
+  return names;
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+struct TRuleReading {
+  std::optional<TRemapRule> Rule;
+  std::string Error;
+};
+
+TRuleReading ReadRule(std::string_view option, std::string_view text, const TNumberSeparators& separators) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) {
+    return {std::nullopt, std::string(option) + " needs FROM:TO (for example 4:0), not " + Quoted(text)};
+  }
+  const std::string_view from = text.substr(0, colon);
+  const std::string_view to = text.substr(colon + 1);
+  for (std::string_view part : {from, to}) {
+    if (!IsRateIdentifierText(part, separators)) {
+      return {std::nullopt, std::string(option) + ": " + Quoted(part) +
+                                " is not a rate identifier (a number with at most two decimals)"};
+    }
+  }
+  return {TRemapRule{RuleValueFromText(from, separators), RuleValueFromText(to, separators)}, {}};
+}
+
+}  // namespace
+
+bool IsRateIdentifierText(std::string_view text, const TNumberSeparators& separators) {
+  // Only blanks (code 32) go, as when the value is read.
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+  if (text.empty()) return true;
+  std::size_t i = 0;
+  const std::size_t integerDigits = SkipDigits(text, i);
+  const std::string& thousands = separators.Thousands;
+  if (!thousands.empty() && thousands != separators.Decimal && integerDigits >= 1 && integerDigits <= 3) {
+    while (IsDigitGroupAt(text, i, thousands)) i += thousands.size() + 3;
+  }
+  std::size_t decimals = 0;
+  if (const std::size_t mark = DecimalMarkAt(text, i, separators)) {
+    i += mark;
+    decimals = SkipDigits(text, i);
+    if (decimals > 2) return false;
+  }
+  return i == text.size() && integerDigits + decimals > 0;
+}
+
+std::optional<TCalendarDate> ParseIsoDate(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  auto number = [&text](std::size_t at, std::size_t width) -> std::optional<int> {
+    int value = 0;
+    for (std::size_t i = at; i < at + width; ++i) {
+      if (!IsDigit(text[i])) return std::nullopt;
+      value = value * 10 + (text[i] - '0');
+    }
+    return value;
+  };
+  const auto year = number(0, 4), month = number(5, 2), day = number(8, 2);
+  if (!year || !month || !day || !IsValidCalendarDate(*year, *month, *day)) return std::nullopt;
+  return TCalendarDate{*year, *month, *day};
+}
+
+TCommandLine ParseCommandLine(std::span<const std::string> arguments, const TUserLocale& locale) {
+  TCommandLine result;
+  auto usageError = [&result](std::string message) {
+    result.Action = TCommandLine::TAction::UsageError;
+    result.Error = std::move(message);
+    return result;
+  };
+
+  // --help and --version answer whatever else the line holds.
+  for (const std::string& argument : arguments) {
+    if (argument == "--") break;
+    if (argument == "--help" || argument == "-h") {
+      result.Action = TCommandLine::TAction::Help;
+      return result;
+    }
+    if (argument == "--version") {
+      result.Action = TCommandLine::TAction::Version;
+      return result;
+    }
+  }
+
+  std::optional<std::string> edition, cutoff, rule1, rule2, datePattern;
+  std::optional<std::string> mode;  // the option that chose the destination mode
+  bool summary = false;
+  std::vector<std::string> paths;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+      paths.push_back(argument);  // "-" alone is a file name like any other
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const std::size_t equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    const std::optional<std::string> attached =
+        equals == std::string::npos ? std::nullopt : std::optional<std::string>(argument.substr(equals + 1));
+
+    if (name == "--overwrite" || name == "--dry-run" || name == "--verify" || name == "--summary") {
+      if (attached) return usageError(name + " takes no value");
+      if (name == "--summary") {
+        summary = true;
+        continue;
+      }
+      if (mode && *mode != name) return usageError(*mode + " and " + name + " exclude one another");
+      mode = name;
+      continue;
+    }
+
+    std::optional<std::string>* slot = name == "--edition"       ? &edition
+                                       : name == "--cutoff"      ? &cutoff
+                                       : name == "--rule1"       ? &rule1
+                                       : name == "--rule2"       ? &rule2
+                                       : name == "--date-format" ? &datePattern
+                                                                 : nullptr;
+    if (slot == nullptr) return usageError("unknown option " + Quoted(name));
+    if (*slot) return usageError(name + " is given twice");
+    if (attached) {
+      *slot = *attached;
+    } else if (i + 1 < arguments.size()) {
+      *slot = arguments[++i];
+    } else {
+      return usageError(name + " needs a value");
+    }
+  }
+
+  TConvertOptions& options = result.Options;
+  if (!edition) return usageError("--edition is missing (one of: " + EditionNames() + ")");
+  options.Edition = FindEdition(*edition);
+  if (options.Edition == nullptr) {
+    return usageError("--edition: " + Quoted(*edition) + " is no edition (one of: " + EditionNames() + ")");
+  }
+  if (cutoff) {
+    const auto date = ParseIsoDate(*cutoff);
+    if (!date) return usageError("--cutoff: " + Quoted(*cutoff) + " is not a calendar date of the form YYYY-MM-DD");
+    options.Cutoff = *date;
+  }
+  if ((rule1 || rule2) && !options.Edition->HasRules) {
+    return usageError(std::string(rule1 ? "--rule1" : "--rule2") + ": " + std::string(options.Edition->ProgramName) +
+                      " has no rate identifier rules");
+  }
+  for (auto [option, text, rule] : {std::tuple{"--rule1", &rule1, &options.Rule1},
+                                    std::tuple{"--rule2", &rule2, &options.Rule2}}) {
+    if (!*text) continue;
+    TRuleReading reading = ReadRule(option, **text, locale.Separators);
+    if (!reading.Rule) return usageError(reading.Error);
+    *rule = *reading.Rule;
+  }
+  options.DatePattern = locale.ShortDate;
+  if (datePattern) {
+    const auto pattern = TDatePattern::Parse(*datePattern);
+    if (!pattern) {
+      return usageError("--date-format: " + Quoted(*datePattern) +
+                        " is not a numeric date pattern with day, month and year (d dd M MM yy yyyy)");
+    }
+    options.DatePattern = *pattern;
+  }
+  if (mode == "--overwrite") options.Mode = TDestinationMode::Overwrite;
+  if (mode == "--dry-run") options.Mode = TDestinationMode::DryRun;
+  if (mode == "--verify") options.Mode = TDestinationMode::Verify;
+  options.Summary = summary;
+
+  if (paths.size() < 2) return usageError("SOURCE and DESTINATION are both needed");
+  if (paths.size() > 2) return usageError("one SOURCE and one DESTINATION only; " + Quoted(paths[2]) + " is one too many");
+  options.Source = paths[0];
+  options.Destination = paths[1];
+  if (options.Source.empty() || options.Destination.empty()) return usageError("an empty path names no file");
+  result.Action = TCommandLine::TAction::Convert;
+  return result;
+}
+
+std::string UsageText() {
+  return R"(Usage: tolmar-convert --edition NAME [--cutoff YYYY-MM-DD] [--rule1 FROM:TO] [--rule2 FROM:TO]
+                      [--date-format PATTERN] [--overwrite | --dry-run | --verify] [--summary]
+                      SOURCE DESTINATION
+
+Converts one Tolmar document file into a new file exactly as the window program NAME does:
+records dated before the cut-off date are copied unchanged, later ones are converted.
+SOURCE is never changed.
+
+  --edition NAME         purchase-convert | purchase-convert-export | transfer-convert |
+                         sales-convert | sales-convert-export
+  --cutoff YYYY-MM-DD    the first day whose records are converted (default 2011-01-01)
+  --rule1 FROM:TO        item rate identifier FROM becomes TO (default 4:0)
+  --rule2 FROM:TO        applied after rule 1, to what it left (default 6:0)
+                         Both in your number notation, at most two decimals; an empty side
+                         reads as 0. purchase-convert has no rules.
+  --date-format PATTERN  the date in the log: d dd M MM yy yyyy and other characters as they
+                         stand (default: your short date format)
+  --overwrite            replace DESTINATION if it exists (without it the run is refused)
+  --dry-run              every check and step, the same log and notices, but no DESTINATION
+                         is created or changed
+  --verify               compare the existing DESTINATION with what this run would write and
+                         name the first record (counted from 1) and byte (counted from 0 in the
+                         record) that differ; DESTINATION is never changed
+  --summary              at the end, the counts of the run on standard error
+  --help, --version
+
+Standard output carries the log, one line per record. Standard error carries the notices,
+the checks' messages and a failure, one line each.
+
+Exit status: 0 the run ended normally (--verify: the files are identical); 1 a failure ended
+the run; 2 refused before any file was opened (a usage error or a failed check);
+3 --verify found a difference.
+)";
+}
+
+std::string VersionText() { return std::string(kProgramName) + " " + TOLMAR_VERSION; }
+
+}  // namespace tolmar::cli
