@@ -2,8 +2,8 @@
 #include "remap.h"
 
 #include <cassert>
-#include <charconv>
-#include <system_error>
+#include <locale>
+#include <sstream>
 
 namespace tolmar {
 
@@ -66,9 +66,14 @@ TExtended RuleValueFromText(std::string_view text, const TNumberSeparators& sepa
   // 6. Parsed straight into the extended type, correctly rounded; out of range reads as 0.
   std::string plain;
   if (!NormaliseNumber(s, d, plain)) return 0;
+  // Not std::from_chars: MinGW-w64's libstdc++ reads a long double through double there, so
+  // 0.1 would not be the extended 0.1. A stream in the classic locale reads it with strtold
+  // under "C" on every library, whatever locale the process has set.
+  std::istringstream in(plain);
+  in.imbue(std::locale::classic());
   TExtended value = 0;
-  const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-  if (error != std::errc() || end != plain.data() + plain.size()) return 0;
+  in >> value;
+  if (in.fail() || !in.eof()) return 0;  // overflow sets failbit
   return value;
 }
 

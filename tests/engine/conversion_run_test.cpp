@@ -2,8 +2,6 @@
 #include "engine/conversion_run.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -189,10 +187,10 @@ TEST_F(ConversionRunTest, OneFileUnderTwoNamesIsNeverEmptied) {
   const Bytes original = testing::Concat({Record(1, 1, 2011, 1, "A"), Record(1, 1, 2012, 2, "B")});
   testing::WriteBytes(source, original);
   const std::string hardLink = folder.Path("hard.dat");
-  const std::string symLink = folder.Path("sym.dat");
   std::filesystem::create_hard_link(source, hardLink);
-  std::filesystem::create_symlink(source, symLink);
-  for (const std::string& other : {hardLink, symLink, folder.Path("./source.dat")}) {
+  // Symbolic links, letter case and short names are tried where the system has them
+  // (tests/engine/posix, tests/engine/win32).
+  for (const std::string& other : {hardLink, folder.Path("./source.dat")}) {
     SCOPED_TRACE(other);
     const TRunSummary summary =
         RunConversion(source, other, kProfile, kRule1, kRule2, TDatePattern::Iso(), host, SystemFileServices());
@@ -200,19 +198,6 @@ TEST_F(ConversionRunTest, OneFileUnderTwoNamesIsNeverEmptied) {
     EXPECT_EQ(summary.FailureText, "Plik źródłowy i docelowy to ten sam plik!");
     EXPECT_EQ(testing::ReadBytes(source), original);
   }
-}
-
-TEST_F(ConversionRunTest, AnImmutableSourceIsRefusedAtOpening) {
-  // Root ignores permission bits; an immutable file refuses writers even to root.
-  testing::WriteBytes(source, Record(1, 1, 2011, 1, "A"));
-  if (std::system(("chattr +i '" + source + "' 2>/dev/null").c_str()) != 0) {
-    if (::geteuid() == 0) GTEST_SKIP() << "chattr is not available here";
-    ::chmod(source.c_str(), 0444);
-  }
-  const TRunSummary summary = Run();
-  std::system(("chattr -i '" + source + "' 2>/dev/null").c_str());
-  EXPECT_EQ(StandardErrorReportText(summary.FailureText), "File access denied.");
-  EXPECT_FALSE(std::filesystem::exists(destination));
 }
 
 TEST_F(ConversionRunTest, AReplacedDestinationStartsEmpty) {

@@ -58,8 +58,17 @@ TEST_F(FilePairChecksTest, RefusalsShowOneWarningBox) {
 
 TEST_F(FilePairChecksTest, LetterCaseCountsInTheTextComparison) {
   testing::WriteBytes(source, Bytes(10, 1));
-  EXPECT_TRUE(Validate(source, folder.Path("A.dat")));
-  EXPECT_TRUE(boxes.Shown.empty());
+  const std::string otherCase = folder.Path("A.dat");
+  if (!SystemFileServices().FileExists(otherCase)) {
+    EXPECT_TRUE(Validate(source, otherCase));
+    EXPECT_TRUE(boxes.Shown.empty());
+    return;
+  }
+  // Where letter case does not tell files apart (Windows), the texts still pass as different
+  // and the same file is caught by its identity instead.
+  EXPECT_FALSE(Validate(source, otherCase));
+  ASSERT_EQ(boxes.Shown.size(), 1u);
+  EXPECT_EQ(boxes.Shown[0].Text, kSameFileText);
 }
 
 TEST_F(FilePairChecksTest, AnExistingDestinationIsReplacedOnlyOnYes) {

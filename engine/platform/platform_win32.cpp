@@ -1,0 +1,241 @@
+// Win32 implementation of the platform layer: only CreateFileW/ReadFile/WriteFile/GetFileSizeEx and GetLocaleInfoEx.
+#include "platform.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <limits>
+#include <mutex>
+
+#include "../run_error.h"
+
+namespace tolmar {
+
+namespace {
+
+// Files are never locked against other programs: both are shared for reading and writing.
+constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+// The one mapping of GetLastError() onto the failures the user is shown. Only the four
+// numbers the host program names get a text of their own; every other number (32, a file
+// another program holds open without sharing; 112, a full disk; ...) is kept and shown as
+// "I/O error n", as the host program shows it.
+TIoError ErrorFromWin32(DWORD err) {
+  const int code = static_cast<int>(err);
+  switch (err) {
+    case ERROR_FILE_NOT_FOUND: return TIoError(TIoErrorKind::FileNotFound, code);
+    case ERROR_PATH_NOT_FOUND: return TIoError(TIoErrorKind::InvalidFilename, code);
+    case ERROR_TOO_MANY_OPEN_FILES: return TIoError(TIoErrorKind::TooManyOpenFiles, code);
+    case ERROR_ACCESS_DENIED: return TIoError(TIoErrorKind::AccessDenied, code);
+    default: return TIoError(TIoErrorKind::Other, code);
+  }
+}
+
+TIoError LastError() { return ErrorFromWin32(::GetLastError()); }
+
+// Paths arrive as UTF-8. A text that is not UTF-8 names no file Windows could have.
+std::wstring WidenUtf8(const std::string& text) {
+  if (text.empty()) return {};
+  if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) throw ErrorFromWin32(ERROR_FILENAME_EXCED_RANGE);
+  const int size = static_cast<int>(text.size());
+  const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+  if (length <= 0) throw ErrorFromWin32(ERROR_INVALID_NAME);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), length);
+  return wide;
+}
+
+std::string NarrowToUtf8(const wchar_t* text) {
+  const int length = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (length <= 1) return {};
+  std::string narrow(static_cast<std::size_t>(length), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), length, nullptr, nullptr);
+  narrow.pop_back();  // the terminating zero
+  return narrow;
+}
+
+bool StartsWith(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The file name as CreateFileW takes it. A path that would pass MAX_PATH (less room for an
+// 8.3 name, as CreateDirectoryW counts) is made absolute and given the \\?\ prefix, which lifts
+// the limit; that prefix also turns off the parsing of "." and "..", so the full path is formed first.
+std::wstring Win32Path(const std::string& path) {
+  std::wstring wide = WidenUtf8(path);
+  if (wide.size() < MAX_PATH - 12 || StartsWith(wide, L"\\\\?\\")) return wide;
+  const DWORD needed = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) throw LastError();
+  std::wstring full(needed, L'\0');
+  const DWORD length = ::GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) throw LastError();
+  full.resize(length);
+  if (StartsWith(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share\...
+  return L"\\\\?\\" + full;
+}
+
+TFileIdentity IdentityOfHandle(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle, &info)) throw LastError();
+  return TFileIdentity{info.dwVolumeSerialNumber,
+                       (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+// ReadFile and WriteFile move at most 4 GiB - 1 bytes per call.
+DWORD ChunkOf(std::size_t count) {
+  return static_cast<DWORD>(std::min<std::size_t>(count, std::numeric_limits<DWORD>::max()));
+}
+
+class Win32File final : public IFile {
+ public:
+  explicit Win32File(HANDLE handle) : handle_(handle) {}
+  ~Win32File() override {
+    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+  }
+
+  std::uint64_t Size() override {
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(handle_, &size)) throw LastError();
+    return static_cast<std::uint64_t>(size.QuadPart);
+  }
+
+  std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
+    std::size_t total = 0;
+    while (total < count) {
+      const DWORD chunk = ChunkOf(count - total);
+      DWORD read = 0;
+      if (!::ReadFile(handle_, buffer + total, chunk, &read, nullptr)) throw LastError();
+      total += read;
+      if (read < chunk) break;  // the end of the file
+    }
+    return total;
+  }
+
+  std::size_t Write(const std::uint8_t* buffer, std::size_t count) override {
+    std::size_t total = 0;
+    while (total < count) {
+      const DWORD chunk = ChunkOf(count - total);
+      DWORD written = 0;
+      if (!::WriteFile(handle_, buffer + total, chunk, &written, nullptr)) throw LastError();
+      total += written;
+      if (written < chunk) break;  // the medium took no more
+    }
+    return total;
+  }
+
+  void Truncate(std::uint64_t size) override {
+    LARGE_INTEGER position{};
+    position.QuadPart = static_cast<LONGLONG>(size);
+    if (!::SetFilePointerEx(handle_, position, nullptr, FILE_BEGIN)) throw LastError();
+    if (!::SetEndOfFile(handle_)) throw LastError();
+  }
+
+  TFileIdentity Identity() override { return IdentityOfHandle(handle_); }
+
+  void Close() override {
+    if (handle_ == INVALID_HANDLE_VALUE) return;
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    if (!::CloseHandle(handle)) throw LastError();
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+class Win32FileServices final : public IFileServices {
+ public:
+  bool FileExists(const std::string& path) override {
+    const DWORD attributes = ::GetFileAttributesW(Win32PathOrEmpty(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  }
+
+  std::optional<TFileIdentity> IdentityOf(const std::string& path) override {
+    // No read or write access is asked for, so a file that another program holds open
+    // without sharing still tells which file it is. Backup semantics let a folder open too.
+    const HANDLE handle =
+        ::CreateFileW(Win32PathOrEmpty(path).c_str(), 0, kShareReadWrite | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::optional<TFileIdentity> identity;
+    try {
+      identity = IdentityOfHandle(handle);
+    } catch (const TIoError&) {
+    }
+    ::CloseHandle(handle);
+    return identity;
+  }
+
+  std::unique_ptr<IFile> OpenExisting(const std::string& path) override {
+    return Open(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+  }
+
+  // OPEN_ALWAYS, not CREATE_ALWAYS: the file is emptied by the caller, and only once it has
+  // made sure that it is not the source under another name.
+  std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override {
+    return Open(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
+  }
+
+  std::unique_ptr<IFile> OpenForReading(const std::string& path) override {
+    return Open(path, GENERIC_READ, OPEN_EXISTING);
+  }
+
+ private:
+  // For the queries that answer "no" rather than fail: a path that cannot be converted names nothing.
+  static std::wstring Win32PathOrEmpty(const std::string& path) {
+    try {
+      return Win32Path(path);
+    } catch (const TIoError&) {
+      return {};
+    }
+  }
+
+  static std::unique_ptr<IFile> Open(const std::string& path, DWORD access, DWORD disposition) {
+    const std::wstring name = Win32Path(path);
+    const HANDLE handle =
+        ::CreateFileW(name.c_str(), access, kShareReadWrite, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) throw LastError();
+    return std::make_unique<Win32File>(handle);
+  }
+};
+
+std::optional<std::string> UserLocaleText(LCTYPE item) {
+  wchar_t text[LOCALE_NAME_MAX_LENGTH * 4] = {};
+  if (::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, item, text, static_cast<int>(std::size(text))) == 0)
+    return std::nullopt;
+  return NarrowToUtf8(text);
+}
+
+TUserLocale ReadUserLocale() {
+  TUserLocale locale;
+  // Windows' short date pattern uses the tokens d, dd, M, MM, y, yy, yyyy and quoted text, as
+  // TDatePattern does; a setting with day or month names is not numeric and keeps yyyy-MM-dd.
+  if (const auto shortDate = UserLocaleText(LOCALE_SSHORTDATE)) {
+    if (auto pattern = TDatePattern::Parse(*shortDate)) locale.ShortDate = *pattern;
+  }
+  if (const auto decimal = UserLocaleText(LOCALE_SDECIMAL); decimal && !decimal->empty()) {
+    locale.Separators.Decimal = *decimal;
+  }
+  if (const auto thousands = UserLocaleText(LOCALE_STHOUSAND)) locale.Separators.Thousands = *thousands;
+  return locale;
+}
+
+}  // namespace
+
+IFileServices& SystemFileServices() {
+  static Win32FileServices services;
+  return services;
+}
+
+TUserLocale UserLocale() {
+  static std::once_flag once;
+  static TUserLocale locale;
+  std::call_once(once, [] { locale = ReadUserLocale(); });
+  return locale;
+}
+
+}  // namespace tolmar

@@ -1,0 +1,260 @@
+// The file services' contract, one suite for every implementation: POSIX and Win32 pass the same cases.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "engine/platform/platform.h"
+#include "engine/run_error.h"
+#include "tests/support/test_support.h"
+
+namespace tolmar {
+namespace {
+
+using testing::Bytes;
+
+// An implementation under test. Each instantiation below names one.
+struct FileServicesUnderTest {
+  const char* name;
+  std::function<IFileServices&()> services;
+};
+
+class FileServicesContract : public ::testing::TestWithParam<FileServicesUnderTest> {
+ protected:
+  IFileServices& files() { return GetParam().services(); }
+
+  // A record's worth of bytes that differ from one offset to the next, so a shifted read shows.
+  static Bytes Pattern(std::size_t size, std::uint8_t seed) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(seed + i * 13);
+    return bytes;
+  }
+
+  // The bytes of a path as the file services take them: UTF-8 on every system.
+  static std::string Utf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+  }
+
+  testing::ScratchFolder folder;
+  std::string path = folder.Path("records.dat");
+};
+
+constexpr std::size_t kRecord = 300;
+
+TEST_P(FileServicesContract, WholeRecordsThenACleanEnd) {
+  const Bytes first = Pattern(kRecord, 1), second = Pattern(kRecord, 2);
+  {
+    auto file = files().OpenOrCreate(path);
+    EXPECT_EQ(file->Write(first.data(), kRecord), kRecord);
+    EXPECT_EQ(file->Write(second.data(), kRecord), kRecord);
+    EXPECT_EQ(file->Size(), 2 * kRecord);
+    file->Close();
+  }
+  EXPECT_EQ(testing::ReadBytes(path), testing::Concat({first, second}));
+
+  struct Opening {
+    const char* name;
+    std::unique_ptr<IFile> (IFileServices::*open)(const std::string&);
+  };
+  for (const Opening& opening : {Opening{"read and write", &IFileServices::OpenExisting},
+                                 Opening{"reading only", &IFileServices::OpenForReading}}) {
+    SCOPED_TRACE(opening.name);
+    auto file = (files().*opening.open)(path);
+    EXPECT_EQ(file->Size(), 2 * kRecord);
+    Bytes buffer(kRecord);
+    ASSERT_EQ(file->Read(buffer.data(), kRecord), kRecord);
+    EXPECT_EQ(buffer, first);
+    ASSERT_EQ(file->Read(buffer.data(), kRecord), kRecord);
+    EXPECT_EQ(buffer, second);
+    EXPECT_EQ(file->Read(buffer.data(), kRecord), 0u) << "the end is a read of nothing, not a failure";
+    EXPECT_EQ(file->Read(buffer.data(), kRecord), 0u);
+    file->Close();
+  }
+}
+
+TEST_P(FileServicesContract, AShortReadReturnsWhatIsLeft) {
+  const Bytes all = Pattern(kRecord + 10, 7);
+  testing::WriteBytes(path, all);
+  auto file = files().OpenExisting(path);
+  Bytes buffer(kRecord);
+  ASSERT_EQ(file->Read(buffer.data(), kRecord), kRecord);
+  ASSERT_EQ(file->Read(buffer.data(), kRecord), 10u);
+  EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 10), Bytes(all.begin() + kRecord, all.end()));
+  EXPECT_EQ(file->Read(buffer.data(), kRecord), 0u);
+}
+
+TEST_P(FileServicesContract, BothOpeningsShareReadingAndWriting) {
+  testing::WriteBytes(path, Pattern(kRecord, 3));
+  auto reader = files().OpenExisting(path);
+  auto writer = files().OpenExisting(path);  // a second read-write handle is not refused
+  auto third = files().OpenOrCreate(path);
+  auto verifier = files().OpenForReading(path);
+  const Bytes more = Pattern(kRecord, 4);
+  writer->Truncate(kRecord);  // to the end, where the next write goes
+  ASSERT_EQ(writer->Write(more.data(), kRecord), kRecord);
+  EXPECT_EQ(reader->Size(), 2 * kRecord) << "the size is asked afresh, not remembered";
+  EXPECT_EQ(third->Size(), 2 * kRecord);
+  EXPECT_EQ(verifier->Size(), 2 * kRecord);
+  Bytes buffer(kRecord);
+  ASSERT_EQ(reader->Read(buffer.data(), kRecord), kRecord);
+  ASSERT_EQ(reader->Read(buffer.data(), kRecord), kRecord);
+  EXPECT_EQ(buffer, more);
+}
+
+TEST_P(FileServicesContract, OpenOrCreateKeepsAnExistingFileAsItIs) {
+  const Bytes original = Pattern(2 * kRecord, 5);
+  testing::WriteBytes(path, original);
+  {
+    auto file = files().OpenOrCreate(path);
+    EXPECT_EQ(file->Size(), original.size());
+    file->Close();
+  }
+  EXPECT_EQ(testing::ReadBytes(path), original) << "emptying is the caller's decision";
+
+  const std::string fresh = folder.Path("fresh.dat");
+  auto created = files().OpenOrCreate(fresh);
+  EXPECT_TRUE(files().FileExists(fresh));
+  EXPECT_EQ(created->Size(), 0u);
+}
+
+TEST_P(FileServicesContract, TruncateCutsAndMovesThePosition) {
+  testing::WriteBytes(path, Pattern(3 * kRecord, 6));
+  auto file = files().OpenOrCreate(path);
+  Bytes buffer(kRecord);
+  ASSERT_EQ(file->Read(buffer.data(), kRecord), kRecord);  // the position is somewhere else first
+  const Bytes replacement = Pattern(kRecord, 9);
+  file->Truncate(0);
+  EXPECT_EQ(file->Size(), 0u);
+  ASSERT_EQ(file->Write(replacement.data(), kRecord), kRecord);
+  file->Truncate(kRecord / 2);  // a run cutting back a half-written record
+  EXPECT_EQ(file->Size(), kRecord / 2);
+  ASSERT_EQ(file->Write(replacement.data(), kRecord), kRecord);
+  file->Close();
+  Bytes expected(replacement.begin(), replacement.begin() + kRecord / 2);
+  expected.insert(expected.end(), replacement.begin(), replacement.end());
+  EXPECT_EQ(testing::ReadBytes(path), expected);
+}
+
+TEST_P(FileServicesContract, FailuresCarryTheirKindAndTheSystemsOwnNumber) {
+  testing::WriteBytes(path, Pattern(10, 0));
+  std::filesystem::create_directory(folder.Path("folder"));
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    TIoErrorKind kind;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"missing file", [&] { files().OpenExisting(folder.Path("none.dat")); }, TIoErrorKind::FileNotFound,
+       "File not found"},
+      {"missing file, opened for reading", [&] { files().OpenForReading(folder.Path("none.dat")); },
+       TIoErrorKind::FileNotFound, "File not found"},
+      {"missing folder, existing file asked", [&] { files().OpenExisting(folder.Path("none/a.dat")); },
+       TIoErrorKind::InvalidFilename, "Invalid filename"},
+      {"missing folder, file to create", [&] { files().OpenOrCreate(folder.Path("none/a.dat")); },
+       TIoErrorKind::InvalidFilename, "Invalid filename"},
+      {"a file where a folder should be", [&] { files().OpenOrCreate(path + "/a.dat"); },
+       TIoErrorKind::InvalidFilename, "Invalid filename"},
+      {"existing folder opened as a file", [&] { files().OpenExisting(folder.Path("folder")); },
+       TIoErrorKind::AccessDenied, "File access denied"},
+      {"existing folder as the file to create", [&] { files().OpenOrCreate(folder.Path("folder")); },
+       TIoErrorKind::AccessDenied, "File access denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.open();
+      ADD_FAILURE() << "opened";
+    } catch (const TIoError& error) {
+      EXPECT_EQ(error.Kind(), c.kind);
+      EXPECT_EQ(error.Text(), c.text);
+      EXPECT_NE(error.OsCode(), 0) << "the system's number is kept beside the kind";
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("none"))) << "a failed opening creates nothing";
+}
+
+TEST_P(FileServicesContract, FileExistsMeansAFileNotAFolder) {
+  testing::WriteBytes(path, {});
+  std::filesystem::create_directory(folder.Path("folder"));
+  EXPECT_TRUE(files().FileExists(path)) << "an empty file is a file";
+  EXPECT_FALSE(files().FileExists(folder.Path("folder")));
+  EXPECT_FALSE(files().FileExists(folder.Path("none.dat")));
+  EXPECT_FALSE(files().FileExists(folder.Path("none/none.dat")));
+  EXPECT_FALSE(files().FileExists(""));
+}
+
+TEST_P(FileServicesContract, TwoNamesOfOneFileHaveOneIdentity) {
+  testing::WriteBytes(path, Pattern(10, 0));
+  testing::WriteBytes(folder.Path("other.dat"), Pattern(10, 0));
+  std::filesystem::create_directory(folder.Path("sub"));
+  std::filesystem::create_hard_link(path, folder.Path("hard.dat"));
+
+  const auto identity = files().IdentityOf(path);
+  ASSERT_TRUE(identity.has_value());
+  EXPECT_EQ(files().OpenExisting(path)->Identity(), *identity) << "a path and its open handle agree";
+  for (const std::string& name : {folder.Path("hard.dat"), folder.Path("sub/../records.dat"),
+                                  folder.Path("./records.dat")}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(files().IdentityOf(name), identity);
+    EXPECT_EQ(files().OpenOrCreate(name)->Identity(), *identity);
+  }
+  EXPECT_NE(files().IdentityOf(folder.Path("other.dat")), identity) << "same size and bytes, another file";
+  EXPECT_EQ(files().IdentityOf(folder.Path("none.dat")), std::nullopt);
+}
+
+TEST_P(FileServicesContract, NamesBeyondAsciiAndBeyond259CharactersAreUsedWhole) {
+  // The services take UTF-8; a name that went through a legacy code page would come out
+  // under another name or not at all.
+  const std::filesystem::path polish = folder.Root() / std::filesystem::path(u8"źródło Żółw.dat");
+  const Bytes bytes = Pattern(kRecord, 11);
+  {
+    auto file = files().OpenOrCreate(Utf8(polish));
+    ASSERT_EQ(file->Write(bytes.data(), kRecord), kRecord);
+    file->Close();
+  }
+  EXPECT_TRUE(std::filesystem::exists(polish));
+  EXPECT_EQ(std::filesystem::file_size(polish), kRecord);
+  EXPECT_TRUE(files().FileExists(Utf8(polish)));
+
+  std::filesystem::path deep = folder.Root();
+  while (deep.native().size() < 300) {
+    deep /= std::string(60, 'k');
+    std::filesystem::create_directory(deep);
+  }
+  const std::string longName = Utf8(deep / "records.dat");
+  ASSERT_GT(longName.size(), 259u);
+  {
+    auto file = files().OpenOrCreate(longName);
+    ASSERT_EQ(file->Write(bytes.data(), kRecord), kRecord);
+    file->Close();
+  }
+  EXPECT_TRUE(files().FileExists(longName));
+  EXPECT_EQ(std::filesystem::file_size(deep / "records.dat"), kRecord);
+  const std::string roundabout = Utf8(deep / ".." / deep.filename() / "records.dat");
+  EXPECT_EQ(files().IdentityOf(roundabout), files().IdentityOf(longName));
+  Bytes buffer(kRecord);
+  EXPECT_EQ(files().OpenExisting(roundabout)->Read(buffer.data(), kRecord), kRecord);
+  EXPECT_EQ(buffer, bytes);
+}
+
+TEST_P(FileServicesContract, CloseReleasesTheFileOnceAndForAll) {
+  auto file = files().OpenOrCreate(path);
+  file->Close();
+  EXPECT_NO_THROW(file->Close()) << "a second close does nothing";
+  std::filesystem::remove(path);  // not held any more, so it can go (on every system)
+  EXPECT_FALSE(files().FileExists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(ThisSystem, FileServicesContract,
+                         ::testing::Values(FileServicesUnderTest{"System", [] () -> IFileServices& {
+                           return SystemFileServices();
+                         }}),
+                         [](const ::testing::TestParamInfo<FileServicesUnderTest>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace tolmar

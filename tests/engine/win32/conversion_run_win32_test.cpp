@@ -1,0 +1,141 @@
+// Runs that meet what only Windows has: share modes, the read-only attribute, letter case and short names.
+#include <gtest/gtest.h>
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <filesystem>
+
+#include "engine/conversion_run.h"
+#include "engine/run_error.h"
+#include "tests/support/test_support.h"
+
+namespace tolmar {
+namespace {
+
+using testing::Bytes;
+
+constexpr TRecordProfile kProfile{
+    .RecordSize = 300,
+    .DateOffset = 0,
+    .NumberOffset = 4,
+    .NumberCapacity = 10,
+    .ConvertedSteps = {ConversionStep::AppendLogLine},
+};
+static_assert(IsConsistentProfile(kProfile));
+
+Bytes Record(int year, const std::string& number) {
+  Bytes record(kProfile.RecordSize, 0x5A);
+  testing::PutDate(record, kProfile.DateOffset, 1, 1, year);
+  testing::PutNumber(record, kProfile.NumberOffset, number);
+  return record;
+}
+
+std::wstring Wide(const std::string& path) { return std::filesystem::path(path).wstring(); }
+
+// Another program's handle on a file, opened with the given share mode and held until destroyed.
+class ForeignHandle {
+ public:
+  ForeignHandle(const std::string& path, DWORD shareMode)
+      : handle_(::CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, shareMode, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~ForeignHandle() {
+    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+  }
+  ForeignHandle(const ForeignHandle&) = delete;
+  ForeignHandle& operator=(const ForeignHandle&) = delete;
+  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+class Win32ConversionRunTest : public ::testing::Test {
+ protected:
+  TRunSummary Run(const std::string& from, const std::string& to) {
+    return RunConversion(from, to, kProfile, {}, {}, TDatePattern::Iso(), host, SystemFileServices());
+  }
+
+  testing::ScratchFolder folder;
+  std::string source = folder.Path("Source Records.dat");
+  std::string destination = folder.Path("destination.dat");
+  testing::RecordingHost host;
+  const Bytes original = testing::Concat({Record(2010, "A"), Record(2011, "B")});
+};
+
+TEST_F(Win32ConversionRunTest, ASourceHeldWithoutSharingFailsWithTheSystemsNumber) {
+  testing::WriteBytes(source, original);
+  ForeignHandle holder(source, 0);
+  ASSERT_TRUE(holder.IsOpen());
+  const TRunSummary summary = Run(source, destination);
+  EXPECT_EQ(StandardErrorReportText(summary.FailureText), "I/O error 32.");  // ERROR_SHARING_VIOLATION
+  EXPECT_FALSE(std::filesystem::exists(destination)) << "a failed source leaves the destination alone";
+}
+
+TEST_F(Win32ConversionRunTest, ADestinationHeldWithoutSharingIsLeftAsItWas) {
+  testing::WriteBytes(source, original);
+  const Bytes previous(100, 0x77);
+  testing::WriteBytes(destination, previous);
+  {
+    ForeignHandle holder(destination, 0);
+    ASSERT_TRUE(holder.IsOpen());
+    const TRunSummary summary = Run(source, destination);
+    EXPECT_EQ(StandardErrorReportText(summary.FailureText), "I/O error 32.");
+  }
+  EXPECT_EQ(testing::ReadBytes(destination), previous);
+  EXPECT_EQ(testing::ReadBytes(source), original);
+}
+
+TEST_F(Win32ConversionRunTest, FilesHeldWithSharingDoNotStopARun) {
+  testing::WriteBytes(source, original);
+  ForeignHandle holder(source, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  ASSERT_TRUE(holder.IsOpen());
+  const TRunSummary summary = Run(source, destination);
+  EXPECT_TRUE(summary.Completed) << summary.FailureText;
+  EXPECT_EQ(testing::ReadBytes(destination), original);
+}
+
+TEST_F(Win32ConversionRunTest, AReadOnlySourceIsRefusedAtOpening) {
+  testing::WriteBytes(source, original);
+  ASSERT_TRUE(::SetFileAttributesW(Wide(source).c_str(), FILE_ATTRIBUTE_READONLY));
+  if (ForeignHandle(source, 0).IsOpen()) {
+    // Wine keeps the attribute in the Unix permission bits, which root passes by.
+    ::SetFileAttributesW(Wide(source).c_str(), FILE_ATTRIBUTE_NORMAL);
+    GTEST_SKIP() << "the read-only attribute is not enforced here (Wine run by root)";
+  }
+  const TRunSummary summary = Run(source, destination);
+  ::SetFileAttributesW(Wide(source).c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(StandardErrorReportText(summary.FailureText), "File access denied.");
+  EXPECT_FALSE(std::filesystem::exists(destination));
+}
+
+TEST_F(Win32ConversionRunTest, OtherSpellingsOfTheSourceAreNeverEmptied) {
+  testing::WriteBytes(source, original);
+  wchar_t shortName[MAX_PATH] = {};
+  const DWORD length = ::GetShortPathNameW(Wide(source).c_str(), shortName, MAX_PATH);
+  ASSERT_GT(length, 0u);
+  ASSERT_LT(length, static_cast<DWORD>(MAX_PATH));
+  const std::string shortPath = std::filesystem::path(shortName).string();
+  struct Case {
+    const char* name;
+    std::string other;
+  };
+  const Case cases[] = {
+      {"letter case", folder.Path("SOURCE records.DAT")},
+      {"short name", shortPath},
+      {"backslashes and slashes mixed", folder.Root().string() + "/.\\Source Records.dat"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.other, source);
+    const TRunSummary summary = Run(source, c.other);
+    EXPECT_FALSE(summary.Completed);
+    EXPECT_EQ(summary.FailureText, "Plik źródłowy i docelowy to ten sam plik!");
+    EXPECT_EQ(testing::ReadBytes(source), original);
+  }
+}
+
+}  // namespace
+}  // namespace tolmar
