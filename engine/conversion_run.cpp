@@ -28,6 +28,13 @@ class CountingNotices final : public INotices {
   std::uint64_t& count_;
 };
 
+// Closes the file and lets go of it: once Close has been called the handle is gone, whatever Close
+// reported, so a failure that follows never touches or closes it a second time.
+void Release(std::unique_ptr<IFile>& file) {
+  const std::unique_ptr<IFile> closing = std::move(file);
+  closing->Close();
+}
+
 bool SourceExhausted(IFile& source, std::uint64_t recordsRead, std::size_t recordSize,
                      std::uint64_t& trailingBytes) {
   const std::uint64_t size = source.Size();
@@ -112,8 +119,8 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
       ++(unchanged ? summary.RecordsUnchanged : summary.RecordsConverted);
     }
 
-    source->Close();
-    destination->Close();
+    Release(source);
+    Release(destination);
   } catch (const TRunError& failure) {
     summary.FailureText = failure.Text();
     // A write that stored part of a record leaves no half record behind.
@@ -127,10 +134,10 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
       }
     }
     if (destination) {
-      try { destination->Close(); } catch (const TRunError&) {}
+      try { Release(destination); } catch (const TRunError&) {}
     }
     if (source) {
-      try { source->Close(); } catch (const TRunError&) {}
+      try { Release(source); } catch (const TRunError&) {}
     }
     return summary;
   }

@@ -34,7 +34,8 @@ class IFile {
   // One write of count bytes at the current position. Returns the number of bytes stored:
   // count, or fewer when the medium took no more. Throws on an OS error.
   virtual std::size_t Write(const std::uint8_t* buffer, std::size_t count) = 0;
-  // Cuts the file to size bytes and moves the position there.
+  // Cuts the file to size bytes and moves the position there. A device (or a pipe) has no
+  // length to cut and is left as it is.
   virtual void Truncate(std::uint64_t size) = 0;
   virtual TFileIdentity Identity() = 0;
   // Releases the handle; throws if the OS reports a failure. The handle is released either way.

@@ -90,6 +90,11 @@ class PosixFile final : public IFile {
   }
 
   void Truncate(std::uint64_t size) override {
+    struct stat st{};
+    if (::fstat(fd_, &st) != 0) throw ErrorFromErrno(errno, path_);
+    // A device (/dev/full, /dev/null) or a pipe has no length to cut: as with O_TRUNC, nothing
+    // is done, and the writes then say what the device makes of them.
+    if (!S_ISREG(st.st_mode)) return;
     if (RetryOnEintr([&] { return ::ftruncate(fd_, static_cast<off_t>(size)); }) != 0)
       throw ErrorFromErrno(errno, path_);
     if (::lseek(fd_, static_cast<off_t>(size), SEEK_SET) < 0) throw ErrorFromErrno(errno, path_);

@@ -1,0 +1,276 @@
+// Every failure of the file layer, at every stage of a run, in every edition: the exact text, the
+// destination holding exactly the whole records before the failure, the source untouched, and
+// both files closed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "documents/editions.h"
+#include "engine/conversion_run.h"
+#include "engine/run_error.h"
+#include "tests/reliability/memory_files.h"
+#include "tests/reliability/sample_records.h"
+#include "tests/support/test_support.h"
+
+namespace tolmar {
+
+// Failures name the edition, not the bytes of its table row.
+void PrintTo(const TEdition& edition, std::ostream* out) { *out << edition.ProgramName; }
+
+namespace {
+
+using testing::Bytes;
+using testing::MemoryFileServices;
+using testing::TFault;
+using testing::TFileOp;
+using testing::kOsSharingViolation;
+
+const std::string kSource = "in/source.dat";
+const std::string kDestination = "out/destination.dat";
+
+TFault Fails(TFileOp op, const std::string& path, std::uint64_t call, TIoErrorKind kind, int osCode) {
+  return TFault{.Op = op, .Path = path, .Call = call, .Fail = kind, .OsCode = osCode};
+}
+
+struct TOutcome {
+  TRunSummary Summary;
+  std::vector<std::string> Lines;
+  std::vector<std::string> Notices;
+};
+
+class FaultInjectionTest : public ::testing::TestWithParam<TEdition> {
+ protected:
+  void SetUp() override {
+    files.AddFolder("in");
+    files.AddFolder("out");
+    files.PutFile(kSource, source);
+    MemoryFileServices clean;
+    clean.AddFolder("in");
+    clean.AddFolder("out");
+    clean.PutFile(kSource, source);
+    const TOutcome reference = Run(clean);
+    ASSERT_TRUE(reference.Summary.Completed) << reference.Summary.FailureText;
+    cleanDestination = *clean.Contents(kDestination);
+    cleanLines = reference.Lines;
+    ASSERT_EQ(cleanDestination.size(), testing::kSampleRecordCount * recordSize);
+    ASSERT_EQ(cleanLines.size(), testing::kSampleRecordCount);
+  }
+
+  TOutcome Run(MemoryFileServices& services, const TRemapRule& rule1 = testing::kSampleRule1) {
+    testing::RecordingHost host;
+    host.Cutoff = testing::kSampleCutoff;
+    TOutcome outcome;
+    outcome.Summary = RunConversion(kSource, kDestination, profile, rule1, testing::kSampleRule2, TDatePattern::Iso(),
+                                    host, services);
+    outcome.Lines = host.Lines;
+    outcome.Notices = host.Notices;
+    return outcome;
+  }
+
+  // What every run promises, however it ended: the source as it was and never written, no
+  // handle left open or used after its close, every handle closed, and the destination (when
+  // expected) exactly the first `written` records of an undisturbed run.
+  void ExpectPromisesKept(const TOutcome& outcome, MemoryFileServices& services, std::optional<std::size_t> written,
+                          std::size_t lines, const Bytes* sourceAfter = nullptr) {
+    EXPECT_EQ(services.Contents(kSource), sourceAfter ? *sourceAfter : source) << "the source changed";
+    EXPECT_EQ(services.Changes(kSource), 0) << "the source was written or cut";
+    EXPECT_EQ(services.OpenHandles(), 0) << "a file was left open";
+    EXPECT_EQ(services.CallsAfterClose(), 0) << "a file was used after its close";
+    EXPECT_EQ(services.CloseCalls(), services.HandlesOpened()) << "a file was dropped without being closed";
+    if (written) {
+      const Bytes expected(cleanDestination.begin(),
+                           cleanDestination.begin() + static_cast<std::ptrdiff_t>(*written * recordSize));
+      EXPECT_EQ(services.Contents(kDestination), expected) << "the destination is not the records before the failure";
+      EXPECT_EQ(outcome.Summary.RecordsWritten, *written);
+    } else {
+      EXPECT_EQ(services.Contents(kDestination), std::nullopt) << "the destination was created";
+    }
+    ASSERT_LE(lines, cleanLines.size());
+    EXPECT_EQ(outcome.Lines, std::vector<std::string>(cleanLines.begin(), cleanLines.begin() + static_cast<std::ptrdiff_t>(lines)));
+    const bool completionNotice = std::find(outcome.Notices.begin(), outcome.Notices.end(),
+                                            std::string(kCompletionNoticeText)) != outcome.Notices.end();
+    EXPECT_EQ(completionNotice, outcome.Summary.Completed && profile.ShowCompletionNotice);
+  }
+
+  const TRecordProfile& profile = *GetParam().Profile;
+  const std::size_t recordSize = profile.RecordSize;
+  const Bytes source = testing::SampleSource(profile);
+  MemoryFileServices files;
+  Bytes cleanDestination;
+  std::vector<std::string> cleanLines;
+};
+
+struct FaultCase {
+  const char* name;
+  std::vector<TFault> faults;
+  std::string text;                   // empty: the run ends normally
+  std::optional<std::size_t> written;  // records in the destination; nullopt: it is never created
+  std::size_t lines;
+};
+
+std::vector<FaultCase> FileLayerFaults(std::size_t r) {
+  using K = TIoErrorKind;
+  using namespace testing;
+  return {
+      {"source not found", {Fails(TFileOp::OpenExisting, kSource, 1, K::FileNotFound, kOsFileNotFound)},
+       "File not found", std::nullopt, 0},
+      {"source folder gone", {Fails(TFileOp::OpenExisting, kSource, 1, K::InvalidFilename, kOsPathNotFound)},
+       "Invalid filename", std::nullopt, 0},
+      {"no handle left for the source", {Fails(TFileOp::OpenExisting, kSource, 1, K::TooManyOpenFiles, kOsTooManyOpenFiles)},
+       "Too many open files", std::nullopt, 0},
+      {"source read-only", {Fails(TFileOp::OpenExisting, kSource, 1, K::AccessDenied, kOsAccessDenied)},
+       "File access denied", std::nullopt, 0},
+      {"source held by a program that does not share it", {Fails(TFileOp::OpenExisting, kSource, 1, K::Other, kOsSharingViolation)},
+       "I/O error 32", std::nullopt, 0},
+      {"destination may not be created", {Fails(TFileOp::OpenOrCreate, kDestination, 1, K::AccessDenied, kOsAccessDenied)},
+       "File access denied", std::nullopt, 0},
+      {"no handle left for the destination",
+       {Fails(TFileOp::OpenOrCreate, kDestination, 1, K::TooManyOpenFiles, kOsTooManyOpenFiles)},
+       "Too many open files", std::nullopt, 0},
+      {"destination's identity unreadable", {Fails(TFileOp::Identity, kDestination, 1, K::Other, 1117)},
+       "I/O error 1117", 0, 0},
+      {"destination cannot be emptied", {Fails(TFileOp::Truncate, kDestination, 1, K::Other, kOsLockViolation)},
+       "I/O error 33", 0, 0},
+      {"source size unreadable before the third record", {Fails(TFileOp::Size, kSource, 3, K::Other, 1117)},
+       "I/O error 1117", 2, 2},
+      {"source cut inside the third record just before it is read",
+       {TFault{.Op = TFileOp::Read, .Path = kSource, .Call = 3, .Resize = 2 * r + r / 2}},
+       "Read beyond end of file", 2, 2},
+      {"source cut after the second record just before the third is read",
+       {TFault{.Op = TFileOp::Read, .Path = kSource, .Call = 3, .Resize = 2 * r}},
+       "Read beyond end of file", 2, 2},
+      {"a read brings one byte less", {TFault{.Op = TFileOp::Read, .Path = kSource, .Call = 2, .Transfer = r - 1}},
+       "Read beyond end of file", 1, 1},
+      {"a read fails", {Fails(TFileOp::Read, kSource, 4, K::Other, 23)}, "I/O error 23", 3, 3},
+      {"source cut to two records between records", {TFault{.Op = TFileOp::Size, .Path = kSource, .Call = 3, .Resize = 2 * r}},
+       "", 2, 2},
+      {"source cut to part of a record between records",
+       {TFault{.Op = TFileOp::Size, .Path = kSource, .Call = 2, .Resize = r + r / 2}}, "", 1, 1},
+      {"a write stores half a record", {TFault{.Op = TFileOp::Write, .Path = kDestination, .Call = 3, .Transfer = r / 2}},
+       "Disk full", 2, 3},
+      {"a write stores one byte less", {TFault{.Op = TFileOp::Write, .Path = kDestination, .Call = 4, .Transfer = r - 1}},
+       "Disk full", 3, 4},
+      {"the first write stores nothing", {TFault{.Op = TFileOp::Write, .Path = kDestination, .Call = 1, .Transfer = 0}},
+       "Disk full", 0, 1},
+      {"a write fails with a full disk", {Fails(TFileOp::Write, kDestination, 2, K::DiskFull, kOsDiskFull)},
+       "Disk full", 1, 2},
+      {"a write fails after storing part of the record",
+       {TFault{.Op = TFileOp::Write, .Path = kDestination, .Call = 4, .Transfer = 100, .Fail = K::Other, .OsCode = 1117}},
+       "I/O error 1117", 3, 4},
+      {"a write meets a locked region", {Fails(TFileOp::Write, kDestination, 1, K::Other, kOsLockViolation)},
+       "I/O error 33", 0, 1},
+      {"closing the source fails", {Fails(TFileOp::Close, kSource, 1, K::Other, 1117)}, "I/O error 1117", 4, 4},
+      {"closing the destination fails", {Fails(TFileOp::Close, kDestination, 1, K::DiskFull, kOsDiskFull)},
+       "Disk full", 4, 4},
+  };
+}
+
+TEST_P(FaultInjectionTest, EachFailureOfTheFileLayerKeepsThePromises) {
+  for (const FaultCase& c : FileLayerFaults(recordSize)) {
+    SCOPED_TRACE(c.name);
+    MemoryFileServices services;
+    services.AddFolder("in");
+    services.AddFolder("out");
+    services.PutFile(kSource, source);
+    for (const TFault& fault : c.faults) services.AddFault(fault);
+
+    // Where another program cuts the source, that is what the source must be afterwards.
+    Bytes sourceAfter = source;
+    for (const TFault& fault : c.faults)
+      if (fault.Path == kSource && fault.Resize) sourceAfter.resize(*fault.Resize);
+
+    const TOutcome outcome = Run(services);
+
+    EXPECT_EQ(outcome.Summary.Completed, c.text.empty());
+    EXPECT_EQ(outcome.Summary.FailureText, c.text);
+    ExpectPromisesKept(outcome, services, c.written, c.lines, &sourceAfter);
+  }
+}
+
+TEST_P(FaultInjectionTest, AFailedSourceLeavesTheDestinationUntouched) {
+  files.AddFault(Fails(TFileOp::OpenExisting, kSource, 1, TIoErrorKind::Other, kOsSharingViolation));
+  files.PutFile(kDestination, Bytes(5000, 0x77));
+  const TOutcome outcome = Run(files);
+  EXPECT_EQ(outcome.Summary.FailureText, "I/O error 32");
+  EXPECT_EQ(files.Contents(kDestination), Bytes(5000, 0x77));
+  EXPECT_EQ(files.Changes(kDestination), 0);
+  for (const std::string& operation : files.Journal())
+    EXPECT_EQ(operation.find("OpenOrCreate"), std::string::npos) << "the destination was opened: " << operation;
+}
+
+TEST_P(FaultInjectionTest, AReplacedDestinationLosesItsOldBytesEvenWhenTheRunFails) {
+  files.PutFile(kDestination, Bytes(3 * recordSize + 7, 0x77));
+  files.AddFault(TFault{.Op = TFileOp::Write, .Path = kDestination, .Call = 2, .Transfer = 10});
+  const TOutcome outcome = Run(files);
+  EXPECT_EQ(outcome.Summary.FailureText, "Disk full");
+  ExpectPromisesKept(outcome, files, 1, 2);
+}
+
+TEST_P(FaultInjectionTest, WhenCuttingBackFailsTooTheFirstFailureIsReportedAndBothFilesAreClosed) {
+  // The operating system refuses to drop the half record: nothing more can be done than to
+  // say what happened first and let go of both files.
+  files.AddFault(TFault{.Op = TFileOp::Write, .Path = kDestination, .Call = 3, .Transfer = 10});
+  files.AddFault(Fails(TFileOp::Truncate, kDestination, 2, TIoErrorKind::Other, 1117));
+  const TOutcome outcome = Run(files);
+  EXPECT_EQ(outcome.Summary.FailureText, "Disk full");
+  EXPECT_EQ(files.Contents(kDestination)->size(), 2 * recordSize + 10);
+  EXPECT_EQ(files.OpenHandles(), 0);
+  EXPECT_EQ(files.CloseCalls(), 2);
+  EXPECT_EQ(files.Contents(kSource), source);
+}
+
+TEST_P(FaultInjectionTest, AFailingStepClosesBothFilesAfterTheRecordsBeforeIt) {
+  struct Case {
+    const char* name;
+    Bytes source;
+    TRemapRule rule1;
+    std::string text;
+    std::size_t written;
+  };
+  Bytes badDate = source;
+  badDate[2 * recordSize + profile.DateOffset] = 0;  // 00 00 DB 07: not 0 and not a date
+  badDate[2 * recordSize + profile.DateOffset + 1] = 0;
+  std::vector<Case> cases = {{"third record not a date", badDate, testing::kSampleRule1, "Invalid argument to date encode", 2}};
+  if (profile.VatSummaryOffset) {
+    Bytes nan = source;
+    testing::PutDouble(nan, 2 * recordSize + *profile.VatSummaryOffset, std::numeric_limits<double>::quiet_NaN());
+    cases.push_back({"a not-a-number amount in the third record", nan, testing::kSampleRule1,
+                     "Invalid floating point operation", 2});
+  } else {
+    cases.push_back({"a rule that cannot be rounded", source, TRemapRule{4, 1e30L}, "Invalid floating point operation", 1});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileServices services;
+    services.AddFolder("in");
+    services.AddFolder("out");
+    services.PutFile(kSource, c.source);
+    testing::RecordingHost host;
+    const TRunSummary summary = RunConversion(kSource, kDestination, profile, c.rule1, testing::kSampleRule2,
+                                              TDatePattern::Iso(), host, services);
+    EXPECT_EQ(summary.FailureText, c.text);
+    EXPECT_EQ(services.Contents(kDestination),
+              Bytes(cleanDestination.begin(), cleanDestination.begin() + static_cast<std::ptrdiff_t>(c.written * recordSize)));
+    EXPECT_EQ(host.Lines, std::vector<std::string>(cleanLines.begin(), cleanLines.begin() + static_cast<std::ptrdiff_t>(c.written)));
+    EXPECT_EQ(services.Contents(kSource), c.source);
+    EXPECT_EQ(services.OpenHandles(), 0);
+    EXPECT_EQ(services.CloseCalls(), 2);
+  }
+}
+
+std::string EditionName(const ::testing::TestParamInfo<TEdition>& info) {
+  std::string name(info.param.ProgramName);
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllEditions, FaultInjectionTest, ::testing::ValuesIn(Editions().begin(), Editions().end()),
+                         EditionName);
+
+}  // namespace
+}  // namespace tolmar

@@ -1,0 +1,193 @@
+// In-memory file services that keep the IFile contract and fail where a test scripts it.
+#include "tests/reliability/memory_files.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tolmar::testing {
+
+struct MemoryFileServices::Node {
+  std::vector<std::uint8_t> Data;
+  std::uint64_t Identity = 0;
+  int Changes = 0;
+};
+
+class MemoryFileServices::Handle final : public IFile {
+ public:
+  Handle(MemoryFileServices& services, std::string path, std::shared_ptr<Node> node)
+      : services_(services), path_(std::move(path)), node_(std::move(node)) {
+    ++services_.openHandles_;
+    ++services_.handlesOpened_;
+  }
+  ~Handle() override {
+    if (open_) --services_.openHandles_;
+  }
+
+  std::uint64_t Size() override {
+    const TFault* fault = Start(TFileOp::Size);
+    Fail(fault);
+    return node_->Data.size();
+  }
+
+  std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
+    const TFault* fault = Start(TFileOp::Read);
+    const std::size_t available = position_ < node_->Data.size() ? node_->Data.size() - position_ : 0;
+    std::size_t n = std::min(count, available);
+    if (fault && fault->Transfer) n = std::min(n, *fault->Transfer);
+    if (n > 0) std::memcpy(buffer, node_->Data.data() + position_, n);
+    // The contract leaves the bytes past n unspecified: make them noise, not zeros.
+    std::memset(buffer + n, 0xA5, count - n);
+    position_ += n;
+    Fail(fault);
+    return n;
+  }
+
+  std::size_t Write(const std::uint8_t* buffer, std::size_t count) override {
+    const TFault* fault = Start(TFileOp::Write);
+    ++node_->Changes;
+    const std::size_t n = fault && fault->Transfer ? std::min(count, *fault->Transfer) : count;
+    if (node_->Data.size() < position_ + n) node_->Data.resize(position_ + n);
+    std::memcpy(node_->Data.data() + position_, buffer, n);
+    position_ += n;
+    Fail(fault);
+    return n;
+  }
+
+  void Truncate(std::uint64_t size) override {
+    const TFault* fault = Start(TFileOp::Truncate);
+    Fail(fault);
+    ++node_->Changes;
+    node_->Data.resize(size);
+    position_ = size;
+  }
+
+  TFileIdentity Identity() override {
+    const TFault* fault = Start(TFileOp::Identity);
+    Fail(fault);
+    return TFileIdentity{1, node_->Identity};
+  }
+
+  void Close() override {
+    const TFault* fault = Start(TFileOp::Close);
+    // The handle is released whatever the close reports.
+    open_ = false;
+    --services_.openHandles_;
+    ++services_.closeCalls_;
+    Fail(fault);
+  }
+
+ private:
+  const TFault* Start(TFileOp op) {
+    if (!open_) {
+      ++services_.callsAfterClose_;
+      throw TIoError(TIoErrorKind::Other, kOsInvalidHandle);
+    }
+    return services_.Begin(op, path_);
+  }
+
+  static void Fail(const TFault* fault) {
+    if (fault && fault->Fail) throw TIoError(*fault->Fail, fault->OsCode);
+  }
+
+  MemoryFileServices& services_;
+  std::string path_;
+  std::shared_ptr<Node> node_;
+  std::uint64_t position_ = 0;
+  bool open_ = true;
+};
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+}  // namespace
+
+const char* FileOpName(TFileOp op) {
+  switch (op) {
+    case TFileOp::OpenExisting: return "OpenExisting";
+    case TFileOp::OpenOrCreate: return "OpenOrCreate";
+    case TFileOp::Size: return "Size";
+    case TFileOp::Read: return "Read";
+    case TFileOp::Write: return "Write";
+    case TFileOp::Truncate: return "Truncate";
+    case TFileOp::Identity: return "Identity";
+    case TFileOp::Close: return "Close";
+  }
+  return "?";
+}
+
+MemoryFileServices::MemoryFileServices() = default;
+MemoryFileServices::~MemoryFileServices() = default;
+
+void MemoryFileServices::PutFile(const std::string& path, std::vector<std::uint8_t> contents) {
+  auto node = std::make_shared<Node>();
+  node->Data = std::move(contents);
+  node->Identity = nextIdentity_++;
+  files_[path] = std::move(node);
+}
+
+void MemoryFileServices::AddFolder(const std::string& path) { folders_.insert(path); }
+
+std::optional<std::vector<std::uint8_t>> MemoryFileServices::Contents(const std::string& path) const {
+  const auto it = files_.find(path);
+  if (it == files_.end()) return std::nullopt;
+  return it->second->Data;
+}
+
+int MemoryFileServices::Changes(const std::string& path) const {
+  const auto it = files_.find(path);
+  return it == files_.end() ? 0 : it->second->Changes;
+}
+
+bool MemoryFileServices::FolderExists(const std::string& path) const {
+  return path.empty() || folders_.count(path) != 0;
+}
+
+const TFault* MemoryFileServices::Begin(TFileOp op, const std::string& path) {
+  journal_.push_back(std::string(FileOpName(op)) + " " + path);
+  const std::uint64_t call = ++calls_[{op, path}];
+  for (const TFault& fault : faults_) {
+    if (fault.Op != op || fault.Path != path || fault.Call != call) continue;
+    if (fault.Resize) {
+      const auto it = files_.find(path);
+      if (it != files_.end()) it->second->Data.resize(*fault.Resize, 0x5A);
+    }
+    return &fault;
+  }
+  return nullptr;
+}
+
+void MemoryFileServices::CheckFolder(const std::string& path) {
+  if (!FolderExists(FolderOf(path))) throw TIoError(TIoErrorKind::InvalidFilename, kOsPathNotFound);
+  if (folders_.count(path) != 0) throw TIoError(TIoErrorKind::AccessDenied, kOsAccessDenied);
+}
+
+bool MemoryFileServices::FileExists(const std::string& path) { return files_.count(path) != 0; }
+
+std::optional<TFileIdentity> MemoryFileServices::IdentityOf(const std::string& path) {
+  const auto it = files_.find(path);
+  if (it == files_.end()) return std::nullopt;
+  return TFileIdentity{1, it->second->Identity};
+}
+
+std::unique_ptr<IFile> MemoryFileServices::OpenExisting(const std::string& path) {
+  const TFault* fault = Begin(TFileOp::OpenExisting, path);
+  if (fault && fault->Fail) throw TIoError(*fault->Fail, fault->OsCode);
+  CheckFolder(path);
+  const auto it = files_.find(path);
+  if (it == files_.end()) throw TIoError(TIoErrorKind::FileNotFound, kOsFileNotFound);
+  return std::make_unique<Handle>(*this, path, it->second);
+}
+
+std::unique_ptr<IFile> MemoryFileServices::OpenOrCreate(const std::string& path) {
+  const TFault* fault = Begin(TFileOp::OpenOrCreate, path);
+  if (fault && fault->Fail) throw TIoError(*fault->Fail, fault->OsCode);
+  CheckFolder(path);
+  if (files_.count(path) == 0) PutFile(path, {});
+  return std::make_unique<Handle>(*this, path, files_[path]);
+}
+
+}  // namespace tolmar::testing

@@ -1,0 +1,98 @@
+// File services held in memory, with scripted faults: the seam through which tests and the fuzzer
+// make the file layer fail at an exact operation, and count what the run left open or touched.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/platform/platform.h"
+#include "engine/run_error.h"
+
+namespace tolmar::testing {
+
+enum class TFileOp { OpenExisting, OpenOrCreate, Size, Read, Write, Truncate, Identity, Close };
+
+// What the Call-th operation Op on the file under Path does instead of its plain work. The
+// effects combine in this order: Resize (another program cuts or grows the file first), then the
+// transfer of only Transfer bytes (Read, Write), then the failure Fail.
+struct TFault {
+  TFileOp Op = TFileOp::Read;
+  std::string Path;
+  std::uint64_t Call = 1;  // counted from 1 over every handle of that path
+  std::optional<std::uint64_t> Resize;
+  std::optional<std::size_t> Transfer;
+  std::optional<TIoErrorKind> Fail;
+  int OsCode = 0;  // the operating-system number carried by Fail
+};
+
+// Windows numbers, as the failure texts are written for them.
+inline constexpr int kOsFileNotFound = 2;
+inline constexpr int kOsPathNotFound = 3;
+inline constexpr int kOsTooManyOpenFiles = 4;
+inline constexpr int kOsAccessDenied = 5;
+inline constexpr int kOsInvalidHandle = 6;
+inline constexpr int kOsSharingViolation = 32;
+inline constexpr int kOsLockViolation = 33;
+inline constexpr int kOsDiskFull = 112;
+
+class MemoryFileServices final : public IFileServices {
+ public:
+  MemoryFileServices();
+  ~MemoryFileServices() override;
+  MemoryFileServices(const MemoryFileServices&) = delete;
+  MemoryFileServices& operator=(const MemoryFileServices&) = delete;
+
+  // Files and folders. A path's folder is everything before its last "/"; "" is always there.
+  void PutFile(const std::string& path, std::vector<std::uint8_t> contents);
+  void AddFolder(const std::string& path);
+  // The contents of the file under path, or nullopt when there is none.
+  std::optional<std::vector<std::uint8_t>> Contents(const std::string& path) const;
+
+  void AddFault(TFault fault) { faults_.push_back(std::move(fault)); }
+
+  // What the run did with the files.
+  int OpenHandles() const { return openHandles_; }
+  int HandlesOpened() const { return handlesOpened_; }
+  int CloseCalls() const { return closeCalls_; }
+  // Operations on a handle after its Close (each one fails as an invalid handle).
+  int CallsAfterClose() const { return callsAfterClose_; }
+  // Write and Truncate calls on handles of the file under path.
+  int Changes(const std::string& path) const;
+  // Operations in the order they came, "Op path", e.g. "OpenExisting in.dat".
+  const std::vector<std::string>& Journal() const { return journal_; }
+
+  bool FileExists(const std::string& path) override;
+  std::optional<TFileIdentity> IdentityOf(const std::string& path) override;
+  std::unique_ptr<IFile> OpenExisting(const std::string& path) override;
+  std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override;
+
+  struct Node;
+  class Handle;
+
+ private:
+  friend class Handle;
+  // Counts the operation, applies a matching fault's Resize and returns the fault (or null).
+  const TFault* Begin(TFileOp op, const std::string& path);
+  bool FolderExists(const std::string& path) const;
+  void CheckFolder(const std::string& path);
+
+  std::map<std::string, std::shared_ptr<Node>> files_;
+  std::set<std::string> folders_;
+  std::vector<TFault> faults_;
+  std::map<std::pair<TFileOp, std::string>, std::uint64_t> calls_;
+  std::vector<std::string> journal_;
+  std::uint64_t nextIdentity_ = 1;
+  int openHandles_ = 0;
+  int handlesOpened_ = 0;
+  int closeCalls_ = 0;
+  int callsAfterClose_ = 0;
+};
+
+const char* FileOpName(TFileOp op);
+
+}  // namespace tolmar::testing
