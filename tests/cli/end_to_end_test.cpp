@@ -1,0 +1,426 @@
+// tolmar-convert as a user runs it: the built program started through the shell, its exit
+// status, what it prints on each stream, and the files it leaves.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "documents/editions.h"
+#include "engine/conversion_run.h"
+#include "engine/file_pair_checks.h"
+#include "engine/run_error.h"
+#include "tests/support/record_generator.h"
+#include "tests/support/test_support.h"
+
+namespace tolmar {
+namespace {
+
+using testing::Bytes;
+
+constexpr int kCompleted = 0, kFailed = 1, kRefused = 2, kDiffers = 3;
+
+struct TResult {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+const TRecordProfile& ProfileOf(std::string_view edition) { return *FindEdition(edition)->Profile; }
+
+class EndToEndTest : public ::testing::Test {
+ protected:
+  // Runs the program in the C locale (ISO dates, "." decimals) with no terminal attached.
+  TResult Run(const std::vector<std::string>& arguments) {
+    std::string command = "LC_ALL=C.UTF-8 " + ShellQuoted(TOLMAR_CONVERT_PROGRAM);
+    for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
+    command += " <" + ShellQuoted("/dev/null") + " >" + ShellQuoted(folder.Path("stdout")) + " 2>" +
+               ShellQuoted(folder.Path("stderr"));
+    const int raw = std::system(command.c_str());
+    TResult result;
+    result.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.Out = Text(testing::ReadBytes(folder.Path("stdout")));
+    result.Err = Text(testing::ReadBytes(folder.Path("stderr")));
+    return result;
+  }
+
+  // What the engine itself makes of the same file, with the same settings.
+  struct TEngineResult {
+    TRunSummary Summary;
+    Bytes Destination;
+    testing::RecordingHost Host;
+  };
+  TEngineResult Engine(const std::string& source, const TRecordProfile& profile, TRemapRule rule1 = {4, 0},
+                       TRemapRule rule2 = {6, 0}, TCalendarDate cutoff = {2011, 1, 1},
+                       const TDatePattern& pattern = TDatePattern::Iso()) {
+    TEngineResult result;
+    result.Host.Cutoff = cutoff;
+    const std::string destination = folder.Path("engine.dat");
+    result.Summary = RunConversion(source, destination, profile, rule1, rule2, pattern, result.Host,
+                                   SystemFileServices());
+    result.Destination = testing::ReadBytes(destination);
+    std::filesystem::remove(destination);
+    return result;
+  }
+
+  std::string Source(std::string_view edition, testing::TRecordFileOptions options = {.Records = 40}) {
+    const std::string path = folder.Path("source.dat");
+    testing::WriteRecordFile(path, ProfileOf(edition), options);
+    return path;
+  }
+
+  bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+  testing::ScratchFolder folder;
+  std::string destination = folder.Path("destination.dat");
+};
+
+// --- the conversion is the engine's, byte for byte ---------------------------------------
+
+TEST_F(EndToEndTest, EveryEditionWritesLogsAndNotifiesExactlyAsTheEngine) {
+  struct TSettings {
+    const char* name;
+    std::vector<std::string> ruleArguments;  // left out for the edition without rules
+    std::vector<std::string> arguments;
+    TRemapRule rule1, rule2;
+    TCalendarDate cutoff;
+    const char* pattern;
+  };
+  const TSettings defaults{"the window's starting values", {}, {}, {4, 0}, {6, 0}, {2011, 1, 1}, "yyyy-MM-dd"};
+  const TSettings chosen{"rules, cut-off and date pattern chosen",
+                         {"--rule1", "4:6", "--rule2", "6:8,5"},
+                         {"--cutoff", "2011-07-01", "--date-format", "dd.MM.yy"},
+                         {4, 6},
+                         {6, 8.5L},
+                         {2011, 7, 1},
+                         "dd.MM.yy"};
+  for (const TEdition& edition : Editions()) {
+    for (TSettings settings : {defaults, chosen}) {
+      SCOPED_TRACE(std::string(edition.ProgramName) + ", " + settings.name);
+      if (edition.HasRules) {
+        settings.arguments.insert(settings.arguments.end(), settings.ruleArguments.begin(), settings.ruleArguments.end());
+      }
+      const std::string source = Source(edition.ProgramName, {.Seed = 11, .Records = 120, .WithNotices = true,
+                                                              .TrailingBytes = 17});
+      std::vector<std::string> arguments = {"--edition", std::string(edition.ProgramName)};
+      arguments.insert(arguments.end(), settings.arguments.begin(), settings.arguments.end());
+      arguments.insert(arguments.end(), {source, destination});
+      const TResult cli = Run(arguments);
+      const TEngineResult engine = Engine(source, *edition.Profile, settings.rule1, settings.rule2, settings.cutoff,
+                                          *TDatePattern::Parse(settings.pattern));
+      ASSERT_TRUE(engine.Summary.Completed) << engine.Summary.FailureText;
+      ASSERT_GT(engine.Summary.RecordsConverted, 0u);
+      ASSERT_GT(engine.Summary.RecordsUnchanged, 0u);
+      if (edition.Profile->VatSummaryOffset) {
+        ASSERT_GT(engine.Summary.NoticesShown, 0u) << "the file gives \"Error \" notices";
+      }
+
+      EXPECT_EQ(cli.Status, kCompleted) << cli.Err;
+      EXPECT_TRUE(testing::ReadBytes(destination) == engine.Destination) << "the destination differs from the engine's";
+      EXPECT_EQ(cli.Out, Lines(engine.Host.Lines));
+      EXPECT_EQ(cli.Err, Lines(engine.Host.Notices));
+      std::filesystem::remove(destination);
+    }
+  }
+}
+
+TEST_F(EndToEndTest, TheLogGoesToStandardOutputAndEverythingElseToStandardError) {
+  const std::string source =
+      Source("purchase-convert-export", {.Seed = 5, .Records = 300, .WithNotices = true, .TrailingBytes = 10});
+  const TResult result = Run({"--edition", "purchase-convert-export", "--summary", source, destination});
+  ASSERT_EQ(result.Status, kCompleted) << result.Err;
+
+  const std::vector<std::string> out = SplitLines(result.Out);
+  EXPECT_EQ(out.size(), 300u) << "one line per record";
+  for (const std::string& line : out) {
+    EXPECT_TRUE(line.starts_with("zapis:") || line.starts_with("b/z:")) << line;
+  }
+  const std::vector<std::string> err = SplitLines(result.Err);
+  ASSERT_GE(err.size(), 3u);
+  for (std::size_t i = 0; i + 2 < err.size(); ++i) EXPECT_TRUE(err[i].starts_with("Error ")) << err[i];
+  EXPECT_EQ(err[err.size() - 2], "Koniec");
+  const TEngineResult engine = Engine(source, ProfileOf("purchase-convert-export"));
+  EXPECT_EQ(err.back(), "tolmar-convert: records read 300, converted " +
+                            std::to_string(engine.Summary.RecordsConverted) + ", copied unchanged " +
+                            std::to_string(engine.Summary.RecordsUnchanged) + ", notices shown " +
+                            std::to_string(engine.Summary.NoticesShown) + ", trailing bytes ignored 10");
+  EXPECT_EQ(result.Err.find('\r'), std::string::npos) << "no progress line when standard error is a file";
+}
+
+TEST_F(EndToEndTest, PathsWithPolishLettersAndBlanks) {
+  const std::string source = folder.Path("źródło zakupów.dat");
+  testing::WriteRecordFile(source, ProfileOf("sales-convert"), {.Records = 3});
+  const std::string target = folder.Path("wynik ż.dat");
+  const TResult result = Run({"--edition", "sales-convert", source, target});
+  EXPECT_EQ(result.Status, kCompleted) << result.Err;
+  EXPECT_EQ(testing::ReadBytes(target), Engine(source, ProfileOf("sales-convert")).Destination);
+}
+
+// --- exit statuses ------------------------------------------------------------------------
+
+TEST_F(EndToEndTest, UsageErrorsAreRefusedBeforeAnyFileIsTouched) {
+  const std::string source = Source("transfer-convert");
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+  } rows[] = {
+      {"no edition", {source, destination}},
+      {"unknown edition", {"--edition", "transfer", source, destination}},
+      {"impossible cut-off", {"--edition", "transfer-convert", "--cutoff", "2011-02-30", source, destination}},
+      {"rules for purchase-convert", {"--edition", "purchase-convert", "--rule1", "4:0", source, destination}},
+      {"rule that is no number", {"--edition", "transfer-convert", "--rule2", "six:0", source, destination}},
+      {"date pattern with a month name", {"--edition", "transfer-convert", "--date-format", "MMM", source, destination}},
+      {"two modes", {"--edition", "transfer-convert", "--dry-run", "--verify", source, destination}},
+      {"unknown option", {"--edition", "transfer-convert", "-f", source, destination}},
+      {"no destination", {"--edition", "transfer-convert", source}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TResult result = Run(row.arguments);
+    EXPECT_EQ(result.Status, kRefused);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_TRUE(result.Err.starts_with("tolmar-convert: ")) << result.Err;
+    EXPECT_NE(result.Err.find("--help"), std::string::npos) << result.Err;
+    EXPECT_FALSE(Exists(destination));
+  }
+}
+
+TEST_F(EndToEndTest, FailedChecksShowTheWindowsMessageAndOpenNothing) {
+  const std::string source = Source("sales-convert-export");
+  std::filesystem::create_hard_link(source, folder.Path("second name.dat"));
+  const struct {
+    const char* name;
+    std::string source, destination;
+    std::string_view message;
+  } rows[] = {
+      {"the same path", source, source, kSamePathText},
+      {"the same path but for blanks", source, "  " + source + " ", kSamePathText},
+      {"no source", folder.Path("missing.dat"), destination, kSourceMissingText},
+      {"a folder as source", folder.Root().string(), destination, kSourceMissingText},
+      {"the source under a second name", source, folder.Path("second name.dat"), kSameFileText},
+  };
+  const Bytes before = testing::ReadBytes(source);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TResult result = Run({"--edition", "sales-convert-export", "--overwrite", row.source, row.destination});
+    EXPECT_EQ(result.Status, kRefused);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, std::string(row.message) + "\n");
+    EXPECT_FALSE(Exists(destination));
+    EXPECT_TRUE(testing::ReadBytes(source) == before);
+  }
+}
+
+TEST_F(EndToEndTest, AFailureDuringTheRunEndsItWithTheRecordsBeforeItWritten) {
+  const std::string source = folder.Path("source.dat");
+  const TRecordProfile& profile = ProfileOf("sales-convert");
+  Bytes file = testing::GenerateRecordFile(profile, {.Records = 5, .PercentBeforeCutoff = 0});
+  testing::PutDate(file, 2 * profile.RecordSize + profile.DateOffset, 0, 0, 2011);  // 00 00 DB 07
+  testing::WriteBytes(source, file);
+
+  const TResult result = Run({"--edition", "sales-convert", "--summary", source, destination});
+  EXPECT_EQ(result.Status, kFailed);
+  EXPECT_EQ(SplitLines(result.Out).size(), 2u);
+  EXPECT_EQ(SplitLines(result.Err).at(0), std::string(kInvalidDateText) + ".");
+  EXPECT_EQ(testing::ReadBytes(destination), Engine(source, profile).Destination);
+  EXPECT_EQ(testing::ReadBytes(destination).size(), 2 * profile.RecordSize);
+
+  const TResult missingFolder =
+      Run({"--edition", "sales-convert", source, folder.Path("no such folder/destination.dat")});
+  EXPECT_EQ(missingFolder.Status, kFailed);
+  EXPECT_EQ(missingFolder.Err, std::string(kInvalidFilenameText) + ".\n");
+}
+
+TEST_F(EndToEndTest, HelpAndVersion) {
+  const TResult help = Run({"--help"});
+  EXPECT_EQ(help.Status, kCompleted);
+  EXPECT_TRUE(help.Out.starts_with("Usage: tolmar-convert --edition NAME")) << help.Out;
+  for (const TEdition& edition : Editions()) EXPECT_NE(help.Out.find(edition.ProgramName), std::string::npos);
+  EXPECT_EQ(help.Err, "");
+
+  const TResult version = Run({"--version"});
+  EXPECT_EQ(version.Status, kCompleted);
+  EXPECT_EQ(version.Out, "tolmar-convert " TOLMAR_VERSION "\n");
+}
+
+// --- an existing destination ------------------------------------------------------------
+
+TEST_F(EndToEndTest, AnExistingDestinationIsReplacedOnlyWithOverwrite) {
+  const std::string source = Source("transfer-convert");
+  const Bytes old = {'o', 'l', 'd'};
+  testing::WriteBytes(destination, old);
+  const auto stamp = std::filesystem::last_write_time(destination);
+
+  const TResult refused = Run({"--edition", "transfer-convert", source, destination});
+  EXPECT_EQ(refused.Status, kRefused);
+  EXPECT_EQ(refused.Out, "") << "no record was read";
+  const std::vector<std::string> err = SplitLines(refused.Err);
+  ASSERT_EQ(err.size(), 5u) << refused.Err;
+  EXPECT_EQ(err[0] + "\r\n" + err[1] + "\r\n" + err[2] + "\r\n" + err[3], kOverwriteText);
+  EXPECT_NE(err[4].find("--overwrite"), std::string::npos);
+  EXPECT_TRUE(testing::ReadBytes(destination) == old);
+  EXPECT_EQ(std::filesystem::last_write_time(destination), stamp);
+
+  const TResult replaced = Run({"--edition", "transfer-convert", "--overwrite", source, destination});
+  EXPECT_EQ(replaced.Status, kCompleted) << replaced.Err;
+  EXPECT_TRUE(replaced.Err.starts_with(std::string(kOverwriteText.substr(0, 28)))) << replaced.Err;
+  EXPECT_EQ(testing::ReadBytes(destination), Engine(source, ProfileOf("transfer-convert")).Destination);
+}
+
+// --- a dry run ----------------------------------------------------------------------------
+
+TEST_F(EndToEndTest, ADryRunShowsTheSameLogAndNoticesAndCreatesNothing) {
+  const std::string source = Source("purchase-convert", {.Seed = 2, .Records = 80, .WithNotices = true});
+  const TResult dry = Run({"--edition", "purchase-convert", "--dry-run", source, destination});
+  EXPECT_EQ(dry.Status, kCompleted) << dry.Err;
+  EXPECT_FALSE(Exists(destination));
+  const TEngineResult engine = Engine(source, ProfileOf("purchase-convert"));
+  EXPECT_EQ(dry.Out, Lines(engine.Host.Lines));
+  EXPECT_EQ(dry.Err, Lines(engine.Host.Notices));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Root()), {}), 3) << "source, stdout, stderr";
+
+  // An existing destination is left as it is, byte for byte.
+  const Bytes old = {1, 2, 3};
+  testing::WriteBytes(destination, old);
+  const TResult overExisting = Run({"--edition", "purchase-convert", "--dry-run", source, destination});
+  EXPECT_EQ(overExisting.Status, kCompleted) << overExisting.Err;
+  EXPECT_EQ(overExisting.Out, dry.Out);
+  EXPECT_TRUE(testing::ReadBytes(destination) == old);
+}
+
+TEST_F(EndToEndTest, ADryRunFailsWhereTheRunWouldAndStillCreatesNothing) {
+  const std::string source = folder.Path("source.dat");
+  const TRecordProfile& profile = ProfileOf("sales-convert");
+  Bytes file = testing::GenerateRecordFile(profile, {.Records = 3, .PercentBeforeCutoff = 0});
+  testing::PutDate(file, profile.RecordSize + profile.DateOffset, 31, 2, 2011);
+  testing::WriteBytes(source, file);
+  const TResult result = Run({"--edition", "sales-convert", "--dry-run", source, destination});
+  EXPECT_EQ(result.Status, kFailed);
+  EXPECT_EQ(result.Err, "Invalid argument to date encode.\n");
+  EXPECT_EQ(SplitLines(result.Out).size(), 1u);
+  EXPECT_FALSE(Exists(destination));
+}
+
+// --- verification -------------------------------------------------------------------------
+
+TEST_F(EndToEndTest, VerifyConfirmsADestinationThatThisRunWouldWrite) {
+  const std::string source = Source("sales-convert-export", {.Seed = 4, .Records = 25});
+  ASSERT_EQ(Run({"--edition", "sales-convert-export", "--rule1", "4:5", source, destination}).Status, kCompleted);
+  const Bytes written = testing::ReadBytes(destination);
+  ::chmod(destination.c_str(), 0444);  // a finished file may well be read-only
+
+  const TResult same = Run({"--edition", "sales-convert-export", "--rule1", "4:5", "--verify", source, destination});
+  EXPECT_EQ(same.Status, kCompleted) << same.Err;
+  EXPECT_EQ(same.Err, "tolmar-convert: identical: all 25 records match byte for byte\n");
+  EXPECT_EQ(SplitLines(same.Out).size(), 25u) << "the same log as the run";
+
+  const TResult otherRule = Run({"--edition", "sales-convert-export", "--verify", source, destination});
+  EXPECT_EQ(otherRule.Status, kDiffers) << "the default rule 4:0 writes other bytes";
+  EXPECT_NE(otherRule.Err.find("rate identifier of item"), std::string::npos) << otherRule.Err;
+  EXPECT_TRUE(testing::ReadBytes(destination) == written);
+
+  const TResult missing = Run({"--edition", "sales-convert-export", "--verify", source, folder.Path("none.dat")});
+  EXPECT_EQ(missing.Status, kRefused);
+  EXPECT_EQ(missing.Out, "");
+  EXPECT_FALSE(Exists(folder.Path("none.dat")));
+}
+
+// A destination changed after the conversion: the first changed byte is named with its
+// record (counted from 1), its offset in the record and in the file, and its field.
+TEST_F(EndToEndTest, VerifyNamesTheFirstDifferenceAndItsField) {
+  const struct {
+    const char* edition;
+    std::size_t record;  // counted from 0
+    std::size_t offset;  // in the record
+    const char* expected;
+  } rows[] = {
+      {"purchase-convert", 1, 678, "record 2, byte 678 (byte 4619 of the file), rate identifier table (slot 0)"},
+      {"purchase-convert", 0, 688, "record 1, byte 688 (byte 688 of the file), byte after the rate identifier table"},
+      {"purchase-convert-export", 2, 399 + 4 * 24 + 9,
+       "record 3, byte 504 (byte 9164 of the file), VAT summary slot 4 (VAT amount)"},
+      {"purchase-convert-export", 0, 4281, "record 1, byte 4281 (byte 4281 of the file), rate identifier of item 39"},
+      {"transfer-convert", 1, 21, "record 2, byte 21 (byte 4353 of the file), document date"},
+      {"sales-convert", 0, 5, "record 1, byte 5 (byte 5 of the file), document identifier"},
+      {"sales-convert-export", 3, 9, "record 4, byte 9 (byte 17895 of the file), document number"},
+      {"sales-convert-export", 0, 5000, "record 1, byte 5000 (byte 5000 of the file)"},  // no field of its own
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.edition) + " " + row.expected);
+    const TRecordProfile& profile = ProfileOf(row.edition);
+    const std::string source = Source(row.edition, {.Seed = 9, .Records = 4, .PercentBeforeCutoff = 0});
+    std::filesystem::remove(destination);
+    ASSERT_EQ(Run({"--edition", row.edition, source, destination}).Status, kCompleted);
+    Bytes tampered = testing::ReadBytes(destination);
+    const std::size_t at = row.record * profile.RecordSize + row.offset;
+    const std::uint8_t original = tampered[at];
+    tampered[at] ^= 0x5A;
+    testing::WriteBytes(destination, tampered);
+
+    const TResult result = Run({"--edition", row.edition, "--verify", source, destination});
+    EXPECT_EQ(result.Status, kDiffers);
+    const std::string hex = "0123456789ABCDEF";
+    auto Hex = [&hex](std::uint8_t b) { return std::string("0x") + hex[b >> 4] + hex[b & 15]; };
+    // The last line: purchase-convert-export shows "Koniec" before it, as every run of it does.
+    EXPECT_EQ(SplitLines(result.Err).back(), std::string("tolmar-convert: differs at ") + row.expected +
+                                                 ": the destination holds " + Hex(tampered[at]) +
+                                                 ", this run writes " + Hex(original));
+    EXPECT_TRUE(testing::ReadBytes(destination) == tampered) << "verification never writes";
+  }
+}
+
+TEST_F(EndToEndTest, VerifyNoticesADestinationOfAnotherLength) {
+  const TRecordProfile& profile = ProfileOf("transfer-convert");
+  const std::string source = Source("transfer-convert", {.Records = 3});
+  ASSERT_EQ(Run({"--edition", "transfer-convert", source, destination}).Status, kCompleted);
+  const Bytes written = testing::ReadBytes(destination);
+  const struct {
+    const char* name;
+    std::size_t size;  // of the tampered destination; longer ones are filled with zeros
+    const char* message;
+  } rows[] = {
+      {"a record missing", 2 * profile.RecordSize, "differs: the destination ends after 2 records; this run writes 3 records"},
+      {"cut inside a record", 2 * profile.RecordSize + 19,
+       "differs: the destination ends inside record 3, byte 19 (byte 8683 of the file), document date; "
+       "this run writes 3 records"},
+      {"empty", 0, "differs: the destination ends after 0 records; this run writes 3 records"},
+      {"bytes after the last record", 3 * profile.RecordSize + 5,
+       "differs: the destination has 5 bytes more after the 3 records this run writes"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Bytes tampered = written;
+    tampered.resize(row.size);
+    testing::WriteBytes(destination, tampered);
+    const TResult result = Run({"--edition", "transfer-convert", "--verify", source, destination});
+    EXPECT_EQ(result.Status, kDiffers);
+    EXPECT_EQ(result.Err, std::string("tolmar-convert: ") + row.message + "\n");
+    EXPECT_EQ(testing::ReadBytes(destination).size(), row.size);
+  }
+}
+
+}  // namespace
+}  // namespace tolmar

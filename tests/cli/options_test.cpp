@@ -1,0 +1,204 @@
+// Reading the command line: the options, the defaults the window has, and what is refused.
+#include "cli/options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace tolmar::cli {
+namespace {
+
+using TAction = TCommandLine::TAction;
+
+// The C locale, as the tests run: ISO dates, "." and no grouping.
+TUserLocale CLocale() {
+  TUserLocale locale;
+  locale.Separators = {".", ""};
+  return locale;
+}
+
+TCommandLine Parse(std::vector<std::string> arguments, const TUserLocale& locale = CLocale()) {
+  return ParseCommandLine(arguments, locale);
+}
+
+TEST(OptionsTest, WithoutOptionsARunHasTheWindowsStartingValues) {
+  TUserLocale locale = CLocale();
+  locale.ShortDate = *TDatePattern::Parse("dd.MM.yyyy");
+  const TCommandLine line = Parse({"--edition", "sales-convert", "in.dat", "out.dat"}, locale);
+  ASSERT_EQ(line.Action, TAction::Convert) << line.Error;
+  const TConvertOptions& o = line.Options;
+  EXPECT_EQ(o.Edition->ProgramName, "sales-convert");
+  EXPECT_EQ(o.Cutoff, (TCalendarDate{2011, 1, 1}));
+  EXPECT_EQ(o.Rule1.FromValue, 4);
+  EXPECT_EQ(o.Rule1.ToValue, 0);
+  EXPECT_EQ(o.Rule2.FromValue, 6);
+  EXPECT_EQ(o.Rule2.ToValue, 0);
+  EXPECT_EQ(o.DatePattern.Text(), "dd.MM.yyyy") << "the user's short date format";
+  EXPECT_EQ(o.Mode, TDestinationMode::Create);
+  EXPECT_FALSE(o.Summary);
+  EXPECT_EQ(o.Source, "in.dat");
+  EXPECT_EQ(o.Destination, "out.dat");
+}
+
+TEST(OptionsTest, EveryOptionInBothSpellings) {
+  for (bool attached : {false, true}) {
+    SCOPED_TRACE(attached ? "--name=value" : "--name value");
+    auto option = [attached](std::string name, std::string value) {
+      return attached ? std::vector<std::string>{name + "=" + value} : std::vector<std::string>{name, value};
+    };
+    std::vector<std::string> arguments = {"--summary", "--verify"};
+    for (auto part : {option("--edition", "transfer-convert"), option("--cutoff", "2012-02-29"),
+                      option("--rule1", "4:6"), option("--rule2", " 6 : 8.5"), option("--date-format", "d/M/yy")}) {
+      arguments.insert(arguments.end(), part.begin(), part.end());
+    }
+    arguments.insert(arguments.end(), {"--", "-in.dat", "--out.dat"});
+    const TCommandLine line = Parse(arguments);
+    ASSERT_EQ(line.Action, TAction::Convert) << line.Error;
+    const TConvertOptions& o = line.Options;
+    EXPECT_EQ(o.Edition->ProgramName, "transfer-convert");
+    EXPECT_EQ(o.Cutoff, (TCalendarDate{2012, 2, 29}));
+    EXPECT_EQ(o.Rule1.FromValue, 4);
+    EXPECT_EQ(o.Rule1.ToValue, 6);
+    EXPECT_EQ(o.Rule2.FromValue, 6);
+    EXPECT_EQ(o.Rule2.ToValue, 8.5L);
+    EXPECT_EQ(o.DatePattern.Text(), "d/M/yy");
+    EXPECT_EQ(o.Mode, TDestinationMode::Verify);
+    EXPECT_TRUE(o.Summary);
+    EXPECT_EQ(o.Source, "-in.dat") << "after -- everything is a path";
+    EXPECT_EQ(o.Destination, "--out.dat");
+  }
+}
+
+TEST(OptionsTest, ModesAndTheirNames) {
+  const struct {
+    const char* option;
+    TDestinationMode mode;
+  } rows[] = {{"--overwrite", TDestinationMode::Overwrite},
+              {"--dry-run", TDestinationMode::DryRun},
+              {"--verify", TDestinationMode::Verify}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.option);
+    const TCommandLine line = Parse({row.option, "--edition", "purchase-convert", "a", "b"});
+    ASSERT_EQ(line.Action, TAction::Convert) << line.Error;
+    EXPECT_EQ(line.Options.Mode, row.mode);
+  }
+}
+
+TEST(OptionsTest, HelpAndVersionWinOverEverythingElse) {
+  EXPECT_EQ(Parse({"--bogus", "--help"}).Action, TAction::Help);
+  EXPECT_EQ(Parse({"-h"}).Action, TAction::Help);
+  EXPECT_EQ(Parse({"--edition", "x", "--version"}).Action, TAction::Version);
+  EXPECT_EQ(Parse({"--edition", "sales-convert", "--", "--help", "b"}).Action, TAction::Convert)
+      << "after -- it is a file name";
+}
+
+TEST(OptionsTest, UsageErrors) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* errorPart;
+  } rows[] = {
+      {"nothing", {}, "--edition is missing"},
+      {"no edition", {"a", "b"}, "--edition is missing"},
+      {"unknown edition", {"--edition", "sales", "a", "b"}, "\"sales\" is no edition"},
+      {"impossible day", {"--edition", "sales-convert", "--cutoff", "2011-02-29", "a", "b"}, "--cutoff"},
+      {"year 0", {"--edition", "sales-convert", "--cutoff", "0000-01-01", "a", "b"}, "--cutoff"},
+      {"short form", {"--edition", "sales-convert", "--cutoff", "2011-1-1", "a", "b"}, "--cutoff"},
+      {"other order", {"--edition", "sales-convert", "--cutoff", "01.01.2011", "a", "b"}, "--cutoff"},
+      {"rules without rule fields", {"--edition", "purchase-convert", "--rule1", "4:0", "a", "b"},
+       "purchase-convert has no rate identifier rules"},
+      {"rule 2 without rule fields", {"--edition", "purchase-convert", "--rule2", "6:0", "a", "b"}, "--rule2"},
+      {"rule without colon", {"--edition", "sales-convert", "--rule1", "4", "a", "b"}, "needs FROM:TO"},
+      {"rule not a number", {"--edition", "sales-convert", "--rule1", "4:x", "a", "b"}, "\"x\" is not a rate identifier"},
+      {"letter O for zero", {"--edition", "sales-convert", "--rule2", "O:8", "a", "b"}, "\"O\" is not"},
+      {"rule with a second colon", {"--edition", "sales-convert", "--rule1", "4:0:1", "a", "b"}, "\"0:1\""},
+      {"date pattern with a month name", {"--edition", "sales-convert", "--date-format", "d MMM yyyy", "a", "b"},
+       "--date-format"},
+      {"date pattern without a year", {"--edition", "sales-convert", "--date-format", "dd.MM", "a", "b"},
+       "--date-format"},
+      {"two modes", {"--edition", "sales-convert", "--dry-run", "--overwrite", "a", "b"}, "exclude one another"},
+      {"option twice", {"--edition", "sales-convert", "--cutoff", "2011-01-01", "--cutoff=2012-01-01", "a", "b"},
+       "given twice"},
+      {"flag with a value", {"--edition", "sales-convert", "--verify=yes", "a", "b"}, "takes no value"},
+      {"unknown option", {"--edition", "sales-convert", "--force", "a", "b"}, "unknown option \"--force\""},
+      {"value missing", {"a", "b", "--edition"}, "--edition needs a value"},
+      {"no destination", {"--edition", "sales-convert", "a"}, "SOURCE and DESTINATION"},
+      {"a third path", {"--edition", "sales-convert", "a", "b", "c"}, "\"c\" is one too many"},
+      {"empty destination", {"--edition", "sales-convert", "a", ""}, "empty path"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TCommandLine line = Parse(row.arguments);
+    EXPECT_EQ(line.Action, TAction::UsageError);
+    EXPECT_NE(line.Error.find(row.errorPart), std::string::npos) << line.Error;
+  }
+}
+
+// The values come from RuleValueFromText, the window's own reading; the texts refused are
+// those that would silently read as 0 or otherwise as something the field cannot hold.
+TEST(OptionsTest, RateIdentifierTextsUnderTheUsersSeparators) {
+  const TNumberSeparators kC{".", ""};
+  const TNumberSeparators kEnglish{".", ","};
+  const TNumberSeparators kPolish{",", "\u00A0"};
+  const TNumberSeparators kGerman{",", "."};
+  const struct {
+    const char* name;
+    TNumberSeparators separators;
+    const char* text;
+    bool accepted;
+    long double value;  // when accepted
+  } rows[] = {
+      {"plain", kC, "4", true, 4},
+      {"blanks around", kC, "  4 ", true, 4},
+      {"empty reads 0", kC, "", true, 0},
+      {"lone minus reads 0", kC, "-", true, 0},
+      {"negative", kC, "-1", true, -1},
+      {"above 255", kC, "300", true, 300},
+      {"two decimals", kC, "4.51", true, 4.51L},
+      {"comma as decimal point", kC, "4,5", true, 4.5L},
+      {"trailing decimal point", kC, "4.", true, 4},
+      {"three decimals", kC, "4.125", false, 0},
+      {"letters", kC, "abc", false, 0},
+      {"exponent", kC, "1e2", false, 0},
+      {"plus sign", kC, "+4", false, 0},
+      {"tab is no blank", kC, "\t4", false, 0},
+      {"grouped thousands", kEnglish, "1,000", true, 1000},
+      {"comma groups, so 4,5 is refused rather than read as 45", kEnglish, "4,5", false, 0},
+      {"full stop is the decimal point", kEnglish, "4.5", true, 4.5L},
+      {"Polish decimal comma", kPolish, "4,5", true, 4.5L},
+      {"Polish: a full stop means the comma", kPolish, "4.5", true, 4.5L},
+      {"Polish grouping", kPolish, "1\u00A0000,5", true, 1000.5L},
+      {"German: the full stop groups", kGerman, "4.5", false, 0},
+      {"German grouping", kGerman, "1.000", true, 1000},
+      {"German decimal", kGerman, "4,25", true, 4.25L},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(IsRateIdentifierText(row.text, row.separators), row.accepted);
+    TUserLocale locale;
+    locale.Separators = row.separators;
+    const TCommandLine line =
+        Parse({"--edition", "transfer-convert", "--rule1", std::string(row.text) + ":7", "a", "b"}, locale);
+    ASSERT_EQ(line.Action, row.accepted ? TAction::Convert : TAction::UsageError) << line.Error;
+    if (row.accepted) {
+      EXPECT_EQ(line.Options.Rule1.FromValue, RuleValueFromText(row.text, row.separators));
+      EXPECT_EQ(line.Options.Rule1.FromValue, row.value);
+      EXPECT_EQ(line.Options.Rule1.ToValue, 7);
+    }
+  }
+}
+
+TEST(OptionsTest, CutoffDates) {
+  EXPECT_EQ(ParseIsoDate("2011-01-01"), (TCalendarDate{2011, 1, 1}));
+  EXPECT_EQ(ParseIsoDate("0001-01-01"), (TCalendarDate{1, 1, 1}));
+  EXPECT_EQ(ParseIsoDate("9999-12-31"), (TCalendarDate{9999, 12, 31}));
+  EXPECT_EQ(ParseIsoDate("2000-02-29"), (TCalendarDate{2000, 2, 29}));
+  for (const char* text : {"1900-02-29", "2011-04-31", "2011-13-01", "2011-00-10", "2011-01-00", "2011-01-1",
+                           "2011/01/01", " 2011-01-01", "2011-01-01 ", "20110101", ""}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(ParseIsoDate(text));
+  }
+}
+
+}  // namespace
+}  // namespace tolmar::cli
