@@ -9,3 +9,5 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --parallel "$jobs"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --parallel "$jobs"
+# The Windows build (MinGW-w64) and its tests under Wine, compared with the tolmar-convert just built.
+TOLMAR_NATIVE_CONVERT=build/cli/tolmar-convert scripts/test-windows.sh

@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Cross-builds the engine, the record layouts, tolmar-convert and their tests for Windows (MinGW-w64,
+# in build-win/) and runs them under Wine in a scratch prefix: the test programs, then tolmar-convert
+# on every edition (byte for byte against the native program) and in the cases only Windows has.
+# Usage: scripts/test-windows.sh
+#   TOLMAR_NATIVE_CONVERT=PATH  a native tolmar-convert to compare with; without it one is built
+#                               in build-win/native.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$root/build-win
+jobs=$(nproc 2>/dev/null || echo 2)
+
+fail() {
+  echo "test-windows: FAILED: $*" >&2
+  exit 1
+}
+
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64 googletest
+
+wine_loader=/usr/lib/wine/wine64
+if [ ! -x "$wine_loader" ]; then
+  echo "******************************************************************************" >&2
+  echo "test-windows: Wine ($wine_loader, Debian package wine64) is missing." >&2
+  echo "The Windows programs were built but NOT tested. Failing on purpose." >&2
+  echo "******************************************************************************" >&2
+  exit 1
+fi
+
+# --- Build -----------------------------------------------------------------------------------
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+gtest_prefix=$build/googletest-install
+if [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
+  echo "test-windows: building GoogleTest for MinGW-w64 from /usr/src/googletest"
+  cmake -S /usr/src/googletest -B "$build/googletest" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$gtest_prefix" >/dev/null
+  cmake --build "$build/googletest" --parallel "$jobs" >/dev/null
+  cmake --install "$build/googletest" >/dev/null
+fi
+
+# The Qt windows are not built: there is no Qt for Windows among Debian's packages.
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTOLMAR_BUILD_WINDOWS=OFF -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null
+cmake --build "$build" --parallel "$jobs"
+
+native_convert=${TOLMAR_NATIVE_CONVERT:-}
+if [ -z "$native_convert" ]; then
+  cmake -S . -B "$build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLMAR_BUILD_WINDOWS=OFF \
+    -DTOLMAR_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$build/native" --parallel "$jobs" --target tolmar-convert
+  native_convert=$build/native/cli/tolmar-convert
+fi
+[ -x "$native_convert" ] || fail "no native tolmar-convert at $native_convert"
+native_convert=$(realpath "$native_convert")
+
+# --- A scratch Wine prefix, headless ---------------------------------------------------------
+scratch=$(mktemp -d /tmp/tolmar-windows.XXXXXX)
+run_as=()
+if [ "$(id -u)" -eq 0 ]; then
+  # Wine keeps the read-only attribute in the Unix permission bits, which root passes by:
+  # the programs run as an ordinary user, as on Windows.
+  chown nobody:nogroup "$scratch"
+  run_as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
+export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" HOME=$scratch
+export LANG=C.UTF-8 LC_ALL=C.UTF-8  # Wine's en-US: M/d/yyyy, "." and ","
+unset DISPLAY WAYLAND_DISPLAY
+cleanup() {
+  "${run_as[@]}" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# The programs are copied beside the scratch files, so the ordinary user needs no access to the tree.
+bin=$scratch/bin work=$scratch/work
+"${run_as[@]}" mkdir "$bin" "$work"
+"${run_as[@]}" cp "$build"/tests/*.exe "$build"/tests/*/*.exe "$build"/cli/tolmar-convert.exe "$bin/"
+as_user() { "${run_as[@]}" "$@"; }
+wine() { as_user "$wine_loader" "$@"; }
+
+echo "test-windows: starting Wine in a new prefix"
+started=$SECONDS
+wine wineboot --init >/dev/null 2>&1 || fail "Wine could not set up the prefix $WINEPREFIX"
+echo "test-windows: Wine ready after $((SECONDS - started)) s"
+
+# --- The test programs -----------------------------------------------------------------------
+tests_run=0
+for program in engine_tests document_tests cli_tests reliability_tests; do
+  [ -f "$bin/$program.exe" ] || continue
+  echo "test-windows: $program.exe under Wine"
+  wine "$bin/$program.exe" --gtest_brief=1 | tr -d '\r' || fail "$program.exe"
+  tests_run=$((tests_run + 1))
+done
+[ "$tests_run" -ge 2 ] || fail "the engine and document tests were not built"
+
+# --- tolmar-convert under Wine ---------------------------------------------------------------
+cd "$work"
+convert=$bin/tolmar-convert.exe
+runs=0
+
+# run_convert NAME: runs tolmar-convert.exe with the remaining arguments, keeping its status in
+# $status and its output in NAME.out / NAME.err with Windows line ends made plain.
+run_convert() {
+  local name=$1
+  shift
+  status=0
+  wine "$convert" "$@" >"$name.out.raw" 2>"$name.err.raw" || status=$?
+  tr -d '\r' <"$name.out.raw" >"$name.out"
+  tr -d '\r' <"$name.err.raw" >"$name.err"
+  runs=$((runs + 1))
+}
+
+# expect_failure NAME STATUS TEXT ARGS...: the run ends with STATUS and TEXT alone on stderr.
+expect_failure() {
+  local name=$1 expected_status=$2 expected_text=$3
+  shift 3
+  run_convert "$name" "$@"
+  [ "$status" -eq "$expected_status" ] ||
+    fail "$name: exit status $status, expected $expected_status; stderr: $(cat "$name.err")"
+  [ "$(cat "$name.err")" = "$expected_text" ] ||
+    fail "$name: stderr '$(cat "$name.err")', expected '$expected_text'"
+  echo "test-windows: $name: \"$expected_text\" (exit $status)"
+}
+
+# Every edition: the Windows program writes the bytes, log, notices and summary of the native one.
+for edition in purchase-convert purchase-convert-export transfer-convert sales-convert sales-convert-export; do
+  extra=()
+  case $edition in purchase-*) extra=(--notices) ;; esac
+  wine "$bin/tolmar-make-records.exe" "$edition" 300 "$edition.dat" --seed 6 --trailing 10 "${extra[@]}" >/dev/null ||
+    fail "tolmar-make-records.exe $edition"
+  run_convert "$edition" --edition "$edition" --date-format yyyy-MM-dd --summary "$edition.dat" "$edition.win"
+  native_status=0
+  "$native_convert" --edition "$edition" --date-format yyyy-MM-dd --summary "$edition.dat" "$edition.native" \
+    >"$edition.native.out" 2>"$edition.native.err" || native_status=$?
+  [ "$status" -eq "$native_status" ] || fail "$edition: exit status $status on Windows, $native_status natively"
+  cmp "$edition.win" "$edition.native" || fail "$edition: the destinations differ"
+  cmp "$edition.out" "$edition.native.out" || fail "$edition: the logs differ"
+  cmp "$edition.err" "$edition.native.err" || fail "$edition: the notices or the summary differ"
+  echo "test-windows: $edition: $(wc -l <"$edition.out") log lines, destination identical to the native one"
+done
+
+# --verify reads the native destination (read-only opening) and finds it equal, and a changed one not.
+run_convert verify --edition sales-convert --verify sales-convert.dat sales-convert.native
+[ "$status" -eq 0 ] || fail "verify: exit status $status; stderr: $(cat verify.err)"
+as_user cp sales-convert.native tampered.dat
+printf '\x01' | as_user dd of=tampered.dat bs=1 seek=5000 conv=notrunc status=none
+run_convert verify-tampered --edition sales-convert --verify sales-convert.dat tampered.dat
+[ "$status" -eq 3 ] || fail "verify-tampered: exit status $status, expected 3"
+echo "test-windows: --verify: identical file accepted, changed file found (exit 3)"
+
+# The user's regional settings: the short date from GetLocaleInfoEx, a name beyond ASCII from the
+# wide command line.
+as_user cp transfer-convert.dat "dokumenty źródłowe.dat"
+run_convert locale --edition transfer-convert "dokumenty źródłowe.dat" "wynik ż.dat"
+"$native_convert" --edition transfer-convert --date-format M/d/yyyy transfer-convert.dat locale.native >locale.native.out
+[ "$status" -eq 0 ] || fail "locale: exit status $status; stderr: $(cat locale.err)"
+cmp locale.out locale.native.out || fail "locale: the log does not use en-US's M/d/yyyy"
+cmp "wynik ż.dat" locale.native || fail "locale: the destination under a Polish name differs"
+echo "test-windows: regional settings: log dates as $(grep -o -m1 ':[0-9/]* ' locale.out)"
+
+# Failures only Windows has, with the texts and numbers of its own file services.
+as_user cp transfer-convert.dat source.dat
+expect_failure missing-folder 1 "Invalid filename." --edition transfer-convert source.dat 'no such folder\out.dat'
+expect_failure same-file-letter-case 2 "Plik źródłowy i docelowy to ten sam plik!" \
+  --edition transfer-convert --overwrite source.dat SOURCE.DAT
+
+as_user cp transfer-convert.dat read-only.dat
+wine attrib +r read-only.dat >/dev/null 2>&1 || fail "attrib +r"
+expect_failure read-only-source 1 "File access denied." --edition transfer-convert read-only.dat read-only.out
+[ ! -e read-only.out ] || fail "read-only-source: the destination was created"
+
+coproc HOLD { wine "$bin/tolmar-hold-file.exe" source.dat 2>&1; }
+hold_pid=$HOLD_PID
+IFS= read -r -t 60 answer <&"${HOLD[0]}" || answer=""
+[ "${answer%$'\r'}" = "held" ] || fail "tolmar-hold-file could not hold source.dat: $answer"
+expect_failure held-without-sharing 1 "I/O error 32." --edition transfer-convert source.dat held.out
+eval "exec ${HOLD[1]}>&-"
+wait "$hold_pid" || fail "tolmar-hold-file"
+[ ! -e held.out ] || fail "held-without-sharing: the destination was created"
+
+echo "test-windows: all passed ($tests_run test programs, $runs tolmar-convert runs under Wine)"
