@@ -38,9 +38,11 @@ if [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
   cmake --install "$build/googletest" >/dev/null
 fi
 
-# The Qt windows are not built: there is no Qt for Windows among Debian's packages.
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTOLMAR_BUILD_WINDOWS=OFF -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null
+# The Qt windows are not built: there is no Qt for Windows among Debian's packages. The native
+# build's optimisation, without debug information that would only slow this step down.
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DTOLMAR_BUILD_WINDOWS=OFF \
+  -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null
 cmake --build "$build" --parallel "$jobs"
 
 native_convert=${TOLMAR_NATIVE_CONVERT:-}
@@ -80,6 +82,9 @@ wine() { as_user "$wine_loader" "$@"; }
 
 echo "test-windows: starting Wine in a new prefix"
 started=$SECONDS
+# One server for every program of this step, rather than one started and stopped per program.
+as_user mkdir "$WINEPREFIX"
+as_user /usr/lib/wine/wineserver --persistent || fail "the Wine server did not start"
 wine wineboot --init >/dev/null 2>&1 || fail "Wine could not set up the prefix $WINEPREFIX"
 echo "test-windows: Wine ready after $((SECONDS - started)) s"
 

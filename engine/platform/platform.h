@@ -73,6 +73,7 @@ struct TUserLocale {
 };
 
 // Read once from the operating system. POSIX: the process locale after setlocale(LC_ALL, "").
+// Win32: GetLocaleInfoEx of the user's default locale (short date, decimal and thousands separators).
 // A short date setting that is not numeric, or none at all, gives yyyy-MM-dd.
 TUserLocale UserLocale();
 
