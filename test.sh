@@ -9,5 +9,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --parallel "$jobs"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --parallel "$jobs"
+# The engine's tests under AddressSanitizer and UndefinedBehaviorSanitizer, then a minute of fuzzing.
+scripts/test-sanitizers.sh
+scripts/test-fuzz.sh 60
 # The Windows build (MinGW-w64) and its tests under Wine, compared with the tolmar-convert just built.
 TOLMAR_NATIVE_CONVERT=build/cli/tolmar-convert scripts/test-windows.sh

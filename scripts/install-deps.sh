@@ -3,7 +3,8 @@
 # Usage: scripts/install-deps.sh [EXTRA_PACKAGE ...]
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libgmock-dev qt6-base-dev qt6-translations-l10n "$@")
+packages=(cmake g++ make libgtest-dev libgmock-dev qt6-base-dev qt6-translations-l10n
+          clang-14 libclang-rt-14-dev "$@")  # clang: the sanitizer build and libFuzzer
 
 missing=()
 for package in "${packages[@]}"; do

@@ -47,7 +47,7 @@ class MemoryFileServices::Handle final : public IFile {
     ++node_->Changes;
     const std::size_t n = fault && fault->Transfer ? std::min(count, *fault->Transfer) : count;
     if (node_->Data.size() < position_ + n) node_->Data.resize(position_ + n);
-    std::memcpy(node_->Data.data() + position_, buffer, n);
+    if (n > 0) std::memcpy(node_->Data.data() + position_, buffer, n);
     position_ += n;
     Fail(fault);
     return n;
