@@ -2,7 +2,10 @@
 #include "conversion_run.h"
 
 #include <cassert>
+#include <charconv>
+#include <iterator>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include "bytes.h"
@@ -42,9 +45,30 @@ bool SourceExhausted(IFile& source, std::uint64_t recordsRead, std::size_t recor
   return recordsRead >= size / recordSize;
 }
 
+// Builds the log line in line, which keeps its room from one record to the next.
+void BuildLogLine(std::string& line, std::string_view prefix, TConstRecordBytes record, const TRecordProfile& profile,
+                  const TDatePattern& datePattern) {
+  line.assign(prefix);
+  AppendPackedDateText(line, TPackedDate::Load(record.data() + profile.DateOffset), datePattern);
+  line += ' ';
+  if (profile.IdOffset) {
+    char digits[16];
+    const auto id = static_cast<std::int32_t>(LoadLE32(record.data() + *profile.IdOffset));
+    const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), id);
+    assert(error == std::errc() && "an int32 has at most 11 characters");
+    line.append(digits, end);
+  }
+  // The length byte is believed as it stands: above the capacity the text runs on into the
+  // fields that follow, as the host program shows it.
+  const std::size_t length = record[profile.NumberOffset];
+  assert(profile.NumberOffset + 1 + length <= record.size() && "number runs past the record");
+  const auto* characters = reinterpret_cast<const char*>(record.data() + profile.NumberOffset + 1);
+  AppendWindows1250(line, std::string_view(characters, length));
+}
+
 void ApplyConvertedSteps(TConstRecordBytes source, TRecordBytes destination, const TRecordProfile& profile,
                          const TRemapRule& rule1, const TRemapRule& rule2, const TDatePattern& datePattern,
-                         IRunHost& host, INotices& notices) {
+                         IRunHost& host, INotices& notices, std::string& line) {
   for (ConversionStep step : profile.ConvertedSteps) {
     switch (step) {
       case ConversionStep::ReslotVatSummary:
@@ -55,7 +79,8 @@ void ApplyConvertedSteps(TConstRecordBytes source, TRecordBytes destination, con
         RemapItemRateIds(destination, profile, rule1, rule2);
         break;
       case ConversionStep::AppendLogLine:
-        host.AppendLogLine(LogLine(kConvertedPrefix, destination, profile, datePattern));
+        BuildLogLine(line, kConvertedPrefix, destination, profile, datePattern);
+        host.AppendLogLine(line);
         break;
     }
   }
@@ -65,18 +90,8 @@ void ApplyConvertedSteps(TConstRecordBytes source, TRecordBytes destination, con
 
 std::string LogLine(std::string_view prefix, TConstRecordBytes record, const TRecordProfile& profile,
                     const TDatePattern& datePattern) {
-  std::string line(prefix);
-  line += PackedDateText(TPackedDate::Load(record.data() + profile.DateOffset), datePattern);
-  line += ' ';
-  if (profile.IdOffset) {
-    line += std::to_string(static_cast<std::int32_t>(LoadLE32(record.data() + *profile.IdOffset)));
-  }
-  // The length byte is believed as it stands: above the capacity the text runs on into the
-  // fields that follow, as the host program shows it.
-  const std::size_t length = record[profile.NumberOffset];
-  assert(profile.NumberOffset + 1 + length <= record.size() && "number runs past the record");
-  const auto* characters = reinterpret_cast<const char*>(record.data() + profile.NumberOffset + 1);
-  line += DecodeWindows1250(std::string_view(characters, length));
+  std::string line;
+  BuildLogLine(line, prefix, record, profile, datePattern);
   return line;
 }
 
@@ -91,6 +106,7 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
   // The two record buffers of the run; nothing else grows with the file.
   std::vector<std::uint8_t> sourceRecord(profile.RecordSize);
   std::vector<std::uint8_t> destinationRecord(profile.RecordSize);
+  std::string line;  // the log line being built; its room is reused, and bounded by the longest line
   try {
     source = files.OpenExisting(sourcePath);
     destination = files.OpenOrCreate(destinationPath);
@@ -109,9 +125,10 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
       const TPackedDate recordDate = TPackedDate::Load(sourceRecord.data() + profile.DateOffset);
       const bool unchanged = IsBeforeCutoff(recordDate, cutoff);
       if (unchanged) {
-        host.AppendLogLine(LogLine(kUnchangedPrefix, destinationRecord, profile, datePattern));
+        BuildLogLine(line, kUnchangedPrefix, destinationRecord, profile, datePattern);
+        host.AppendLogLine(line);
       } else {
-        ApplyConvertedSteps(sourceRecord, destinationRecord, profile, rule1, rule2, datePattern, host, notices);
+        ApplyConvertedSteps(sourceRecord, destinationRecord, profile, rule1, rule2, datePattern, host, notices, line);
       }
       const std::size_t stored = destination->Write(destinationRecord.data(), profile.RecordSize);
       if (stored != profile.RecordSize) throw TIoError(TIoErrorKind::DiskFull, 0);

@@ -1,6 +1,11 @@
 // Packing, comparing and formatting of document dates.
 #include "packed_date.h"
 
+#include <cassert>
+#include <charconv>
+#include <iterator>
+#include <system_error>
+
 #include "bytes.h"
 #include "run_error.h"
 
@@ -40,10 +45,14 @@ int DaysInMonth(int year, int month) {
   return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
-std::string ZeroPadded(int value, int width) {
-  std::string digits = std::to_string(value);
-  if (static_cast<int>(digits.size()) < width) digits.insert(0, width - digits.size(), '0');
-  return digits;
+// The decimal digits of value (with its minus sign), zeros put in front up to width characters.
+void AppendZeroPadded(std::string& out, int value, int width) {
+  char digits[16];
+  const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), value);
+  assert(error == std::errc() && "an int has at most 11 characters");
+  const int length = static_cast<int>(end - digits);
+  if (length < width) out.append(static_cast<std::size_t>(width - length), '0');
+  out.append(digits, end);
 }
 
 }  // namespace
@@ -139,25 +148,35 @@ std::optional<TDatePattern> TDatePattern::FromStrftime(std::string_view format) 
 
 std::string TDatePattern::Format(const TCalendarDate& date) const {
   std::string text;
-  for (const Token& token : tokens_) {
-    switch (token.Kind) {
-      case TokenKind::Literal: text += token.Literal; break;
-      case TokenKind::Day: text += std::to_string(date.Day); break;
-      case TokenKind::Day2: text += ZeroPadded(date.Day, 2); break;
-      case TokenKind::Month: text += std::to_string(date.Month); break;
-      case TokenKind::Month2: text += ZeroPadded(date.Month, 2); break;
-      case TokenKind::Year1: text += std::to_string(date.Year % 100); break;
-      case TokenKind::Year2: text += ZeroPadded(date.Year % 100, 2); break;
-      case TokenKind::Year4: text += ZeroPadded(date.Year, 4); break;
-    }
-  }
+  AppendFormatted(text, date);
   return text;
 }
 
+void TDatePattern::AppendFormatted(std::string& out, const TCalendarDate& date) const {
+  for (const Token& token : tokens_) {
+    switch (token.Kind) {
+      case TokenKind::Literal: out += token.Literal; break;
+      case TokenKind::Day: AppendZeroPadded(out, date.Day, 1); break;
+      case TokenKind::Day2: AppendZeroPadded(out, date.Day, 2); break;
+      case TokenKind::Month: AppendZeroPadded(out, date.Month, 1); break;
+      case TokenKind::Month2: AppendZeroPadded(out, date.Month, 2); break;
+      case TokenKind::Year1: AppendZeroPadded(out, date.Year % 100, 1); break;
+      case TokenKind::Year2: AppendZeroPadded(out, date.Year % 100, 2); break;
+      case TokenKind::Year4: AppendZeroPadded(out, date.Year, 4); break;
+    }
+  }
+}
+
 std::string PackedDateText(TPackedDate date, const TDatePattern& pattern) {
+  std::string text;
+  AppendPackedDateText(text, date, pattern);
+  return text;
+}
+
+void AppendPackedDateText(std::string& out, TPackedDate date, const TDatePattern& pattern) {
   if (date.SignedValue() == 0) date = TPackedDate{2, 1, 1979};
   if (!IsValidCalendarDate(date.Year, date.Month, date.Day)) throw TRunError(std::string(kInvalidDateText));
-  return pattern.Format(TCalendarDate{date.Year, date.Month, date.Day});
+  pattern.AppendFormatted(out, TCalendarDate{date.Year, date.Month, date.Day});
 }
 
 }  // namespace tolmar

@@ -52,6 +52,8 @@ class TDatePattern {
   static std::optional<TDatePattern> FromStrftime(std::string_view format);
 
   std::string Format(const TCalendarDate& date) const;
+  // The same, appended to out: a run builds every log line in one buffer.
+  void AppendFormatted(std::string& out, const TCalendarDate& date) const;
   const std::string& Text() const { return text_; }
 
  private:
@@ -67,5 +69,7 @@ class TDatePattern {
 // The record's date as the user's short date: value 0 reads as 2 January 1979; a non-zero
 // value that is not a calendar date (year 1..9999) throws TRunError "Invalid argument to date encode".
 std::string PackedDateText(TPackedDate date, const TDatePattern& pattern);
+// The same, appended to out.
+void AppendPackedDateText(std::string& out, TPackedDate date, const TDatePattern& pattern);
 
 }  // namespace tolmar

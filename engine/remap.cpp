@@ -81,6 +81,43 @@ std::uint8_t ReplacementByte(TExtended value) {
   return static_cast<std::uint8_t>(static_cast<std::uint64_t>(RoundHalfEvenToInt64(value)) & 0xFFu);
 }
 
+namespace {
+
+// One rule as it applies to identifier bytes: the one byte value its FromValue equals, if
+// any, and its replacement byte, rounded when the rule first matches (rounding may fail, and
+// must fail only then).
+class TByteRule {
+ public:
+  explicit TByteRule(const TRemapRule& rule) : toValue_(rule.ToValue) {
+    // The real value equals a byte's value exactly only when it is a whole number from 0 to
+    // 255 (-0 equals 0); a NaN fails every comparison and equals nothing.
+    const TExtended from = rule.FromValue;
+    if (from >= 0 && from <= 255) {
+      const auto whole = static_cast<std::uint8_t>(from);  // truncates: equal only if whole
+      matches_ = static_cast<TExtended>(whole) == from;
+      from_ = whole;
+    }
+  }
+
+  void Apply(std::uint8_t& id) {
+    if (!matches_ || id != from_) return;
+    if (!rounded_) {
+      to_ = ReplacementByte(toValue_);
+      rounded_ = true;
+    }
+    id = to_;
+  }
+
+ private:
+  TExtended toValue_;
+  bool matches_ = false;
+  std::uint8_t from_ = 0;
+  bool rounded_ = false;
+  std::uint8_t to_ = 0;
+};
+
+}  // namespace
+
 void RemapItemRateIds(TRecordBytes record, const TRecordProfile& profile, const TRemapRule& rule1,
                       const TRemapRule& rule2) {
   assert(profile.ItemRateIdOffset && profile.ItemStride && profile.ItemCount && "profile has no item slots");
@@ -88,11 +125,14 @@ void RemapItemRateIds(TRecordBytes record, const TRecordProfile& profile, const 
   const std::size_t stride = *profile.ItemStride;
   const std::size_t count = *profile.ItemCount;
   assert(first + stride * (count - 1) < record.size() && "item slots run past the record");
+  // The rules are compared as bytes: a record has 40 slots, and a run many records.
+  TByteRule byteRule1(rule1);
+  TByteRule byteRule2(rule2);
   for (std::size_t i = 0; i < count; ++i) {
     std::uint8_t& id = record[first + i * stride];
-    // Exact comparison of the real value with the byte's value; rule 2 sees what rule 1 left.
-    if (rule1.FromValue == static_cast<TExtended>(id)) id = ReplacementByte(rule1.ToValue);
-    if (rule2.FromValue == static_cast<TExtended>(id)) id = ReplacementByte(rule2.ToValue);
+    // Rule 2 sees what rule 1 left.
+    byteRule1.Apply(id);
+    byteRule2.Apply(id);
   }
 }
 

@@ -50,16 +50,22 @@ void AppendUtf8(std::string& out, char32_t cp) {
 
 std::string DecodeWindows1250(std::string_view bytes) {
   std::string out;
-  out.reserve(bytes.size() * 2);
-  for (char c : bytes) {
-    const auto b = static_cast<std::uint8_t>(c);
-    if (b < 0x80) {
-      out += c;
-    } else {
-      AppendUtf8(out, kHighHalf[b - 0x80]);
-    }
-  }
+  AppendWindows1250(out, bytes);
   return out;
+}
+
+void AppendWindows1250(std::string& out, std::string_view bytes) {
+  // Every byte gives at most three UTF-8 bytes (the table holds no code point above FFFF).
+  out.reserve(out.size() + bytes.size() * 3);
+  std::size_t plain = 0;  // bytes below 80 still to be copied as they stand
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(bytes[i]);
+    if (b < 0x80) continue;
+    out.append(bytes.substr(plain, i - plain));
+    AppendUtf8(out, kHighHalf[b - 0x80]);
+    plain = i + 1;
+  }
+  out.append(bytes.substr(plain));
 }
 
 }  // namespace tolmar

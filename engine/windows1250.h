@@ -9,6 +9,8 @@ namespace tolmar {
 // Decodes Windows-1250 bytes to UTF-8. The five unassigned bytes (81 83 88 90 98) map to the
 // control characters of the same code, as the Windows conversion does.
 std::string DecodeWindows1250(std::string_view bytes);
+// The same, appended to out: a run builds every log line in one buffer.
+void AppendWindows1250(std::string& out, std::string_view bytes);
 
 // Appends one code point as UTF-8.
 void AppendUtf8(std::string& out, char32_t codePoint);

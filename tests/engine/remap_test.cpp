@@ -51,6 +51,13 @@ TEST(RemapItemRateIds, AppliesTheTwoRulesChainedPerSlot) {
       {"fractional From matches nothing", {4.5L, 9}, {6, 0}, {4, 5, 6, 7}, {4, 5, 0, 7}},
       {"negative From matches nothing", {-1, 9}, {256, 9}, {255, 0, 1, 6}, {255, 0, 1, 6}},
       {"From 0 rewrites every 0 slot", {0, 13}, {6, 0}, {0, 0, 6, 3}, {13, 13, 0, 3}},
+      {"From -0 equals 0", {-0.0L, 13}, {6, 0}, {0, 4, 6, 3}, {13, 4, 0, 3}},
+      {"From NaN matches nothing", {std::numeric_limits<TExtended>::quiet_NaN(), 9}, {6, 1}, {0, 4, 6, 255},
+       {0, 4, 1, 255}},
+      {"From 255 matches the top byte, 255.5 nothing", {255, 1}, {255.5L, 2}, {255, 254, 0, 1}, {1, 254, 0, 1}},
+      {"From just below a whole number matches nothing", {4 - 1e-18L, 9}, {5.000000000000000001L, 9}, {4, 5, 3, 3},
+       {4, 5, 3, 3}},
+      {"rule 2 tests the rounded replacement of rule 1", {4, 5.5L}, {6, 1}, {4, 6, 5, 4}, {1, 1, 5, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
