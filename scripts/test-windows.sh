@@ -16,16 +16,21 @@ fail() {
   exit 1
 }
 
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64 googletest
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64 googletest ||
+  echo "test-windows: the packages for the Windows build could not all be installed" >&2
 
+# Without Wine nothing here would be tested: that must never pass for a success.
 wine_loader=/usr/lib/wine/wine64
 if [ ! -x "$wine_loader" ]; then
   echo "******************************************************************************" >&2
   echo "test-windows: Wine ($wine_loader, Debian package wine64) is missing." >&2
-  echo "The Windows programs were built but NOT tested. Failing on purpose." >&2
+  echo "The Windows programs are NOT tested. Failing on purpose." >&2
   echo "******************************************************************************" >&2
   exit 1
 fi
+command -v x86_64-w64-mingw32-g++-posix >/dev/null ||
+  fail "the MinGW-w64 compiler (g++-mingw-w64-x86-64-posix) is missing"
+[ -f /usr/src/googletest/CMakeLists.txt ] || fail "GoogleTest's source (package googletest) is missing"
 
 # --- Build -----------------------------------------------------------------------------------
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
