@@ -94,6 +94,9 @@ wine wineboot --init >/dev/null 2>&1 || fail "Wine could not set up the prefix $
 echo "test-windows: Wine ready after $((SECONDS - started)) s"
 
 # --- The test programs -----------------------------------------------------------------------
+for program in engine_tests document_tests; do
+  [ -f "$bin/$program.exe" ] || fail "$program.exe was not built"
+done
 tests_run=0
 for program in engine_tests document_tests cli_tests reliability_tests; do
   [ -f "$bin/$program.exe" ] || continue
@@ -101,7 +104,6 @@ for program in engine_tests document_tests cli_tests reliability_tests; do
   wine "$bin/$program.exe" --gtest_brief=1 | tr -d '\r' || fail "$program.exe"
   tests_run=$((tests_run + 1))
 done
-[ "$tests_run" -ge 2 ] || fail "the engine and document tests were not built"
 
 # --- tolmar-convert under Wine ---------------------------------------------------------------
 cd "$work"
