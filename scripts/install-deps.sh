@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(cmake g++ make libgtest-dev libgmock-dev qt6-base-dev qt6-translations-l10n
           clang-14 libclang-rt-14-dev "$@")  # clang: the sanitizer build and libFuzzer
+packages+=(time)  # /usr/bin/time: bench/run.sh and its smoke test
 
 missing=()
 for package in "${packages[@]}"; do
