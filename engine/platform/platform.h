@@ -63,7 +63,8 @@ class IFileServices {
   virtual std::unique_ptr<IFile> OpenForReading(const std::string& path) { return OpenExisting(path); }
 };
 
-// The real file services of this operating system.
+// The real file services of this operating system. Past a file size limit their writes store
+// less or fail; the process is never ended by it (POSIX: SIGXFSZ is ignored from the first call).
 IFileServices& SystemFileServices();
 
 // The user's regional settings: the numeric short date pattern and the number separators.

@@ -1,8 +1,9 @@
-// POSIX implementation of the platform layer: only open/read/write/fstat and the C library locale.
+// POSIX implementation of the platform layer: only open/read/write/fstat, SIGXFSZ and the C library locale.
 #include "platform.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,8 +120,19 @@ class PosixFile final : public IFile {
   std::string path_;
 };
 
+// Past a file size limit (ulimit -f, RLIMIT_FSIZE) a write would kill the process with SIGXFSZ,
+// taking the run's report and the last log lines with it. Ignored, the write stores less or fails
+// with EFBIG, which the run reports as "Disk full" with whole records only. A handler that the
+// program installed itself is left alone.
+void IgnoreFileSizeSignal() {
+  struct sigaction current{};
+  if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGXFSZ, SIG_IGN);
+}
+
 class PosixFileServices final : public IFileServices {
  public:
+  PosixFileServices() { IgnoreFileSizeSignal(); }
+
   bool FileExists(const std::string& path) override {
     struct stat st{};
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
