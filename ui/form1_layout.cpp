@@ -1,0 +1,139 @@
+// The tables of the purchase layout (with and without rate identifier rows) and the document layout.
+#include "ui/form1_layout.h"
+
+#include <algorithm>
+
+namespace tolmar {
+
+namespace {
+
+using enum TControlKind;
+using enum TPlace;
+using enum TVariant;
+using enum TRole;
+
+// Two blanks after "wersji", as the window has always shown it.
+constexpr std::string_view kPurchaseExplanation =
+    "Konwersja zborów zakupu do nowej wersji  w programie Tolmar 3.00, w przypadku, gdy w programie Tolmar "
+    "wersja 2.00 użyto dodatkowych stawek VAT do wprowadzenia stawek 23% i 8%";
+constexpr std::string_view kWarning = "UŻYWASZ NA WŁASNĄ ODPOWIEDZIALNOŚĆ!";
+constexpr std::string_view kFirstRateNote = "(poprzednio pierwsza dodatkowa stawka VAT w programie)";
+constexpr std::string_view kSecondRateNote = "(poprzednio druga dodatkowa stawka VAT w programie)";
+
+constexpr TControlRow kPurchaseLayout[] = {
+    {"pnl_1", Panel, Window, 0, 0, 421, 105, " ", 0, WithRules},
+    {"pnl_1", Panel, Window, 0, 0, 391, 105, " ", 0, WithoutRules},
+    {"lbl_4", WrappingLabel, TopPanel, 8, 8, 359, 39, kPurchaseExplanation, -1},
+    {"lbl_5", Label, TopPanel, 8, 60, 242, 13, kWarning, -1},
+    {"chk_1", CheckBox, TopPanel, 8, 80, 305, 17, "Rozumiem zagrożenia wynikające z niewłaściwego użycia", 0},
+    {"pnl_2", Panel, Window, 0, 105, 421, 476, " ", 1, WithRules},
+    {"pnl_2", Panel, Window, 0, 105, 391, 476, " ", 1, WithoutRules},
+    {"btn_2", Button, WorkPanel, 8, 16, 75, 25, "Source", 0},
+    {"btn_3", Button, WorkPanel, 8, 40, 75, 25, "Dest", 1},
+    {"lbl_1", Label, WorkPanel, 88, 24, 66, 13, kPurchasePlaceholder, -1, Both, SourcePath},
+    {"lbl_2", Label, WorkPanel, 88, 48, 66, 13, kPurchasePlaceholder, -1, Both, DestinationPath},
+    {"lbl_3", Label, WorkPanel, 16, 80, 53, 13, "Do dziś od:", -1},
+    {"dtp_1", DatePicker, WorkPanel, 88, 72, 121, 21, "", 2},
+    {"ed_1", NumberField, WorkPanel, 16, 104, 30, 21, "4", 3, WithRules},
+    {"lbl_7", Label, WorkPanel, 56, 112, 12, 13, "na", -1, WithRules},
+    {"ed_2", NumberField, WorkPanel, 80, 104, 30, 21, "0", 4, WithRules},
+    {"lbl_9", Label, WorkPanel, 120, 112, 279, 13, kFirstRateNote, -1, WithRules},
+    {"ed_3", NumberField, WorkPanel, 16, 128, 30, 21, "6", 5, WithRules},
+    {"lbl_8", Label, WorkPanel, 56, 136, 12, 13, "na", -1, WithRules},
+    {"ed_4", NumberField, WorkPanel, 80, 128, 30, 21, "0", 6, WithRules},
+    {"lbl_10", Label, WorkPanel, 118, 136, 265, 13, kSecondRateNote, -1, WithRules},
+    {"btn_1", Button, WorkPanel, 8, 184, 113, 25, "KONWERTUJ!", 7, WithRules},
+    {"btn_1", Button, WorkPanel, 8, 112, 113, 25, "KONWERTUJ!", 3, WithoutRules},
+    {"mmo_1", Log, WorkPanel, 8, 224, 369, 241, "", 8, WithRules},
+    {"mmo_1", Log, WorkPanel, 8, 160, 369, 305, "", 4, WithoutRules},
+};
+
+constexpr TControlRow kDocumentLayout[] = {
+    {"pnl_1", Panel, Window, 0, 0, 450, 81, " ", 0},
+    {"lbl_3", Label, TopPanel, 8, 8, 0, 13, "", -1, Both, Heading},  // the edition's heading, sized by it
+    {"lbl_4", Label, TopPanel, 8, 32, 242, 13, kWarning, -1},
+    {"chk_1", CheckBox, TopPanel, 8, 56, 329, 17, "Rozumiem zagorżenia wynikające z niewłaściwego użycia", 0},
+    {"pnl_2", Panel, Window, 0, 81, 450, 541, " ", 1},
+    {"btn_2", Button, WorkPanel, 8, 8, 75, 25, "Source", 0},
+    {"btn_3", Button, WorkPanel, 8, 32, 75, 25, "Destination", 1},
+    {"lbl_5", Label, WorkPanel, 96, 16, 63, 13, kDocumentPlaceholder, -1, Both, SourcePath},
+    {"lbl_6", Label, WorkPanel, 96, 40, 63, 13, kDocumentPlaceholder, -1, Both, DestinationPath},
+    {"lbl_1", Label, WorkPanel, 16, 72, 53, 13, "Do dziś od:", -1},
+    {"dtp_1", DatePicker, WorkPanel, 88, 64, 121, 21, "", 2},
+    {"lbl_2", Label, WorkPanel, 16, 104, 195, 13, "Zamień stavkę VAT od Identyfikatorze ID", -1},
+    {"ed_1", NumberField, WorkPanel, 32, 128, 30, 21, "4", 3},
+    {"lbl_7", Label, WorkPanel, 72, 136, 12, 13, "na", -1},
+    {"ed_2", NumberField, WorkPanel, 96, 128, 30, 21, "0", 4},
+    {"lbl_9", Label, WorkPanel, 136, 136, 279, 13, kFirstRateNote, -1},
+    {"ed_3", NumberField, WorkPanel, 32, 152, 30, 21, "6", 5},
+    {"lbl_8", Label, WorkPanel, 72, 160, 12, 13, "na", -1},
+    {"ed_4", NumberField, WorkPanel, 96, 152, 30, 21, "0", 6},
+    {"lbl_10", Label, WorkPanel, 136, 160, 265, 13, kSecondRateNote, -1},
+    {"btn_1", Button, WorkPanel, 16, 192, 105, 25, "DO DZIEŁA!", 7},
+    {"mmo_1", Log, WorkPanel, 16, 232, 409, 265, "", 8},
+};
+
+struct TLayoutSize {
+  TWindowLayoutKind Layout;
+  TVariant Variant;
+  QSize Outer;
+};
+
+constexpr TLayoutSize kOuterSizes[] = {
+    {TWindowLayoutKind::Purchase, WithRules, {429, 615}},
+    {TWindowLayoutKind::Purchase, WithoutRules, {399, 615}},
+    {TWindowLayoutKind::Document, Both, {458, 656}},
+};
+
+constexpr bool InVariant(const TControlRow& row, TVariant variant) {
+  return row.Variant == Both || variant == Both || row.Variant == variant;
+}
+
+// The two panels fill the client area of the outer size: the top one at its fixed height,
+// the working one below it, both as wide as the window.
+constexpr bool PanelsFillClientArea(std::span<const TControlRow> rows, TLayoutSize size) {
+  const int clientWidth = size.Outer.width() - kOriginalFrame.width();
+  const int clientHeight = size.Outer.height() - kOriginalFrame.height();
+  int top = -1;
+  int work = -1;
+  for (const TControlRow& row : rows) {
+    if (row.Kind != Panel || !InVariant(row, size.Variant)) continue;
+    if (row.Width != clientWidth || row.Left != 0) return false;
+    if (row.Name == "pnl_1") top = row.Height;
+    if (row.Name == "pnl_2") {
+      if (row.Top != top) return false;
+      work = row.Height;
+    }
+  }
+  return top > 0 && work > 0 && top + work == clientHeight;
+}
+
+constexpr std::span<const TControlRow> RowsOf(TWindowLayoutKind layout) {
+  return layout == TWindowLayoutKind::Purchase ? std::span<const TControlRow>(kPurchaseLayout)
+                                               : std::span<const TControlRow>(kDocumentLayout);
+}
+
+static_assert(std::ranges::all_of(kOuterSizes, [](TLayoutSize s) { return PanelsFillClientArea(RowsOf(s.Layout), s); }),
+              "the panels of every layout fill the client area of its outer size");
+
+}  // namespace
+
+TResolvedLayout LayoutOf(const TWindowEdition& edition) {
+  const TVariant variant = edition.Layout == TWindowLayoutKind::Document ? Both
+                           : edition.HasRules                          ? WithRules
+                                                                       : WithoutRules;
+  TResolvedLayout layout;
+  for (const TControlRow& row : RowsOf(edition.Layout))
+    if (InVariant(row, variant)) layout.Controls.push_back(row);
+  std::stable_partition(layout.Controls.begin(), layout.Controls.end(),
+                        [](const TControlRow& row) { return row.Kind == Panel; });
+  for (const TLayoutSize& size : kOuterSizes)
+    if (size.Layout == edition.Layout && size.Variant == variant) layout.OuterSize = size.Outer;
+  layout.ClientSize = layout.OuterSize - kOriginalFrame;
+  const bool purchase = edition.Layout == TWindowLayoutKind::Purchase;
+  layout.Placeholder = purchase ? kPurchasePlaceholder : kDocumentPlaceholder;
+  layout.LogWraps = !purchase;
+  return layout;
+}
+
+}  // namespace tolmar

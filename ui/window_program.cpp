@@ -1,0 +1,39 @@
+// The start of every edition.
+#include "ui/window_program.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include "ui/form1.h"
+
+namespace tolmar {
+
+QTranslator* LoadQtTranslations(QCoreApplication& application, const QLocale& locale) {
+  auto* translator = new QTranslator(&application);
+  if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+      !QCoreApplication::installTranslator(translator)) {
+    delete translator;
+    return nullptr;
+  }
+  return translator;
+}
+
+int RunWindowProgram(char* programName, const TWindowEdition& edition) {
+  static char unnamed[] = "";
+  if (programName == nullptr) programName = unnamed;
+  // Qt keeps argc and argv for the application's lifetime; both live in this frame.
+  int argc = 1;
+  char* argv[] = {programName, nullptr};
+  QApplication application(argc, argv);
+  LoadQtTranslations(application, QLocale::system());
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/tolmar/tolmar-convert.png")));
+
+  TForm1 form(edition);
+  form.show();
+  return QApplication::exec();
+}
+
+}  // namespace tolmar

@@ -1,0 +1,21 @@
+// The start of every edition: the application, Qt's own translations, the icon, the window, the event loop.
+#pragma once
+
+#include <QLocale>
+
+#include "ui/form1_layout.h"
+
+class QCoreApplication;
+class QTranslator;
+
+namespace tolmar {
+
+// Installs Qt's translations of its standard buttons and dialogs for locale. Returns the
+// installed translator (owned by application), or nullptr when Qt has none for that language.
+QTranslator* LoadQtTranslations(QCoreApplication& application, const QLocale& locale);
+
+// Runs the program of one edition to its end and returns its exit code. The command line is
+// not read: only the program's own name is passed on to Qt.
+int RunWindowProgram(char* programName, const TWindowEdition& edition);
+
+}  // namespace tolmar
