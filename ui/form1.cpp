@@ -1,7 +1,9 @@
 // The main window: built from its layout table; its handlers call the engine and nothing else.
 #include "ui/form1.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
@@ -245,7 +247,11 @@ void TForm1::btn_3Click() { ChooseFile(*destinationPath_); }
 
 void TForm1::ChooseFile(QLabel& pathLabel) {
   if (!lastChosenFile_.isEmpty()) od_1->selectFile(lastChosenFile_);
-  if (od_1->exec() != QDialog::Accepted) return;
+  const int result = od_1->exec();
+  // The name field's completion list can be left up when Enter came while it was looking up a
+  // folder; it would outlive the dialog and swallow the next click on the window.
+  for (QCompleter* completer : od_1->findChildren<QCompleter*>()) completer->popup()->hide();
+  if (result != QDialog::Accepted) return;
   const QStringList chosen = od_1->selectedFiles();
   if (chosen.isEmpty()) return;
   lastChosenFile_ = QDir::toNativeSeparators(QFileInfo(chosen.first()).absoluteFilePath());

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Redraws docs/screenshots/*.png: each window layout after a short conversion, under a virtual X server.
+# Usage: scripts/screenshots.sh            (builds in build/; BUILD_DIR=other-dir to use another)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh xvfb xdotool imagemagick
+build=${BUILD_DIR:-build}
+cmake -S . -B "$build" >/dev/null
+cmake --build "$build" --parallel 2 --target purchase-convert purchase-convert-export sales-convert-export \
+  tolmar-make-records
+
+work=$(mktemp -d)
+xvfb_pid=""
+program_pid=""
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A free display of 96 dots per inch, the density the layouts are drawn for; no window manager,
+# so the pictures show the windows' client areas.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+# Regional settings fixed, so that the pictures do not depend on the machine that draws them.
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
+
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.4; }
+
+# Waits for a window titled exactly $1 and prints its id.
+window_titled() { timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -1; }
+
+# Chooses $3 in the file dialog that the button at $2 of window $1 opens.
+choose() {
+  click "$1" 45 "$2"
+  window_titled Open >/dev/null
+  sleep 0.3
+  xdotool key ctrl+a  # the dialog offers the last chosen name
+  xdotool type --delay 5 "$3"
+  sleep 0.3
+  xdotool key Return
+  sleep 0.4
+}
+
+# shoot PROGRAM CAPTION TOP-PANEL-HEIGHT CHECK-BOX-Y CONVERT-X CONVERT-Y SOURCE-Y DESTINATION-Y
+# (positions in the window, from the layout tables in ui/form1_layout.cpp)
+shoot() {
+  local program=$1 caption=$2 top=$3 check_y=$4 convert_x=$5 convert_y=$6 source_y=$7 destination_y=$8
+  "$build/tests/tolmar-make-records" "$program" 60 "$work/$program.dat" --seed 5 >/dev/null
+  "$build/apps/$program" >/dev/null 2>&1 &
+  program_pid=$!
+  local id
+  id=$(window_titled "$caption")
+  click "$id" 16 "$check_y"
+  choose "$id" $((top + source_y)) "$work/$program.dat"
+  choose "$id" $((top + destination_y)) "$work/$program-converted.dat"
+  click "$id" "$convert_x" $((top + convert_y))
+  if [ "$program" = purchase-convert-export ]; then
+    window_titled "$program" >/dev/null  # the notice "Koniec"
+    xdotool key Return
+    sleep 0.4
+  fi
+  import -window "$id" "docs/screenshots/$program.png"
+  kill "$program_pid"
+  wait "$program_pid" 2>/dev/null || true
+  program_pid=""
+  echo "docs/screenshots/$program.png"
+}
+
+mkdir -p docs/screenshots
+shoot purchase-convert-export "Konwersja zakupów Wersja Exportowa" 105 88 64 196 28 52
+shoot purchase-convert "Konwersja zakupów" 105 88 64 124 28 52
+shoot sales-convert-export "Konwerter sprzedaży Wersja EXPORTOWA " 81 64 68 204 20 44
