@@ -31,9 +31,6 @@ class TForm1 : public QWidget {
                   IFileServices& files = SystemFileServices(), QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // Places the window in the middle of the screen, counting the frame the sizes were taken with.
-  void MoveToScreenCentre();
-
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -45,6 +42,8 @@ class TForm1 : public QWidget {
   void ConnectEvents();
   void ChooseFile(QLabel& pathLabel);
   void PlacePanels();
+  // Places the window in the middle of the screen, counting the frame the sizes were taken with.
+  void MoveToScreenCentre();
 
   void FormCreate();
   void FormShow();
