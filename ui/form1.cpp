@@ -34,7 +34,8 @@ QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), stat
 QDate StoredDate() { return QDate(2011, 4, 18); }
 QDate ShownDate() { return QDate(2011, 1, 1); }
 
-// Text-bearing controls keep the table's box, grown where the font in use needs more room.
+// The check box keeps the table's box, grown where the font in use needs more room for its text.
+// (Buttons keep theirs: their texts fit, and their size hints hold a style's minimum width.)
 void PlaceKeepingText(QWidget& control, const TControlRow& row) {
   control.setGeometry(row.Left, row.Top, std::max(row.Width, control.sizeHint().width()), row.Height);
 }
@@ -144,7 +145,7 @@ QWidget* TForm1::BuildControl(const TControlRow& row, QWidget* panel) {
     case TControlKind::Button: {
       auto* button = new QPushButton(text, panel);
       button->setAutoDefault(false);  // the window has no default button
-      PlaceKeepingText(*button, row);
+      button->setGeometry(row.Left, row.Top, row.Width, row.Height);
       return button;
     }
     case TControlKind::DatePicker: {

@@ -141,6 +141,9 @@ class Form1Test : public QObject {
     QCOMPARE(Control<QCheckBox>(form, "chk_1")->parentWidget(), Control(form, "pnl_1"));
     QCOMPARE(Control<QPushButton>(form, "btn_2")->text(), QString("Source"));
     QCOMPARE(Control<QPushButton>(form, "btn_3")->text(), destinationButton);
+    // The file buttons keep the layout's size, whatever minimum the style would give them.
+    QCOMPARE(Control(form, "btn_2")->size(), QSize(75, 25));
+    QCOMPARE(Control(form, "btn_3")->size(), QSize(75, 25));
     auto* convert = Control<QPushButton>(form, "btn_1");
     QCOMPARE(convert->text(), convertButton);
     QCOMPARE(convert->geometry(), convertButtonBox);
