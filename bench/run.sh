@@ -69,9 +69,10 @@ build_dir=$(cd "$build_dir" 2>/dev/null && pwd) || { echo "bench/run.sh: no buil
 convert="$build_dir/cli/tolmar-convert"
 make_records="$build_dir/tests/tolmar-make-records"
 window_bench="$build_dir/bench/tolmar-window-bench"
+io_floor="$build_dir/bench/tolmar-io-floor"
 timer=/usr/bin/time
 missing=()
-for program in "$convert" "$make_records" $([ $with_window = 1 ] && echo "$window_bench") "$timer"; do
+for program in "$convert" "$make_records" "$io_floor" $([ $with_window = 1 ] && echo "$window_bench") "$timer"; do
   [ -x "$program" ] || missing+=("$program")
 done
 if [ ${#missing[@]} -gt 0 ]; then
@@ -121,6 +122,17 @@ median() {
 }
 # a / b with digits decimals, or "-" when b is 0 (a file too small for the clock).
 ratio() { awk -v a="$1" -v b="$2" -v d="${3:-3}" 'BEGIN { if (b + 0 == 0) print "-"; else printf "%.*f\n", d, a / b }'; }
+# The median of the rounds' ratios a[i] / b[i], given as "a1 a2 ..." "b1 b2 ...", three decimals.
+median_ratio() {
+  local -a a=($1) b=($2) ratios=()
+  local i r
+  for i in "${!a[@]}"; do
+    r=$(ratio "${a[$i]}" "${b[$i]}" 4)
+    [ "$r" = "-" ] || ratios+=("$r")
+  done
+  if [ ${#ratios[@]} -eq 0 ]; then echo "-"; return; fi
+  awk -v r="$(median "${ratios[@]}")" 'BEGIN { printf "%.3f\n", r }'
+}
 grouped() { printf "%'d" "$1" 2>/dev/null || echo "$1"; }
 seconds() { awk -v ms="$1" 'BEGIN { printf "%.2f", ms / 1000 }'; }
 verdict() { # value limit: met / missed / - when there is nothing to judge
@@ -130,6 +142,11 @@ verdict() { # value limit: met / missed / - when there is nothing to judge
 time_dd() { # source destination record_size report
   rm -f "$2"
   "$timer" -v -o "$4" dd if="$1" of="$2" bs="$3" status=none || fail "dd failed on $1"
+}
+
+time_floor() { # source destination record_size report
+  rm -f "$2"
+  "$timer" -v -o "$4" "$io_floor" "$1" "$2" "$3" || fail "tolmar-io-floor failed on $1"
 }
 
 time_convert() { # edition source destination report log
@@ -163,8 +180,11 @@ echo "Load before: $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)"
 echo
 echo "Each round times, one after the other on the same source file (the destination removed first):"
 echo "  dd if=SOURCE of=DESTINATION bs=RECORD_SIZE status=none"
+echo "  tolmar-io-floor SOURCE DESTINATION RECORD_SIZE"
 echo "  tolmar-convert --edition EDITION SOURCE DESTINATION > LOG"
-echo "each under /usr/bin/time -v; the order alternates from round to round."
+echo "each under /usr/bin/time -v; the order turns from round to round. tolmar-io-floor makes a"
+echo "run's file calls through the engine's file services and does nothing else: per record the"
+echo "end test (the source's size), one read and one write."
 echo
 
 declare -A convert_rows=() rss_rows=()
@@ -189,34 +209,35 @@ for edition in $editions; do
     time_dd "$source" "$destination" "$size" "$report"
     time_convert "$edition" "$source" "$destination" "$report" "$log"
     check_convert_output "$records" "$size" "$destination" "$log"
-    dd_times=() convert_times=() ratios=() rss=() cpu=() dd_cpu=()
+    time_floor "$source" "$destination" "$size" "$report"
+    dd_times=() floor_times=() convert_times=() rss=()
     for ((round = 1; round <= rounds; round++)); do
-      if ((round % 2)); then order="dd convert"; else order="convert dd"; fi
+      case $((round % 3)) in
+        1) order="dd floor convert" ;;
+        2) order="convert dd floor" ;;
+        0) order="floor convert dd" ;;
+      esac
       for what in $order; do
-        if [ $what = dd ]; then
-          time_dd "$source" "$destination" "$size" "$report"
-          dd_ms=$(elapsed_ms "$report")
-          dd_cpu+=("$(cpu_ms "$report")")
-        else
-          time_convert "$edition" "$source" "$destination" "$report" "$log"
-          convert_ms=$(elapsed_ms "$report")
-          rss+=("$(max_rss_kib "$report")")
-          cpu+=("$(cpu_ms "$report")")
-        fi
+        case $what in
+          dd)
+            time_dd "$source" "$destination" "$size" "$report"
+            dd_times+=("$(elapsed_ms "$report")") ;;
+          floor)
+            time_floor "$source" "$destination" "$size" "$report"
+            floor_times+=("$(elapsed_ms "$report")") ;;
+          convert)
+            time_convert "$edition" "$source" "$destination" "$report" "$log"
+            convert_times+=("$(elapsed_ms "$report")")
+            rss+=("$(max_rss_kib "$report")") ;;
+        esac
       done
-      dd_times+=("$dd_ms")
-      convert_times+=("$convert_ms")
-      r=$(ratio "$convert_ms" "$dd_ms" 4)
-      [ "$r" = "-" ] || ratios+=("$r")
     done
-    dd_median=$(median "${dd_times[@]}")
     convert_median=$(median "${convert_times[@]}")
-    ratio_median=$( [ ${#ratios[@]} -gt 0 ] && median "${ratios[@]}" || echo "-")
-    [ "$ratio_median" = "-" ] || ratio_median=$(awk -v r="$ratio_median" 'BEGIN { printf "%.3f", r }')
+    to_dd=$(median_ratio "${convert_times[*]}" "${dd_times[*]}")
     per_second=$(awk -v n="$records" -v ms="$convert_median" 'BEGIN { if (ms == 0) print "-"; else printf "%d", n / (ms / 1000) }')
     target="-"
-    [ "$records" -ge 200000 ] && target=$(verdict "$ratio_median" 1.10)
-    convert_rows[$edition,$records]="| $edition | $(grouped "$records") | $(seconds "$dd_median") | $(seconds "$(median "${dd_cpu[@]}")") | $(seconds "$convert_median") | $(seconds "$(median "${cpu[@]}")") | $ratio_median | $([ "$per_second" = "-" ] && echo - || grouped "$per_second") | $target |"
+    [ "$records" -ge 200000 ] && target=$(verdict "$to_dd" 1.10)
+    convert_rows[$edition,$records]="| $edition | $(grouped "$records") | $(seconds "$(median "${dd_times[@]}")") | $(seconds "$(median "${floor_times[@]}")") | $(seconds "$convert_median") | $to_dd | $(median_ratio "${floor_times[*]}" "${dd_times[*]}") | $(median_ratio "${convert_times[*]}" "${floor_times[*]}") | $([ "$per_second" = "-" ] && echo - || grouped "$per_second") | $target |"
     rss_rows[$edition,$records]=$(median "${rss[@]}")
   done
 
@@ -229,30 +250,25 @@ for edition in $editions; do
       "$convert" --edition "$edition" --verify "$source" "$destination" >/dev/null 2>"$log.err" ||
         fail "the window's destination differs from tolmar-convert's: $(cat "$log.err")"
       grep -q "log lines $records," "$window_out" || fail "the window's log is not one line per record: $(cat "$window_out")"
-      window_times=() convert_times=() ratios=() run_times=() rss=()
+      window_times=() convert_times=() run_times=() rss=()
       for ((round = 1; round <= window_rounds; round++)); do
         if ((round % 2)); then order="window convert"; else order="convert window"; fi
         for what in $order; do
           if [ $what = window ]; then
             time_window "$edition" "$source" "$destination" "$report" "$window_out"
-            window_ms=$(elapsed_ms "$report")
+            window_times+=("$(elapsed_ms "$report")")
             rss+=("$(max_rss_kib "$report")")
             run_times+=("$(awk '/^window: / { for (i = 1; i < NF; i++) if ($i == "painted") printf "%d\n", $(i + 1) * 1000 + 0.5 }' "$window_out")")
           else
             time_convert "$edition" "$source" "$destination" "$report" "$log"
-            convert_ms=$(elapsed_ms "$report")
+            convert_times+=("$(elapsed_ms "$report")")
           fi
         done
-        window_times+=("$window_ms")
-        convert_times+=("$convert_ms")
-        r=$(ratio "$window_ms" "$convert_ms" 4)
-        [ "$r" = "-" ] || ratios+=("$r")
       done
-      ratio_median=$( [ ${#ratios[@]} -gt 0 ] && median "${ratios[@]}" || echo "-")
-      [ "$ratio_median" = "-" ] || ratio_median=$(awk -v r="$ratio_median" 'BEGIN { printf "%.3f", r }')
+      to_convert=$(median_ratio "${window_times[*]}" "${convert_times[*]}")
       target="-"
-      [ "$records" -ge 200000 ] && target=$(verdict "$ratio_median" 1.5)
-      window_rows+=("| $edition | $(grouped "$records") | $(seconds "$(median "${convert_times[@]}")") | $(seconds "$(median "${window_times[@]}")") | $(seconds "$(median "${run_times[@]}")") | $ratio_median | $target |")
+      [ "$records" -ge 200000 ] && target=$(verdict "$to_convert" 1.5)
+      window_rows+=("| $edition | $(grouped "$records") | $(seconds "$(median "${convert_times[@]}")") | $(seconds "$(median "${window_times[@]}")") | $(seconds "$(median "${run_times[@]}")") | $to_convert | $(median_ratio "${run_times[*]}" "${convert_times[*]}") | $target |")
       window_rss+=("$records $(median "${rss[@]}")")
     done
   fi
@@ -262,11 +278,11 @@ done
 
 echo "## tolmar-convert against dd (median of $rounds rounds)"
 echo
-echo "Seconds of wall clock, and of CPU (user + system). The ratio is the median over the rounds of"
-echo "tolmar-convert's wall clock time over dd's in the same round; records/s from tolmar-convert's median."
+echo "Seconds of wall clock (medians). Each ratio is the median over the rounds of the two programs'"
+echo "times in the same round; records/s from tolmar-convert's median time."
 echo
-echo "| Edition | Records | dd | its CPU | tolmar-convert | its CPU | ratio | records/s | target ≤ 1.10 |"
-echo "|---|---:|---:|---:|---:|---:|---:|---:|---|"
+echo "| Edition | Records | dd | tolmar-io-floor | tolmar-convert | tolmar-convert ÷ dd | floor ÷ dd | tolmar-convert ÷ floor | records/s | target ≤ 1.10 |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---|"
 for edition in $editions; do
   for records in $records_list; do echo "${convert_rows[$edition,$records]}"; done
 done
@@ -293,8 +309,8 @@ if [ $with_window = 1 ]; then
   echo "are timed whole (start to exit) under /usr/bin/time -v; \"press to painted\" is the window's own"
   echo "clock from the press of btn_1 to the window painted with the log's end."
   echo
-  echo "| Edition | Records | tolmar-convert | window program | press to painted | ratio | target ≤ 1.5 |"
-  echo "|---|---:|---:|---:|---:|---:|---|"
+  echo "| Edition | Records | tolmar-convert | window program | press to painted | window program ÷ tolmar-convert | press to painted ÷ tolmar-convert | target ≤ 1.5 |"
+  echo "|---|---:|---:|---:|---:|---:|---:|---|"
   printf '%s\n' "${window_rows[@]}"
   echo
   read -r small_records small_rss <<<"$(printf '%s\n' "${window_rss[@]}" | sort -n | head -1)"

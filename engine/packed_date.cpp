@@ -3,6 +3,7 @@
 
 #include <cassert>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <system_error>
 
@@ -45,14 +46,19 @@ int DaysInMonth(int year, int month) {
   return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
-// The decimal digits of value (with its minus sign), zeros put in front up to width characters.
+// The decimal digits of value (with its minus sign), zeros put in front up to width characters
+// (width is at most 4). Built in place and appended at once: every log line has three of these.
 void AppendZeroPadded(std::string& out, int value, int width) {
-  char digits[16];
+  assert(width <= 4 && "date tokens are at most four digits wide");
+  char text[16];
+  char digits[12];
   const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), value);
   assert(error == std::errc() && "an int has at most 11 characters");
   const int length = static_cast<int>(end - digits);
-  if (length < width) out.append(static_cast<std::size_t>(width - length), '0');
-  out.append(digits, end);
+  char* p = text;
+  for (int i = length; i < width; ++i) *p++ = '0';
+  std::memcpy(p, digits, static_cast<std::size_t>(length));
+  out.append(text, p + length);
 }
 
 }  // namespace
