@@ -8,6 +8,7 @@
 
 #include "engine/conversion_run.h"
 #include "engine/run_error.h"
+#include "tests/engine/log_only_profile.h"
 #include "tests/support/test_support.h"
 
 namespace tolmar {
@@ -15,21 +16,9 @@ namespace {
 
 using testing::Bytes;
 
-constexpr TRecordProfile kProfile{
-    .RecordSize = 300,
-    .DateOffset = 0,
-    .NumberOffset = 4,
-    .NumberCapacity = 10,
-    .ConvertedSteps = {ConversionStep::AppendLogLine},
-};
-static_assert(IsConsistentProfile(kProfile));
+constexpr const TRecordProfile& kProfile = testing::kLogOnlyProfile;
 
-Bytes Record(int year, const std::string& number) {
-  Bytes record(kProfile.RecordSize, 0x5A);
-  testing::PutDate(record, kProfile.DateOffset, 1, 1, year);
-  testing::PutNumber(record, kProfile.NumberOffset, number);
-  return record;
-}
+Bytes Record(int year, const std::string& number) { return testing::LogOnlyRecord(year, number); }
 
 class PosixConversionRunTest : public ::testing::Test {
  protected:
