@@ -20,6 +20,7 @@ if [ "$mode" = all ]; then
   packages+=(libgtest-dev libgmock-dev)
   packages+=(clang-14 libclang-rt-14-dev)  # the sanitizer build and libFuzzer
   packages+=(time)                         # /usr/bin/time: bench/run.sh and its smoke test
+  packages+=(desktop-file-utils)           # desktop-file-validate: the packaging tests
 fi
 packages+=("$@")
 

@@ -70,6 +70,9 @@ check_installed_tree() {
     [ "$exec" = "$bindir/$program" ] || fail "$program.desktop starts '$exec', not '$bindir/$program'"
     ! grep -q '@' "$entry" || fail "$program.desktop keeps a placeholder: $(grep '@' "$entry")"
     [ "$(entry_value "$entry" Type)" = Application ] || fail "$program.desktop is no application entry"
+    if command -v desktop-file-validate >/dev/null; then
+      desktop-file-validate "$entry" >"$work/validate.txt" 2>&1 || fail "$program.desktop: $(cat "$work/validate.txt")"
+    fi
   done
 }
 
