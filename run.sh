@@ -18,7 +18,7 @@ fi
 scripts/install-deps.sh --window
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B build-run -DCMAKE_BUILD_TYPE=Release -DTOLMAR_BUILD_TESTS=OFF -DTOLMAR_BUILD_BENCH=OFF \
+cmake -S . -B build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLMAR_BUILD_TESTS=OFF -DTOLMAR_BUILD_BENCH=OFF \
   "${launcher[@]}" >/dev/null
 cmake --build build-run --parallel "$(nproc 2>/dev/null || echo 2)" --target "$edition"
 exec "build-run/apps/$edition"

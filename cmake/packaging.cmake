@@ -57,7 +57,9 @@ if(TOLMAR_BUILD_TESTS AND UNIX AND NOT APPLE AND TARGET tolmar-convert AND TOLMA
   add_test(NAME packaging_run_script_editions
            COMMAND bash ${TOLMAR_PACKAGING_TEST} run-script ${PROJECT_SOURCE_DIR} ${TOLMAR_WINDOW_PROGRAMS})
   set_tests_properties(packaging_install_prefix packaging_run_script_editions PROPERTIES TIMEOUT 120 LABELS packaging)
+  # Both installations write the build tree's install_manifest.txt.
+  set_tests_properties(packaging_install_prefix PROPERTIES RESOURCE_LOCK tolmar_install_manifest)
   if(TOLMAR_DPKG_DEB)
-    set_tests_properties(packaging_deb PROPERTIES TIMEOUT 300 LABELS packaging)
+    set_tests_properties(packaging_deb PROPERTIES TIMEOUT 300 LABELS packaging RESOURCE_LOCK tolmar_install_manifest)
   endif()
 endif()
