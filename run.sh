@@ -11,6 +11,7 @@ for name in "${editions[@]}"; do
   [ "$edition" = "$name" ] && known=true
 done
 if [ $# -ne 1 ] || [ "$known" = false ]; then
+  [ $# -eq 1 ] && echo "./run.sh: \"$edition\" is not the name of a program." >&2
   echo "usage: ./run.sh EDITION   (one of: ${editions[*]})" >&2
   exit 2
 fi
