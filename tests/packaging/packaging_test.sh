@@ -2,6 +2,7 @@
 # What an installation, the Debian package and ./run.sh promise a user, checked on the built tree.
 # Usage: packaging_test.sh install|deb BUILD_DIR PROGRAM...
 #        packaging_test.sh run-script SOURCE_DIR PROGRAM...
+#        packaging_test.sh guide SOURCE_DIR
 set -euo pipefail
 
 mode=$1
@@ -117,6 +118,24 @@ case "$mode" in
       listed=$(sed -n 's/.*one of: \(.*\))$/\1/p' <<<"$output")
       [ "$listed" = "${programs[*]}" ] || fail "./run.sh $arguments lists '$listed', not '${programs[*]}'"
     done
+    ;;
+  guide)
+    # Every message of the checks and the run is explained in both guides, in the form the user
+    # sees it (a full stop after a final letter or digit), and every message the Polish guide's
+    # tables quote is one the programs really show.
+    while read -r name text; do
+      shown=$text
+      [[ $name != *Caption && $name != *Notice* && $text =~ [[:alnum:]]$ ]] && shown="$text."
+      for guide in przewodnik.md guide-en.md; do
+        grep -qF -- "$shown" "$tree/docs/$guide" || fail "$guide does not explain \"$shown\""
+      done
+    done < <(grep -rhoE 'k[A-Za-z]+(Text|Caption) = "[^"]*"' "$tree/engine" | sed 's/ = "/ /; s/"$//')
+    while read -r quoted; do
+      [[ $quoted == *" n." || $quoted == *Kontynuowanie* ]] && continue  # built or broken over lines in the code
+      grep -rqF -e "\"$quoted\"" -e "\"${quoted%.}\"" "$tree/engine" "$tree/documents" "$tree/ui" "$tree/apps" ||
+        fail "przewodnik.md quotes \"$quoted\", which no program shows"
+    done < <(sed -n '/^## 8\./,/^## 9\./p' "$tree/docs/przewodnik.md" | grep '^| „' | cut -d'|' -f2 |
+             grep -o '„[^”]*”' | sed 's/^„//; s/”$//' | grep -vxE 'Błąd|Pytanie')
     ;;
   *)
     echo "unknown mode $mode" >&2
