@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the named tool.
+# Installs what one window program needs, builds only that program, and starts it.
+# Usage: ./run.sh EDITION   (builds in build-run/, without the tests and benchmarks)
 set -euo pipefail
 cd "$(dirname "$0")"
-editions="purchase-convert purchase-convert-export transfer-convert sales-convert sales-convert-export"
-if [ $# -ne 1 ] || ! grep -qw -- "$1" <<<"$editions"; then
-  echo "usage: ./run.sh EDITION   (one of: $editions)" >&2
+
+editions=(purchase-convert purchase-convert-export transfer-convert sales-convert sales-convert-export)
+edition=${1:-}
+known=false
+for name in "${editions[@]}"; do
+  [ "$edition" = "$name" ] && known=true
+done
+if [ $# -ne 1 ] || [ "$known" = false ]; then
+  [ $# -eq 1 ] && echo "./run.sh: \"$edition\" is not the name of a program." >&2
+  echo "usage: ./run.sh EDITION   (one of: ${editions[*]})" >&2
   exit 2
 fi
-scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --parallel "$(nproc 2>/dev/null || echo 2)"
-if [ ! -x "build/apps/$1" ]; then
-  echo "The window program $1 is not built yet." >&2
-  exit 1
-fi
-exec "build/apps/$1"
+
+scripts/install-deps.sh --window
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLMAR_BUILD_TESTS=OFF -DTOLMAR_BUILD_BENCH=OFF \
+  "${launcher[@]}" >/dev/null
+cmake --build build-run --parallel "$(nproc 2>/dev/null || echo 2)" --target "$edition"
+exec "build-run/apps/$edition"

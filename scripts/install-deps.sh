@@ -1,11 +1,28 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing; quiet, no terminal needed.
-# Usage: scripts/install-deps.sh [EXTRA_PACKAGE ...]
+# Usage: scripts/install-deps.sh [--window | --all] [EXTRA_PACKAGE ...]
+#   --all     (the default) everything ./test.sh needs: tests, sanitizers, fuzzing, benchmarks
+#   --window  only what building and starting one window program needs (./run.sh)
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libgmock-dev qt6-base-dev qt6-translations-l10n
-          clang-14 libclang-rt-14-dev "$@")  # clang: the sanitizer build and libFuzzer
-packages+=(time)  # /usr/bin/time: bench/run.sh and its smoke test
+# Building a window program, and the font with Arial's widths that keeps its labels at their
+# sizes (without it the labels fall back to a wider font and run past the window's edge).
+window_packages=(cmake g++ make qt6-base-dev qt6-translations-l10n fonts-liberation2)
+
+mode=all
+case "${1:-}" in
+  --window) mode=window; shift ;;
+  --all) shift ;;
+esac
+
+packages=("${window_packages[@]}")
+if [ "$mode" = all ]; then
+  packages+=(libgtest-dev libgmock-dev)
+  packages+=(clang-14 libclang-rt-14-dev)  # the sanitizer build and libFuzzer
+  packages+=(time)                         # /usr/bin/time: bench/run.sh and its smoke test
+  packages+=(desktop-file-utils)           # desktop-file-validate: the packaging tests
+fi
+packages+=("$@")
 
 missing=()
 for package in "${packages[@]}"; do
@@ -19,5 +36,6 @@ echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# Another installation running at the same time (an update manager, say) is waited for.
+$sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+$sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,37 @@
+# Run by `cmake --install` (and by cpack): writes one menu entry whose Exec names the installed
+# program by its absolute path, then installs it. Set by the caller: TOLMAR_ENTRY_TEMPLATE,
+# TOLMAR_ENTRY_STAGING_DIR, TOLMAR_ENTRY_PROGRAM, TOLMAR_ENTRY_BINDIR, TOLMAR_ENTRY_DATADIR.
+set(program_path "${TOLMAR_ENTRY_BINDIR}/${TOLMAR_ENTRY_PROGRAM}")
+if(NOT IS_ABSOLUTE "${TOLMAR_ENTRY_BINDIR}")
+  set(program_path "${CMAKE_INSTALL_PREFIX}/${program_path}")
+endif()
+cmake_path(SET program_path NORMALIZE "${program_path}")
+
+# Menus find the icon by name in the usual data folders; under any other prefix the entry names
+# the scalable picture by its path, which fits every size.
+set(prefix "${CMAKE_INSTALL_PREFIX}")
+cmake_path(SET prefix NORMALIZE "${prefix}/")
+set(TOLMAR_DESKTOP_ICON tolmar-convert)
+if(NOT prefix STREQUAL "/usr/" AND NOT prefix STREQUAL "/usr/local/" AND NOT prefix STREQUAL "$ENV{HOME}/.local/")
+  set(TOLMAR_DESKTOP_ICON "${prefix}${TOLMAR_ENTRY_DATADIR}/icons/hicolor/scalable/apps/tolmar-convert.svg")
+endif()
+
+# An Exec value is split at blanks and reads "%" as a field code; a path with such characters
+# goes in double quotes, inside which ", `, $ and \ take a backslash. Each backslash is then
+# doubled once more, as every string value of a desktop entry reads "\\" as one backslash.
+set(TOLMAR_DESKTOP_EXEC "${program_path}")
+string(REPLACE "%" "%%" TOLMAR_DESKTOP_EXEC "${TOLMAR_DESKTOP_EXEC}")
+if(TOLMAR_DESKTOP_EXEC MATCHES "[^A-Za-z0-9_./+,:@=-]")
+  string(REPLACE "\\" "\\\\" TOLMAR_DESKTOP_EXEC "${TOLMAR_DESKTOP_EXEC}")
+  string(REPLACE "\"" "\\\"" TOLMAR_DESKTOP_EXEC "${TOLMAR_DESKTOP_EXEC}")
+  string(REPLACE "`" "\\`" TOLMAR_DESKTOP_EXEC "${TOLMAR_DESKTOP_EXEC}")
+  string(REPLACE "$" "\\$" TOLMAR_DESKTOP_EXEC "${TOLMAR_DESKTOP_EXEC}")
+  string(REPLACE "\\" "\\\\" TOLMAR_DESKTOP_EXEC "${TOLMAR_DESKTOP_EXEC}")
+  set(TOLMAR_DESKTOP_EXEC "\"${TOLMAR_DESKTOP_EXEC}\"")
+endif()
+
+# Each installation stages its own copy: a package may be made while another prefix is installed.
+string(MD5 staging "$ENV{DESTDIR}|${CMAKE_INSTALL_PREFIX}")
+set(staged "${TOLMAR_ENTRY_STAGING_DIR}/${staging}/${TOLMAR_ENTRY_PROGRAM}.desktop")
+configure_file("${TOLMAR_ENTRY_TEMPLATE}" "${staged}" @ONLY)
+file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${TOLMAR_ENTRY_DATADIR}/applications" TYPE FILE FILES "${staged}")

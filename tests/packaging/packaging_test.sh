@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# What an installation, the Debian package and ./run.sh promise a user, checked on the built tree.
+# Usage: packaging_test.sh install|deb BUILD_DIR PROGRAM...
+#        packaging_test.sh run-script SOURCE_DIR PROGRAM...
+#        packaging_test.sh guide SOURCE_DIR
+set -euo pipefail
+
+mode=$1
+tree=$2
+shift 2
+programs=("$@")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# The value of KEY in a desktop entry, as written.
+entry_value() { sed -n "s/^$2=//p" "$1"; }
+
+# Undoes the quoting of one Exec argument: the string escapes first, then the quoting's own.
+unquote_exec() {
+  local value=$1
+  if [[ $value != \"*\" ]]; then
+    printf '%s' "${value//%%/%}"
+    return
+  fi
+  value=${value:1:${#value}-2}
+  value=${value//\\\\/\\}
+  printf '%s' "$value" | sed -e 's/\\\(["`$\\]\)/\1/g' -e 's/%%/%/g'
+}
+
+# The width and height of a PNG, from its header.
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}'; }
+
+# The files one installation must hold, under ROOT (a prefix, or an unpacked package's /usr).
+check_installed_tree() {
+  local root=$1 bindir=$2
+  for program in "${programs[@]}" tolmar-convert; do
+    [ -x "$root/bin/$program" ] || fail "$root/bin/$program is missing or not executable"
+  done
+  [ -s "$root/share/man/man1/tolmar-convert.1" ] || fail "the manual page of tolmar-convert is missing"
+  local doc="$root/share/doc/tolmar-converters"
+  for guide in przewodnik.md guide-en.md; do
+    [ -s "$doc/$guide" ] || fail "the guide $guide is missing"
+    # Every picture the guide shows is installed where its link points.
+    while read -r picture; do
+      [ -s "$doc/$picture" ] || fail "$guide shows $picture, which is not installed"
+    done < <(grep -o '](screenshots/[^)]*)' "$doc/$guide" | sed 's/^](//; s/)$//' | sort -u)
+  done
+  for size in 16 22 24 32 48 64 128 256; do
+    local icon="$root/share/icons/hicolor/${size}x${size}/apps/tolmar-convert.png"
+    if [ ! -s "$icon" ]; then
+      fail "the ${size} px icon is missing"
+    elif [ "$(png_size "$icon")" != "${size}x${size}" ]; then
+      fail "the ${size} px icon is $(png_size "$icon")"
+    fi
+  done
+  [ -s "$root/share/icons/hicolor/scalable/apps/tolmar-convert.svg" ] || fail "the scalable icon is missing"
+  for program in "${programs[@]}"; do
+    local entry="$root/share/applications/$program.desktop"
+    if [ ! -s "$entry" ]; then
+      fail "the desktop entry of $program is missing"
+      continue
+    fi
+    local exec
+    exec=$(unquote_exec "$(entry_value "$entry" Exec)")
+    [ "$exec" = "$bindir/$program" ] || fail "$program.desktop starts '$exec', not '$bindir/$program'"
+    ! grep -q '@' "$entry" || fail "$program.desktop keeps a placeholder: $(grep '@' "$entry")"
+    [ "$(entry_value "$entry" Type)" = Application ] || fail "$program.desktop is no application entry"
+    if command -v desktop-file-validate >/dev/null; then
+      desktop-file-validate "$entry" >"$work/validate.txt" 2>&1 || fail "$program.desktop: $(cat "$work/validate.txt")"
+    fi
+  done
+}
+
+case "$mode" in
+  install)
+    # A prefix with a blank and a dollar sign, where a menu must quote the program's path.
+    prefix="$work/Programy \$Tolmar"
+    cmake --install "$tree" --prefix "$prefix" >/dev/null
+    check_installed_tree "$prefix" "$prefix/bin"
+    icon=$(entry_value "$prefix/share/applications/${programs[0]}.desktop" Icon)
+    [ -s "$icon" ] || fail "outside the usual folders the entry names its icon by path, not '$icon'"
+    ;;
+  deb)
+    cpack -G DEB --config "$tree/CPackConfig.cmake" -B "$work/package" >/dev/null
+    deb=$(find "$work/package" -maxdepth 1 -name '*.deb' | head -1)
+    if [ -z "$deb" ]; then
+      fail "cpack made no .deb"
+    else
+      depends=$(dpkg-deb -f "$deb" Depends)
+      for package in fonts-liberation2 libqt6widgets6 libqt6gui6 libqt6core6; do
+        [[ ", $depends," == *", $package"[\ ,]* ]] || fail "the package does not depend on $package: $depends"
+      done
+      [[ $(dpkg-deb -f "$deb" Recommends) == *qt6-translations-l10n* ]] || fail "qt6-translations-l10n is not recommended"
+      mkdir "$work/unpacked"
+      dpkg-deb -x "$deb" "$work/unpacked"
+      check_installed_tree "$work/unpacked/usr" /usr/bin
+      [ "$(entry_value "$work/unpacked/usr/share/applications/${programs[0]}.desktop" Icon)" = tolmar-convert ] ||
+        fail "the package's entries do not name the icon from the theme"
+      # Nothing outside /usr, nothing of the build machine.
+      if dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '^\./usr/' | grep -qv '^\./$'; then
+        fail "the package installs outside /usr: $(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '^\./usr/')"
+      fi
+    fi
+    ;;
+  run-script)
+    # ./run.sh takes exactly one name of the list, whole; the list is the programs built.
+    for arguments in "sales" "sales-convert-" "convert" "" "sales-convert sales-convert" "SALES-CONVERT"; do
+      read -ra words <<<"$arguments"
+      status=0
+      output=$(bash "$tree/run.sh" "${words[@]}" 2>&1) || status=$?
+      [ "$status" -eq 2 ] || fail "./run.sh $arguments gave status $status, not 2"
+      listed=$(sed -n 's/.*one of: \(.*\))$/\1/p' <<<"$output")
+      [ "$listed" = "${programs[*]}" ] || fail "./run.sh $arguments lists '$listed', not '${programs[*]}'"
+    done
+    ;;
+  guide)
+    # Every message of the checks and the run is explained in both guides, in the form the user
+    # sees it (a full stop after a final letter or digit), and every message the Polish guide's
+    # tables quote is one the programs really show.
+    while read -r name text; do
+      shown=$text
+      [[ $name != *Caption && $name != *Notice* && $text =~ [[:alnum:]]$ ]] && shown="$text."
+      for guide in przewodnik.md guide-en.md; do
+        grep -qF -- "$shown" "$tree/docs/$guide" || fail "$guide does not explain \"$shown\""
+      done
+    done < <(grep -rhoE 'k[A-Za-z]+(Text|Caption) = "[^"]*"' "$tree/engine" | sed 's/ = "/ /; s/"$//')
+    while read -r quoted; do
+      [[ $quoted == *" n." || $quoted == *Kontynuowanie* ]] && continue  # built or broken over lines in the code
+      grep -rqF -e "\"$quoted\"" -e "\"${quoted%.}\"" "$tree/engine" "$tree/documents" "$tree/ui" "$tree/apps" ||
+        fail "przewodnik.md quotes \"$quoted\", which no program shows"
+    done < <(sed -n '/^## 8\./,/^## 9\./p' "$tree/docs/przewodnik.md" | grep '^| „' | cut -d'|' -f2 |
+             grep -o '„[^”]*”' | sed 's/^„//; s/”$//' | grep -vxE 'Błąd|Pytanie')
+    ;;
+  *)
+    echo "unknown mode $mode" >&2
+    exit 2
+    ;;
+esac
+
+[ "$failures" -eq 0 ] || exit 1
+echo "packaging $mode: all checks passed"
