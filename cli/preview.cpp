@@ -364,7 +364,13 @@ void AddVatLines(std::vector<std::string>& lines, const TEditionPreview& preview
   lines.push_back("\"Error\" notices " + Count(preview.ErrorNotices));
 }
 
-// A word on the layout when the edition given does not look like the file's.
+// Most of the first records speak against the layout.
+bool MostlyAgainst(const TLayoutFit& fit) {
+  return fit.Records == 0 || 2 * fit.DatesImplausible > fit.Examined || 2 * fit.NumbersTooLong > fit.Examined;
+}
+
+// A word on the layout when the edition given does not look like the file's. One odd record
+// among the first is left to the line that says where the run would stop.
 void AddFitHint(std::vector<std::string>& lines, const TEdition& edition, const std::vector<TLayoutFit>& fits) {
   const bool emptyFile = !fits.empty() && fits.front().Records == 0 && fits.front().TrailingBytes == 0;
   if (fits.empty() || emptyFile) return;
@@ -372,16 +378,27 @@ void AddFitHint(std::vector<std::string>& lines, const TEdition& edition, const 
   if (own == fits.end()) return;
   const TLayoutFit& best = fits.front();
   const std::string name(edition.ProgramName);
-  const std::string other = best.Fits() && best.Edition != &edition ? std::string(best.Edition->ProgramName) : "";
   const std::string compare = " (--preview without --edition compares every edition)";
-  if (!own->Fits()) {
-    lines.push_back("the file does not look like " + name + " records" +
-                    (other.empty() ? "" : "; it fits " + other + " best") + compare);
+  if (own == fits.begin() || FitsAlike(best, *own)) {
+    if (own->Fits() || !MostlyAgainst(*own)) return;
+    lines.push_back("the file does not look like " + name + " records" + compare);
     return;
   }
-  if (!other.empty() && !FitsAlike(best, *own)) {
+  const std::string other(best.Edition->ProgramName);
+  if (own->Fits()) {
     lines.push_back("the file fits " + other + " better than " + name + compare);
+    return;
   }
+  if (best.Fits()) {
+    lines.push_back("the file does not look like " + name + " records; it fits " + other + " best" + compare);
+    return;
+  }
+  if (!MostlyAgainst(best)) {
+    lines.push_back("the file does not look like " + name + " records; it looks most like " + other + " records" +
+                    compare);
+    return;
+  }
+  if (MostlyAgainst(*own)) lines.push_back("the file does not look like " + name + " records" + compare);
 }
 
 std::string ReadFailureText(const TRunError& failure) { return StandardErrorReportText(failure.Text()); }

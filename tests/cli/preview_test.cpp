@@ -448,6 +448,47 @@ TEST_F(PreviewEditionTest, AFileThatCannotBeReadIsAFailureNotAReport) {
   }
 }
 
+// What the report says of the layout when the edition given may be the wrong one.
+TEST_F(PreviewEditionTest, AWordOnTheLayoutWhenAnotherEditionLooksLikelier) {
+  const std::string compare = " (--preview without --edition compares every edition)";
+  auto generated = [](std::string_view edition, std::uint64_t records, std::uint64_t trailing = 0) {
+    return testing::GenerateRecordFile(*EditionOf(edition).Profile, {.Records = records, .TrailingBytes = trailing});
+  };
+  Bytes oneBrokenRecord = generated("purchase-convert-export", 12);
+  testing::PutDate(oneBrokenRecord, 5 * 4330 + 28, 0, 0, 2011);
+  Bytes noise(30000);
+  std::uint32_t x = 7;
+  for (std::uint8_t& b : noise) b = static_cast<std::uint8_t>((x = x * 1664525u + 1013904223u) >> 24);
+  const struct {
+    const char* name;
+    Bytes file;
+    const char* edition;
+    std::string hint;  // empty: none
+  } rows[] = {
+      {"its own edition", generated("sales-convert", 20, 5), "sales-convert", ""},
+      {"its own edition, one record broken", oneBrokenRecord, "purchase-convert-export", ""},
+      {"another edition's file", generated("purchase-convert", 20), "sales-convert",
+       "the file does not look like sales-convert records; it fits purchase-convert best" + compare},
+      {"another edition's file, one record broken", oneBrokenRecord, "purchase-convert",
+       "the file does not look like purchase-convert records; it looks most like purchase-convert-export records" +
+           compare},
+      {"noise", noise, "transfer-convert", "the file does not look like transfer-convert records" + compare},
+      // The header fields are at the same places: only the item identifiers speak against it.
+      {"fits, but another edition better", generated("transfer-convert", 1, 320), "sales-convert",
+       "the file fits transfer-convert better than sales-convert" + compare},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TConvertOptions options = Options(row.edition);
+    const std::vector<std::string> lines =
+        EditionPreviewReport(options, TEditionPreview{}, RankLayoutFits(row.file, row.file.size()));
+    std::vector<std::string> hints;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(hints),
+                 [](const std::string& line) { return line.starts_with("the file "); });
+    EXPECT_EQ(hints, row.hint.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.hint});
+  }
+}
+
 // The report of a small file whose every figure is known, as the user reads it.
 TEST_F(PreviewEditionTest, TheReportOfAKnownFile) {
   const TRecordProfile& profile = *EditionOf("transfer-convert").Profile;
