@@ -275,8 +275,8 @@ SOURCE is never changed.
                          "Error" notices a run would show
   --help, --version
 
-Standard output carries the log, one line per record. Standard error carries the notices,
-the checks' messages and a failure, one line each.
+Standard output carries the log, one line per record (with --preview, the report). Standard
+error carries the notices, the checks' messages and a failure, one line each.
 
 Exit status: 0 the run ended normally (--verify: the files are identical); 1 a failure ended
 the run; 2 refused before any file was opened (a usage error or a failed check);
