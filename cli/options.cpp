@@ -153,8 +153,12 @@ TCommandLine ParseCommandLine(std::span<const std::string> arguments, const TUse
     if (name == "--overwrite" || name == "--dry-run" || name == "--verify" || name == "--summary" ||
         name == "--preview") {
       if (attached) return usageError(name + " takes no value");
-      if (name == "--summary" || name == "--preview") {
-        (name == "--summary" ? summary : preview) = true;
+      if (name == "--summary") {
+        summary = true;
+        continue;
+      }
+      if (name == "--preview") {
+        preview = true;
         continue;
       }
       if (mode && *mode != name) return usageError(*mode + " and " + name + " exclude one another");
