@@ -519,7 +519,13 @@ std::vector<std::string> EditionPreviewReport(const TConvertOptions& options, co
     const std::uint64_t byte = (stop.Record - 1) * profile.RecordSize;
     std::string line = "the run stops at record " + Count(stop.Record) + " (byte " + Count(byte) + " of the file)";
     if (stop.Text == kInvalidDateText) line += ", date bytes " + HexBytes(stop.DateBytes);
-    lines.push_back(line + ": " + StandardErrorReportText(stop.Text));
+    line += ": " + StandardErrorReportText(stop.Text);
+    if (stop.Text == kInvalidFloatText) {
+      const bool rules = HasItems(profile), summary = profile.VatSummaryOffset.has_value();
+      line += std::string(" (") + (rules ? "a rule's TO too large to round" : "") + (rules && summary ? ", or " : "") +
+              (summary ? "a VAT summary amount that is no number or too large" : "") + ")";
+    }
+    lines.push_back(line);
     lines.push_back("counted above: the records before it, " + Count(stop.Record - 1) + "; records not reached " +
                     Count(preview.Records - stop.Record));
   } else {
