@@ -4,6 +4,7 @@
 #include "cli/console.h"
 #include "cli/convert_command.h"
 #include "cli/options.h"
+#include "cli/preview.h"
 #include "cli/terminal.h"
 #include "engine/platform/platform.h"
 
@@ -25,8 +26,12 @@ int main(int argc, char** argv) {
                    commandLine.Error.c_str(), kProgramName.data());
       return kExitRefused;
     case TCommandLine::TAction::Convert:
+    case TCommandLine::TAction::Preview:
       break;
   }
   TConsole console(stdout, stderr, IsTerminal(TStandardStream::Error), IsTerminal(TStandardStream::Output));
+  if (commandLine.Action == TCommandLine::TAction::Preview) {
+    return RunPreviewCommand(commandLine.Options, console, SystemFileServices());
+  }
   return RunConvertCommand(commandLine.Options, console, SystemFileServices());
 }

@@ -87,6 +87,7 @@ TCommandLine ParseCommandLine(std::span<const std::string> arguments, const TUse
   std::optional<std::string> edition, cutoff, rule1, rule2, datePattern;
   std::optional<std::string> mode;  // the option that chose the destination mode
   bool summary = false;
+  bool preview = false;
   std::vector<std::string> paths;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -104,10 +105,15 @@ TCommandLine ParseCommandLine(std::span<const std::string> arguments, const TUse
     const std::optional<std::string> attached =
         equals == std::string::npos ? std::nullopt : std::optional<std::string>(argument.substr(equals + 1));
 
-    if (name == "--overwrite" || name == "--dry-run" || name == "--verify" || name == "--summary") {
+    if (name == "--overwrite" || name == "--dry-run" || name == "--verify" || name == "--summary" ||
+        name == "--preview") {
       if (attached) return usageError(name + " takes no value");
       if (name == "--summary") {
         summary = true;
+        continue;
+      }
+      if (name == "--preview") {
+        preview = true;
         continue;
       }
       if (mode && *mode != name) return usageError(*mode + " and " + name + " exclude one another");
@@ -133,17 +139,22 @@ TCommandLine ParseCommandLine(std::span<const std::string> arguments, const TUse
   }
 
   TConvertOptions& options = result.Options;
-  if (!edition) return usageError("--edition is missing (one of: " + EditionNames() + ")");
-  options.Edition = FindEdition(*edition);
-  if (options.Edition == nullptr) {
-    return usageError("--edition: " + Quoted(*edition) + " is no edition (one of: " + EditionNames() + ")");
+  // A preview writes nothing, so nothing that concerns a destination goes with it.
+  if (preview && mode) return usageError("--preview and " + *mode + " exclude one another");
+  if (preview && summary) return usageError("--preview and --summary exclude one another");
+  if (!edition && !preview) return usageError("--edition is missing (one of: " + EditionNames() + ")");
+  if (edition) {
+    options.Edition = FindEdition(*edition);
+    if (options.Edition == nullptr) {
+      return usageError("--edition: " + Quoted(*edition) + " is no edition (one of: " + EditionNames() + ")");
+    }
   }
   if (cutoff) {
     const auto date = ParseIsoDate(*cutoff);
     if (!date) return usageError("--cutoff: " + Quoted(*cutoff) + " is not a calendar date of the form YYYY-MM-DD");
     options.Cutoff = *date;
   }
-  if ((rule1 || rule2) && !options.Edition->HasRules) {
+  if ((rule1 || rule2) && options.Edition != nullptr && !options.Edition->HasRules) {
     return usageError(std::string(rule1 ? "--rule1" : "--rule2") + ": " + std::string(options.Edition->ProgramName) +
                       " has no rate identifier rules");
   }
@@ -168,6 +179,16 @@ TCommandLine ParseCommandLine(std::span<const std::string> arguments, const TUse
   if (mode == "--verify") options.Mode = TDestinationMode::Verify;
   options.Summary = summary;
 
+  if (preview) {
+    if (paths.empty()) return usageError("--preview needs SOURCE");
+    if (paths.size() > 1) {
+      return usageError("--preview reads SOURCE only and writes nothing; " + Quoted(paths[1]) + " is one too many");
+    }
+    options.Source = paths[0];
+    if (options.Source.empty()) return usageError("an empty path names no file");
+    result.Action = TCommandLine::TAction::Preview;
+    return result;
+  }
   if (paths.size() < 2) return usageError("SOURCE and DESTINATION are both needed");
   if (paths.size() > 2) return usageError("one SOURCE and one DESTINATION only; " + Quoted(paths[2]) + " is one too many");
   options.Source = paths[0];
@@ -181,6 +202,8 @@ std::string UsageText() {
   return R"(Usage: tolmar-convert --edition NAME [--cutoff YYYY-MM-DD] [--rule1 FROM:TO] [--rule2 FROM:TO]
                       [--date-format PATTERN] [--overwrite | --dry-run | --verify] [--summary]
                       SOURCE DESTINATION
+       tolmar-convert --preview [--edition NAME] [--cutoff YYYY-MM-DD] [--rule1 FROM:TO]
+                      [--rule2 FROM:TO] [--date-format PATTERN] SOURCE
 
 Converts one Tolmar document file into a new file exactly as the window program NAME does:
 records dated before the cut-off date are copied unchanged, later ones are converted.
@@ -202,14 +225,22 @@ SOURCE is never changed.
                          name the first record (counted from 1) and byte (counted from 0 in the
                          record) that differ; DESTINATION is never changed
   --summary              at the end, the counts of the run on standard error
+  --preview              read SOURCE only, write nothing, and report on standard output:
+                         without --edition, which editions' record layouts the file fits,
+                         best first; with it, the records, the range of dates, how many the
+                         cut-off copies and converts, the first record whose date would stop
+                         the run, the item rate identifiers and what the rules make of them,
+                         and in purchase registers the VAT rates of the summaries and the
+                         "Error" notices a run would show
   --help, --version
 
-Standard output carries the log, one line per record. Standard error carries the notices,
-the checks' messages and a failure, one line each.
+Standard output carries the log, one line per record (with --preview, the report). Standard
+error carries the notices, the checks' messages and a failure, one line each.
 
 Exit status: 0 the run ended normally (--verify: the files are identical); 1 a failure ended
 the run; 2 refused before any file was opened (a usage error or a failed check);
-3 --verify found a difference.
+3 --verify found a difference. --preview: 0 the report was made, 1 SOURCE could not be read,
+2 a usage error.
 )";
 }
 

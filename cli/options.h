@@ -31,11 +31,12 @@ struct TConvertOptions {
   TDestinationMode Mode = TDestinationMode::Create;
   bool Summary = false;
   std::string Source;
-  std::string Destination;
+  std::string Destination;  // empty for a preview
 };
 
 struct TCommandLine {
-  enum class TAction { Convert, Help, Version, UsageError };
+  // Preview: SOURCE only, Edition may be null; no destination mode and no summary.
+  enum class TAction { Convert, Preview, Help, Version, UsageError };
   TAction Action = TAction::UsageError;
   TConvertOptions Options;
   std::string Error;  // what is wrong, for UsageError

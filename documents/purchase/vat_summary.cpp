@@ -14,9 +14,6 @@ namespace tolmar {
 
 namespace {
 
-// Slot plan: the fixed rate identifier of each destination slot, 255 for the unused ones.
-constexpr std::uint8_t kSlotRateIds[kRateIdTableSize] = {0, 13, 15, 14, 2, 3, 255, 255, 255, 255};
-
 // Destination slot of an entry by its computed rate, or -1 when the rate has none.
 int SlotForRate(std::int64_t rate) {
   switch (rate) {
@@ -46,6 +43,16 @@ std::int64_t ComputedRatePercent(double netAmount, double vatAmount) {
   return RoundHalfEvenToInt64(percent);
 }
 
+TVatSumEntryPlacement PlaceVatSumEntry(std::span<const std::uint8_t, kVatSumEntrySize> entry) {
+  using TKind = TVatSumEntryPlacement::TKind;
+  const double net = LoadDouble(entry.data());
+  if (RoundHalfEvenToInt64(net) == 0) return {TKind::Skipped};  // nothing to divide by
+  const std::int64_t rate = ComputedRatePercent(net, LoadDouble(entry.data() + 8));
+  const int slot = SlotForRate(rate);
+  if (slot >= 0) return {TKind::Placed, rate, static_cast<std::size_t>(slot)};
+  return {rate == 0 ? TKind::Dropped : TKind::Reported, rate};
+}
+
 void ReslotVatSummary(TConstRecordBytes source, TRecordBytes destination, const TRecordProfile& profile,
                       INotices& notices) {
   assert(profile.VatSummaryOffset && profile.RateIdTableOffset && "profile has no VAT summary");
@@ -58,15 +65,12 @@ void ReslotVatSummary(TConstRecordBytes source, TRecordBytes destination, const 
   destination[table + kRateIdTableSize] = kRateIdTableTail;
 
   for (std::size_t k = 0; k < kExaminedSourceSlots; ++k) {
-    const std::uint8_t* entry = source.data() + summary + k * kVatSumEntrySize;
-    const double net = LoadDouble(entry);
-    if (RoundHalfEvenToInt64(net) == 0) continue;  // nothing to divide by; skipped silently
-    const std::int64_t rate = ComputedRatePercent(net, LoadDouble(entry + 8));
-    const int slot = SlotForRate(rate);
-    if (slot >= 0) {
+    const auto entry = source.subspan(summary + k * kVatSumEntrySize).first<kVatSumEntrySize>();
+    const TVatSumEntryPlacement placement = PlaceVatSumEntry(entry);
+    if (placement.Kind == TVatSumEntryPlacement::TKind::Placed) {
       // The later entry of a rate wins; amounts are never added up.
-      std::memcpy(destination.data() + summary + slot * kVatSumEntrySize, entry, kVatSumEntrySize);
-    } else if (rate != 0) {
+      std::memcpy(destination.data() + summary + placement.Slot * kVatSumEntrySize, entry.data(), kVatSumEntrySize);
+    } else if (placement.Kind == TVatSumEntryPlacement::TKind::Reported) {
       notices.ShowNotice(ErrorNoticeText(source, profile));
     }
   }

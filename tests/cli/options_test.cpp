@@ -188,6 +188,64 @@ TEST(OptionsTest, RateIdentifierTextsUnderTheUsersSeparators) {
   }
 }
 
+// A preview reads SOURCE and writes nothing: the edition may be left out, a destination and
+// everything about one is refused.
+TEST(OptionsTest, APreviewTakesTheRunsSettingsAndOnlyASource) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* edition;  // nullptr: none given
+  } accepted[] = {
+      {"edition left out", {"--preview", "a"}, nullptr},
+      {"with an edition", {"--edition", "sales-convert", "--preview", "a"}, "sales-convert"},
+      {"rules without an edition", {"--preview", "--rule1", "4:13", "a"}, nullptr},
+      {"every setting of a run", {"--preview", "--edition=transfer-convert", "--cutoff=2011-07-01", "--rule1=4:13",
+                                  "--rule2=6:14", "--date-format=dd.MM.yyyy", "a"}, "transfer-convert"},
+  };
+  for (const auto& row : accepted) {
+    SCOPED_TRACE(row.name);
+    const TCommandLine line = Parse(row.arguments);
+    ASSERT_EQ(line.Action, TAction::Preview) << line.Error;
+    EXPECT_EQ(line.Options.Source, "a");
+    EXPECT_EQ(line.Options.Destination, "");
+    if (row.edition == nullptr) {
+      EXPECT_EQ(line.Options.Edition, nullptr);
+    } else {
+      ASSERT_NE(line.Options.Edition, nullptr);
+      EXPECT_EQ(line.Options.Edition->ProgramName, row.edition);
+    }
+  }
+  const TConvertOptions all = Parse(accepted[3].arguments).Options;
+  EXPECT_EQ(all.Cutoff, (TCalendarDate{2011, 7, 1}));
+  EXPECT_EQ(all.Rule1.ToValue, 13);
+  EXPECT_EQ(all.Rule2.ToValue, 14);
+  EXPECT_EQ(all.DatePattern.Text(), "dd.MM.yyyy");
+
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* errorPart;
+  } refused[] = {
+      {"a destination", {"--preview", "a", "b"}, "\"b\" is one too many"},
+      {"no source", {"--preview", "--edition", "sales-convert"}, "--preview needs SOURCE"},
+      {"empty source", {"--preview", ""}, "empty path"},
+      {"--overwrite", {"--preview", "--overwrite", "a"}, "--preview and --overwrite exclude one another"},
+      {"--dry-run", {"--dry-run", "--preview", "a"}, "--preview and --dry-run"},
+      {"--verify", {"--preview", "--verify", "a"}, "--preview and --verify"},
+      {"--summary", {"--preview", "--summary", "a"}, "--preview and --summary"},
+      {"a value", {"--preview=yes", "a"}, "takes no value"},
+      {"rules for purchase-convert", {"--preview", "--edition", "purchase-convert", "--rule1", "4:0", "a"},
+       "purchase-convert has no rate identifier rules"},
+      {"an unknown edition", {"--preview", "--edition", "sales", "a"}, "\"sales\" is no edition"},
+  };
+  for (const auto& row : refused) {
+    SCOPED_TRACE(row.name);
+    const TCommandLine line = Parse(row.arguments);
+    EXPECT_EQ(line.Action, TAction::UsageError);
+    EXPECT_NE(line.Error.find(row.errorPart), std::string::npos) << line.Error;
+  }
+}
+
 TEST(OptionsTest, CutoffDates) {
   EXPECT_EQ(ParseIsoDate("2011-01-01"), (TCalendarDate{2011, 1, 1}));
   EXPECT_EQ(ParseIsoDate("0001-01-01"), (TCalendarDate{1, 1, 1}));

@@ -188,6 +188,56 @@ TEST(ReslotVatSummary, ValuesThatCannotBeRoundedFail) {
   EXPECT_NO_THROW(Reslot(SourceWith({{}, {}, {}, {}, {}, {}, Entry{nan, nan}})));
 }
 
+// The verdict on one entry, without changing anything, must be what the rebuild then does
+// with that entry: a preview relies on it.
+TEST(PlaceVatSumEntry, TellsWhatTheRebuildDoesWithAnEntry) {
+  using TKind = TVatSumEntryPlacement::TKind;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    Entry entry;
+    TKind kind;
+    std::int64_t rate;
+    std::size_t slot;  // for Placed
+  };
+  const Case cases[] = {
+      {"22 to slot 0", {100, 22}, TKind::Placed, 22, 0},
+      {"23 to slot 1", {200, 46}, TKind::Placed, 23, 1},
+      {"5 to slot 2", {50, 2.5}, TKind::Placed, 5, 2},
+      {"8 to slot 3", {10, 0.8}, TKind::Placed, 8, 3},
+      {"(1.0, 0.225) is 23 in extended precision", {1.0, 0.225}, TKind::Placed, 23, 1},
+      {"7 is reported", {100, 7}, TKind::Reported, 7, 0},
+      {"(2.0, 0.15) is 7 in extended precision", {2.0, 0.15}, TKind::Reported, 7, 0},
+      {"-23 is reported", {100, -23}, TKind::Reported, -23, 0},
+      {"0 is dropped", {100, 0}, TKind::Dropped, 0, 0},
+      {"0.5% rounds to 0: dropped", {100, 0.5}, TKind::Dropped, 0, 0},
+      {"net 0.5 is skipped, even with a NaN VAT", {0.5, nan}, TKind::Skipped, 0, 0},
+      {"an empty entry is skipped", {0, 0}, TKind::Skipped, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes entry = EntryBytes(c.entry);
+    const TVatSumEntryPlacement placement = PlaceVatSumEntry(std::span(entry).first<kVatSumEntrySize>());
+    EXPECT_EQ(placement.Kind, c.kind);
+    EXPECT_EQ(placement.Rate, c.rate);
+    if (c.kind == TKind::Placed) {
+      EXPECT_EQ(placement.Slot, c.slot);
+    }
+
+    // The same entry in source slot 0 of a record: placed where it was told, or not at all.
+    const Bytes source = SourceWith({c.entry});
+    const Outcome out = Reslot(source);
+    EXPECT_EQ(out.notices.size(), c.kind == TKind::Reported ? 1u : 0u);
+    for (std::size_t slot = 0; slot < 4; ++slot) {
+      const bool here = c.kind == TKind::Placed && slot == c.slot;
+      EXPECT_EQ(SlotOf(out.destination, slot), here ? entry : Zeros()) << "destination slot " << slot;
+    }
+    EXPECT_EQ(kSlotRateIds[c.slot], out.destination[kTable + c.slot]);
+  }
+  const Bytes unroundable = EntryBytes({100, nan});
+  EXPECT_THROW(PlaceVatSumEntry(std::span(unroundable).first<kVatSumEntrySize>()), TRunError);
+}
+
 TEST(ComputedRatePercent, RoundsQuotientAndProductToExtendedPrecision) {
   // Verified by hand with exact rational arithmetic on the doubles nearest to the decimals:
   // 0.15 / 2 * 100 = 7.4999999999999997224..., below 7.5 in 64-bit significand arithmetic.

@@ -1,0 +1,121 @@
+// tolmar-convert --preview: what a run would make of a file, told before anything is written.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/console.h"
+#include "cli/options.h"
+#include "documents/editions.h"
+#include "documents/purchase/vat_summary.h"
+#include "engine/conversion_run.h"
+#include "engine/platform/platform.h"
+
+namespace tolmar::cli {
+
+// How many of a file's first records are looked at to tell which layout it has.
+inline constexpr std::size_t kExaminedRecords = 16;
+
+// Document years that real files hold; a date outside them is a calendar date the run would
+// show, but in the first records it speaks against the layout.
+inline constexpr int kFirstPlausibleYear = 1980;
+inline constexpr int kLastPlausibleYear = 2100;
+
+// How one edition's record layout fits a file: its size and what its first records hold
+// when they are read at that layout's places.
+struct TLayoutFit {
+  const TEdition* Edition = nullptr;
+  std::uint64_t Records = 0;        // whole records in the file
+  std::uint64_t TrailingBytes = 0;  // after the last whole record
+  std::size_t Examined = 0;         // first records looked at: at most kExaminedRecords
+  std::size_t DatesPlausible = 0;   // calendar dates in the years above
+  std::size_t DatesNone = 0;        // the value 0 (no date): says nothing either way
+  std::size_t DatesImplausible = 0; // no calendar date, or a year outside the years above
+  std::size_t NumbersTooLong = 0;   // a length byte above the number field's capacity
+  std::size_t ItemIds = 0;          // item rate identifiers looked at (none in layouts without items)
+  std::size_t ItemIdsUsual = 0;     // of them, identifiers below 32 or 255, as rate identifiers are
+
+  // At least one record, every date examined plausible or absent, every number within its field.
+  bool Fits() const { return Records > 0 && DatesImplausible == 0 && NumbersTooLong == 0; }
+};
+
+// Every edition's fit to a file of fileSize bytes whose first bytes are head (at least
+// kExaminedRecords records of the largest layout, or the whole file), best fit first. A layout
+// that fits comes before one that does not, one with records before one without; then the
+// smaller share of examined records that speak against it; then a whole number of records
+// before a trailing part (files of the host program hold whole records); then the larger share
+// of usual item rate identifiers, more plausible dates, and the smaller trailing part. Editions
+// that nothing tells apart keep the order of the editions' table.
+std::vector<TLayoutFit> RankLayoutFits(std::span<const std::uint8_t> head, std::uint64_t fileSize);
+
+// Whether a and b, ranked by RankLayoutFits, cannot be told apart.
+bool FitsAlike(const TLayoutFit& a, const TLayoutFit& b);
+
+// The bytes RankLayoutFits needs from the start of a file.
+std::size_t LayoutHeadSize();
+
+// What one run of an edition would do with a file, found by that very run, its destination a
+// sink that only looks at each record and keeps none.
+struct TEditionPreview {
+  std::uint64_t FileSize = 0;
+  std::uint64_t Records = 0;
+  std::uint64_t TrailingBytes = 0;
+  TRunSummary Run;  // the run's own counts, up to where it would stop
+
+  // Dates of the records the run handles.
+  std::optional<TCalendarDate> Earliest, Latest;
+  std::uint64_t Undated = 0;
+
+  // Where a record would stop the run ("Invalid argument to date encode", "Invalid floating
+  // point operation"); nullopt when it would read the file to its end.
+  struct TStop {
+    std::uint64_t Record = 0;  // counted from 1
+    std::string Text;          // the failure's text
+    std::array<std::uint8_t, 4> DateBytes{};
+  };
+  std::optional<TStop> Stop;
+
+  // Item rate identifiers of the records to convert: how many items hold each, and the byte
+  // the run stores in their place.
+  std::array<std::uint64_t, 256> ItemIdCounts{};
+  std::array<std::uint8_t, 256> ItemIdBecomes{};
+
+  // VAT summaries of the records to convert: the entries of slots 0 to 5 by computed rate.
+  struct TRateEntries {
+    TVatSumEntryPlacement::TKind Kind = TVatSumEntryPlacement::TKind::Skipped;
+    std::size_t Slot = 0;
+    std::uint64_t Entries = 0;
+  };
+  std::map<std::int64_t, TRateEntries> Rates;  // at most kRateRows rates
+  std::uint64_t EntriesWithoutRate = 0;        // NetAmount rounds to 0
+  std::uint64_t EntriesOfOtherRates = 0;       // reported, of rates beyond the table's rows
+  std::uint64_t ErrorNotices = 0;
+  bool CompletionNotice = false;
+
+  static constexpr std::size_t kRateRows = 24;
+};
+
+// Runs the edition's conversion of options.Source without a destination: the source is opened
+// for reading only and nothing is written anywhere. recordDone is called once per record.
+// Throws TRunError when the file cannot be read (opened, sized or read to its end).
+TEditionPreview PreviewEdition(const TConvertOptions& options, IFileServices& files,
+                               const std::function<void()>& recordDone = {});
+
+// The reports, one line per element, in English like the rest of tolmar-convert's own texts.
+std::vector<std::string> LayoutFitReport(const std::string& source, std::uint64_t fileSize,
+                                         const std::vector<TLayoutFit>& fits);
+std::vector<std::string> EditionPreviewReport(const TConvertOptions& options, const TEditionPreview& preview,
+                                              const std::vector<TLayoutFit>& fits);
+
+// The whole --preview command: the report on standard output, or a failure to read the
+// source on standard error. Exit status 0 or 1.
+int RunPreviewCommand(const TConvertOptions& options, TConsole& console, IFileServices& files);
+
+}  // namespace tolmar::cli

@@ -1,0 +1,294 @@
+// tolmar-convert --preview as a user runs it: the built program on files made by
+// tolmar-make-records, its exit status, its report, and the files it leaves alone.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <numeric>
+#include <regex>
+#include <sstream>
+
+#include "documents/editions.h"
+#include "engine/bytes.h"
+#include "tests/support/record_generator.h"
+#include "tests/support/test_support.h"
+
+namespace tolmar {
+namespace {
+
+using testing::Bytes;
+
+constexpr int kCompleted = 0, kFailed = 1, kRefused = 2;
+
+struct TResult {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The numbers of the first line that matches pattern, one per group; empty when none matches.
+std::vector<std::uint64_t> NumbersOf(const std::string& text, const std::string& pattern) {
+  const std::regex re(pattern);
+  for (const std::string& line : SplitLines(text)) {
+    std::smatch match;
+    if (!std::regex_search(line, match, re)) continue;
+    std::vector<std::uint64_t> numbers;
+    for (std::size_t i = 1; i < match.size(); ++i) numbers.push_back(std::stoull(match[i].str()));
+    return numbers;
+  }
+  return {};
+}
+
+class PreviewEndToEndTest : public ::testing::Test {
+ protected:
+  // Runs a program in the C locale (ISO dates) with no terminal attached; prefix goes before it
+  // (another user, for instance).
+  TResult Run(const std::string& program, const std::vector<std::string>& arguments, const std::string& prefix = "") {
+    std::string command = "LC_ALL=C.UTF-8 " + prefix + ShellQuoted(program);
+    for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
+    command += " <" + ShellQuoted("/dev/null") + " >" + ShellQuoted(output) + " 2>" + ShellQuoted(errors);
+    const int raw = std::system(command.c_str());
+    TResult result;
+    result.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const Bytes out = testing::ReadBytes(output), err = testing::ReadBytes(errors);
+    result.Out.assign(out.begin(), out.end());
+    result.Err.assign(err.begin(), err.end());
+    std::filesystem::remove(output);
+    std::filesystem::remove(errors);
+    return result;
+  }
+  TResult Convert(const std::vector<std::string>& arguments) { return Run(TOLMAR_CONVERT_PROGRAM, arguments); }
+
+  // A generated file, made as a user would make one to try the program.
+  void MakeRecords(std::string_view edition, std::uint64_t records, const std::vector<std::string>& options = {}) {
+    std::vector<std::string> arguments = {std::string(edition), std::to_string(records), source};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const TResult made = Run(TOLMAR_MAKE_RECORDS_PROGRAM, arguments);
+    ASSERT_EQ(made.Status, 0) << made.Err;
+  }
+
+  std::vector<std::string> FolderContents() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Root())) names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  testing::ScratchFolder folder;
+  std::string source = folder.Path("source.dat");
+  std::string output = folder.Path("stdout");
+  std::string errors = folder.Path("stderr");
+};
+
+TEST_F(PreviewEndToEndTest, NamesTheEditionOfAGeneratedFile) {
+  for (const TEdition& edition : Editions()) {
+    const std::size_t size = edition.Profile->RecordSize;
+    // The fewest records that are also whole records of another edition.
+    std::uint64_t bothWhole = ~std::uint64_t{0};
+    for (const TEdition& other : Editions()) {
+      if (&other == &edition) continue;
+      bothWhole = std::min<std::uint64_t>(bothWhole, other.Profile->RecordSize / std::gcd(size, other.Profile->RecordSize));
+    }
+    const struct {
+      std::uint64_t records;
+      std::vector<std::string> options;
+    } shapes[] = {{1, {}}, {40, {"--trailing", "17", "--seed", "5"}}, {bothWhole, {}}};
+    for (const auto& shape : shapes) {
+      SCOPED_TRACE(std::string(edition.ProgramName) + ", " + std::to_string(shape.records) + " records");
+      MakeRecords(edition.ProgramName, shape.records, shape.options);
+      const TResult result = Convert({"--preview", source});
+      EXPECT_EQ(result.Status, kCompleted) << result.Err;
+      EXPECT_EQ(result.Err, "");
+      const std::vector<std::string> lines = SplitLines(result.Out);
+      ASSERT_GE(lines.size(), 2u) << result.Out;
+      EXPECT_EQ(lines[1], "best fit: " + std::string(edition.ProgramName)) << result.Out;
+      EXPECT_NE(result.Out.find("  " + std::string(edition.ProgramName) + ": fits, " +
+                                std::to_string(shape.records) + (shape.records == 1 ? " record" : " records") +
+                                " of " + std::to_string(size) + " bytes"),
+                std::string::npos)
+          << result.Out;
+    }
+  }
+}
+
+// The figures a user compares before and after: the preview's must be those of the dry run.
+TEST_F(PreviewEndToEndTest, CountsAreThoseOfADryRunSummary) {
+  const struct {
+    const char* name;
+    std::vector<std::string> options;  // rules are left out for the edition without them
+    std::vector<std::string> rules;
+    bool brokenDate;  // the sixth record's date is no calendar date
+  } rows[] = {
+      {"the window's starting values", {}, {}, false},
+      {"a later cut-off and chained rules", {"--cutoff", "2011-07-01"}, {"--rule1", "4:6", "--rule2", "6:8"}, false},
+      {"a record that stops the run", {}, {}, true},
+  };
+  for (const TEdition& edition : Editions()) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(edition.ProgramName) + ", " + row.name);
+      const TRecordProfile& profile = *edition.Profile;
+      Bytes file = testing::GenerateRecordFile(profile, {.Seed = 21, .Records = 90, .WithNotices = true,
+                                                         .TrailingBytes = 11});
+      if (row.brokenDate) StoreLE32(file.data() + 5 * profile.RecordSize + profile.DateOffset, 0x07DB0000u);
+      testing::WriteBytes(source, file);
+      const auto stamp = std::filesystem::last_write_time(source);
+      std::vector<std::string> settings = {"--edition", std::string(edition.ProgramName)};
+      settings.insert(settings.end(), row.options.begin(), row.options.end());
+      if (edition.HasRules) settings.insert(settings.end(), row.rules.begin(), row.rules.end());
+
+      std::vector<std::string> previewArguments = settings;
+      previewArguments.insert(previewArguments.begin(), "--preview");
+      previewArguments.push_back(source);
+      const auto before = FolderContents();
+      const TResult preview = Convert(previewArguments);
+      EXPECT_EQ(FolderContents(), before) << "a preview creates nothing";
+      EXPECT_TRUE(testing::ReadBytes(source) == file);
+      EXPECT_EQ(std::filesystem::last_write_time(source), stamp);
+      EXPECT_EQ(preview.Status, kCompleted) << preview.Err;
+      EXPECT_EQ(preview.Err, "");
+
+      std::vector<std::string> dryRunArguments = settings;
+      dryRunArguments.insert(dryRunArguments.end(), {"--dry-run", "--summary", source, folder.Path("out.dat")});
+      const TResult dryRun = Convert(dryRunArguments);
+      EXPECT_EQ(dryRun.Status, row.brokenDate ? kFailed : kCompleted) << dryRun.Err;
+
+      const auto summary = NumbersOf(dryRun.Err, "^tolmar-convert: records read (\\d+), converted (\\d+), copied "
+                                                 "unchanged (\\d+), notices shown (\\d+), trailing bytes ignored (\\d+)$");
+      const auto counts = NumbersOf(preview.Out, "^cut-off 2011-0[17]-01: copied unchanged (\\d+), converted (\\d+)$");
+      ASSERT_EQ(summary.size(), 5u) << dryRun.Err;
+      ASSERT_EQ(counts.size(), 2u) << preview.Out;
+      EXPECT_EQ(counts[0], summary[2]) << "copied unchanged";
+      EXPECT_EQ(counts[1], summary[1]) << "converted";
+      EXPECT_GT(counts[0], 0u);
+      EXPECT_GT(counts[1], 0u);
+      EXPECT_EQ(NumbersOf(preview.Out, "^records (\\d+), trailing bytes ignored (\\d+)$"),
+                (std::vector<std::uint64_t>{90, 11}));
+
+      std::uint64_t errorNotices = 0;
+      for (const std::string& line : SplitLines(dryRun.Err)) errorNotices += line.starts_with("Error ") ? 1 : 0;
+      if (profile.VatSummaryOffset) {
+        EXPECT_EQ(NumbersOf(preview.Out, "^\"Error\" notices (\\d+)$"), std::vector<std::uint64_t>{errorNotices});
+        if (!row.brokenDate) {
+          EXPECT_GT(errorNotices, 0u) << "the file has rates without a slot";
+        }
+      }
+      if (row.brokenDate) {
+        EXPECT_NE(preview.Out.find("the run stops at record 6 (byte " + std::to_string(5 * profile.RecordSize) +
+                                   " of the file), date bytes 00 00 DB 07: Invalid argument to date encode."),
+                  std::string::npos)
+            << preview.Out;
+        EXPECT_EQ(summary[0], 6u) << "the dry run read up to it";
+      } else {
+        EXPECT_NE(preview.Out.find("first record whose date stops the run: none"), std::string::npos);
+      }
+    }
+  }
+}
+
+TEST_F(PreviewEndToEndTest, AWrongLayoutIsReportedAsSuch) {
+  MakeRecords("purchase-convert", 30);
+  const TResult sales = Convert({"--preview", "--edition", "sales-convert", source});
+  EXPECT_EQ(sales.Status, kCompleted) << sales.Err;
+  EXPECT_EQ(sales.Err, "");
+  for (const char* expected :
+       {"records 25, trailing bytes ignored 2180",
+        "the file does not look like sales-convert records; it fits purchase-convert best (--preview without "
+        "--edition compares every edition)",
+        "cut-off 2011-01-01: copied unchanged 0, converted 0", "the run stops at record 1 (byte 0 of the file)",
+        "records not reached 24"}) {
+    EXPECT_NE(sales.Out.find(expected), std::string::npos) << expected << "\n" << sales.Out;
+  }
+
+  // Noise, and a file shorter than any record: a report for every edition, never a crash.
+  for (std::size_t length : {std::size_t{50000}, std::size_t{100}}) {
+    Bytes noise(length);
+    std::uint32_t x = 99;
+    for (std::uint8_t& b : noise) b = static_cast<std::uint8_t>((x = x * 1664525u + 1013904223u) >> 24);
+    testing::WriteBytes(source, noise);
+    const TResult survey = Convert({"--preview", source});
+    EXPECT_EQ(survey.Status, kCompleted) << survey.Err;
+    EXPECT_EQ(SplitLines(survey.Out).at(1), "best fit: none; no edition's record layout fits this file");
+    for (const TEdition& edition : Editions()) {
+      SCOPED_TRACE(std::string(edition.ProgramName) + ", " + std::to_string(length) + " bytes");
+      const TResult result = Convert({"--preview", "--edition", std::string(edition.ProgramName), source});
+      EXPECT_EQ(result.Status, kCompleted) << result.Err;
+      EXPECT_EQ(result.Err, "");
+      EXPECT_TRUE(result.Out.starts_with("source: " + source + ", " + std::to_string(length) + " bytes\n"));
+    }
+  }
+}
+
+TEST_F(PreviewEndToEndTest, AFileThatCannotBeReadEndsWithTheRunsText) {
+  MakeRecords("transfer-convert", 3);
+  ::chmod(source.c_str(), 0600);
+  const bool root = ::geteuid() == 0;
+  const struct {
+    const char* name;
+    std::string path;
+    std::string prefix;  // how the program is started
+    const char* message;
+  } rows[] = {
+      {"no such file", folder.Path("missing.dat"), "", "File not found.\n"},
+      {"a folder", folder.Root().string(), "", "File not found.\n"},
+      {"not readable by the user", source, root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "",
+       root ? "File access denied.\n" : nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.message == nullptr) continue;  // without root there is no other user to be
+    for (bool withEdition : {false, true}) {
+      std::vector<std::string> arguments = {"--preview", row.path};
+      if (withEdition) arguments.insert(arguments.begin() + 1, {"--edition", "transfer-convert"});
+      const TResult result = Run(TOLMAR_CONVERT_PROGRAM, arguments, row.prefix);
+      EXPECT_EQ(result.Status, kFailed);
+      EXPECT_EQ(result.Out, "");
+      EXPECT_EQ(result.Err, row.message);
+    }
+  }
+}
+
+TEST_F(PreviewEndToEndTest, UsageErrorsAreRefusedBeforeAnyFileIsTouched) {
+  MakeRecords("sales-convert", 3);
+  const std::string destination = folder.Path("destination.dat");
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+  } rows[] = {
+      {"a destination", {"--preview", source, destination}},
+      {"--overwrite", {"--preview", "--overwrite", "--edition", "sales-convert", source}},
+      {"--dry-run", {"--preview", "--dry-run", source}},
+      {"--verify", {"--preview", "--verify", source}},
+      {"no source", {"--preview", "--edition", "sales-convert"}},
+      {"rules for purchase-convert", {"--preview", "--edition", "purchase-convert", "--rule2", "6:0", source}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TResult result = Convert(row.arguments);
+    EXPECT_EQ(result.Status, kRefused);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_TRUE(result.Err.starts_with("tolmar-convert: ")) << result.Err;
+    EXPECT_NE(result.Err.find("--help"), std::string::npos) << result.Err;
+    EXPECT_FALSE(std::filesystem::exists(destination));
+  }
+
+  const TResult help = Convert({"--help"});
+  EXPECT_NE(help.Out.find("tolmar-convert --preview [--edition NAME]"), std::string::npos) << help.Out;
+}
+
+}  // namespace
+}  // namespace tolmar

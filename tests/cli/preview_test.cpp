@@ -1,0 +1,533 @@
+// The preview's two halves: which layout a file has, and what a run of one edition would do.
+#include "cli/preview.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <numeric>
+#include <optional>
+
+#include "documents/purchase/purchase_profiles.h"
+#include "engine/bytes.h"
+#include "engine/run_error.h"
+#include "tests/support/record_generator.h"
+#include "tests/support/test_support.h"
+
+namespace tolmar::cli {
+namespace {
+
+using testing::Bytes;
+
+const TEdition& EditionOf(std::string_view name) { return *FindEdition(name); }
+
+// The first bytes of a generated file of any size and its size, without making the whole file:
+// the generator makes records one after the other, so the head of a long file is the head of
+// a short one with the same seed.
+struct THead {
+  testing::Bytes Data;
+  std::uint64_t Size = 0;
+};
+
+THead GeneratedHead(const TRecordProfile& profile, std::uint64_t records, std::uint64_t trailing,
+                    std::uint64_t seed = 1) {
+  const std::uint64_t enough = LayoutHeadSize() / profile.RecordSize + 1;
+  THead head;
+  if (records <= enough) {
+    head.Data = testing::GenerateRecordFile(profile, {.Seed = seed, .Records = records, .TrailingBytes = trailing});
+    head.Size = head.Data.size();
+  } else {
+    head.Data = testing::GenerateRecordFile(profile, {.Seed = seed, .Records = enough});
+    head.Size = records * profile.RecordSize + trailing;
+  }
+  head.Data.resize(std::min<std::size_t>(head.Data.size(), LayoutHeadSize()));
+  return head;
+}
+
+std::string Names(const std::vector<TLayoutFit>& fits) {
+  std::string names;
+  for (const TLayoutFit& fit : fits) names += std::string(fit.Edition->ProgramName) + (fit.Fits() ? "+ " : "- ");
+  return names;
+}
+
+// --- which layout --------------------------------------------------------------------------
+
+TEST(LayoutFitTest, AGeneratedFileOfEachEditionFitsItsOwnEditionBest) {
+  for (const TEdition& edition : Editions()) {
+    const std::size_t size = edition.Profile->RecordSize;
+    struct TShape {
+      std::string name;
+      std::uint64_t records, trailing;
+    };
+    std::vector<TShape> shapes = {{"one record", 1, 0},          {"one record and a part", 1, 17},
+                                  {"two records", 2, 0},         {"sixteen records", 16, 0},
+                                  {"40 records and a part", 40, 17}, {"a part of almost a record", 3, size - 1}};
+    for (const TEdition& other : Editions()) {
+      if (&other == &edition) continue;
+      const std::size_t otherSize = other.Profile->RecordSize;
+      // Exactly as long as a whole number of the other edition's records too.
+      const std::uint64_t records = otherSize / std::gcd(size, otherSize);
+      shapes.push_back({"as long as whole " + std::string(other.ProgramName) + " records", records, 0});
+      // A trailing part that makes the file a whole number of the other edition's records.
+      const std::uint64_t missing = (otherSize - 40 * size % otherSize) % otherSize;
+      if (missing < size) {
+        shapes.push_back({"a part that makes whole " + std::string(other.ProgramName) + " records", 40, missing});
+      }
+      // One record and a part: one record of the longer other edition with a smaller part.
+      if (otherSize > size && otherSize - size + 10 < size) {
+        shapes.push_back({"one record and more than one " + std::string(other.ProgramName) + " record", 1,
+                          otherSize - size + 10});
+      }
+    }
+    for (const TShape& shape : shapes) {
+      for (std::uint64_t seed : {1, 2, 3}) {
+        SCOPED_TRACE(std::string(edition.ProgramName) + ", " + shape.name + ", seed " + std::to_string(seed));
+        const THead head = GeneratedHead(*edition.Profile, shape.records, shape.trailing, seed);
+        ASSERT_EQ(head.Size, shape.records * size + shape.trailing);
+        const std::vector<TLayoutFit> fits = RankLayoutFits(head.Data, head.Size);
+        ASSERT_EQ(fits.size(), Editions().size());
+        EXPECT_EQ(fits[0].Edition, &edition) << Names(fits);
+        EXPECT_TRUE(fits[0].Fits());
+        EXPECT_FALSE(FitsAlike(fits[0], fits[1])) << Names(fits);
+        EXPECT_EQ(fits[0].Records, shape.records);
+        EXPECT_EQ(fits[0].TrailingBytes, shape.trailing);
+        EXPECT_EQ(fits[0].Examined, std::min<std::uint64_t>(shape.records, kExaminedRecords));
+      }
+    }
+  }
+}
+
+// Each thing that speaks against a layout, put into the third record of a sales file.
+TEST(LayoutFitTest, WhatTheFirstRecordsSayOfALayout) {
+  const TRecordProfile& profile = *EditionOf("sales-convert").Profile;
+  const std::size_t third = 2 * profile.RecordSize;
+  struct TCase {
+    const char* name;
+    std::function<void(Bytes&)> change;
+    bool fits;
+    std::size_t plausible, none, implausible, tooLong;
+  };
+  const TCase cases[] = {
+      {"as generated", [](Bytes&) {}, true, 4, 0, 0, 0},
+      {"no date", [&](Bytes& b) { StoreLE32(b.data() + third + profile.DateOffset, 0); }, true, 3, 1, 0, 0},
+      {"no calendar date", [&](Bytes& b) { testing::PutDate(b, third + profile.DateOffset, 0, 0, 2011); }, false, 3, 0,
+       1, 0},
+      {"a year long after the documents", [&](Bytes& b) { testing::PutDate(b, third + profile.DateOffset, 1, 1, 2500); },
+       false, 3, 0, 1, 0},
+      {"a year long before them", [&](Bytes& b) { testing::PutDate(b, third + profile.DateOffset, 1, 1, 1900); }, false,
+       3, 0, 1, 0},
+      {"the last plausible year", [&](Bytes& b) { testing::PutDate(b, third + profile.DateOffset, 31, 12, 2100); },
+       true, 4, 0, 0, 0},
+      {"a number longer than its field", [&](Bytes& b) { b[third + profile.NumberOffset] = 11; }, false, 4, 0, 0, 1},
+      {"a number that fills its field", [&](Bytes& b) { b[third + profile.NumberOffset] = 10; }, true, 4, 0, 0, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes file = testing::GenerateRecordFile(profile, {.Records = 4, .PercentBeforeCutoff = 0});
+    c.change(file);
+    const std::vector<TLayoutFit> fits = RankLayoutFits(file, file.size());
+    const auto own = std::find_if(fits.begin(), fits.end(), [&](const TLayoutFit& f) { return f.Edition->Profile == &profile; });
+    ASSERT_NE(own, fits.end());
+    EXPECT_EQ(own->Fits(), c.fits);
+    EXPECT_EQ(own->DatesPlausible, c.plausible);
+    EXPECT_EQ(own->DatesNone, c.none);
+    EXPECT_EQ(own->DatesImplausible, c.implausible);
+    EXPECT_EQ(own->NumbersTooLong, c.tooLong);
+    EXPECT_EQ(own->ItemIds, 4u * 40u);
+    EXPECT_EQ(own->ItemIdsUsual, own->ItemIds) << "the generator writes only usual identifiers";
+    // One odd record among the first is not enough to make another edition look better.
+    EXPECT_EQ(fits[0].Edition->Profile, &profile) << Names(fits);
+  }
+}
+
+// Whole records are what a file of the host program holds; identifiers are only a hint.
+TEST(LayoutFitTest, AWholeNumberOfRecordsCountsBeforeUsualIdentifiers) {
+  const TRecordProfile& exportLayout = *EditionOf("sales-convert-export").Profile;
+  const TRecordProfile& salesLayout = *EditionOf("sales-convert").Profile;
+  Bytes file = testing::GenerateRecordFile(exportLayout, {.Records = 1});
+  for (std::size_t i = 0; i < 40; ++i) {
+    file[*exportLayout.ItemRateIdOffset + i * *exportLayout.ItemStride] = 100;
+    file[*salesLayout.ItemRateIdOffset + i * *salesLayout.ItemStride] = 0;
+  }
+  const std::vector<TLayoutFit> fits = RankLayoutFits(file, file.size());
+  ASSERT_GE(fits.size(), 2u);
+  EXPECT_EQ(fits[0].Edition->Profile, &exportLayout) << Names(fits);
+  EXPECT_EQ(fits[0].ItemIdsUsual, 0u);
+  EXPECT_EQ(fits[1].Edition->Profile, &salesLayout) << Names(fits);
+  EXPECT_EQ(fits[1].TrailingBytes, 1320u);
+  EXPECT_EQ(fits[1].ItemIdsUsual, 40u);
+}
+
+// Zeros fit every layout (no date, an empty number, identifier 0): what is left decides.
+TEST(LayoutFitTest, TheLastWordsAmongLayoutsThatFitAlike) {
+  const struct {
+    const char* name;
+    std::uint64_t size;
+    std::function<void(Bytes&)> change;
+    const char* best;
+    const char* second;
+  } rows[] = {
+      // 10054572 bytes are whole records of 4332 and of 4642 bytes; a date in the second record
+      // of one layout lies where the other has no field.
+      {"whole records of both: the one with a date", 10054572, [](Bytes& b) { testing::PutDate(b, 4642 + 19, 5, 1, 2011); },
+       "sales-convert", "transfer-convert"},
+      {"the same, dated at the other's place", 10054572, [](Bytes& b) { testing::PutDate(b, 4332 + 19, 5, 1, 2011); },
+       "transfer-convert", "sales-convert"},
+      {"a part after one record of either: the smaller part", 4642 + 10, [](Bytes&) {}, "sales-convert",
+       "transfer-convert"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Bytes head(std::min<std::uint64_t>(row.size, LayoutHeadSize()), 0);
+    row.change(head);
+    const std::vector<TLayoutFit> fits = RankLayoutFits(head, row.size);
+    EXPECT_EQ(fits[0].Edition->ProgramName, std::string_view(row.best)) << Names(fits);
+    EXPECT_EQ(fits[1].Edition->ProgramName, std::string_view(row.second)) << Names(fits);
+    EXPECT_TRUE(fits[1].Fits());
+    EXPECT_FALSE(FitsAlike(fits[0], fits[1]));
+  }
+}
+
+TEST(LayoutFitTest, ReportsTheBestFitOrWhyThereIsNone) {
+  const struct {
+    const char* name;
+    Bytes head;
+    std::uint64_t size;
+    std::vector<std::string> expectedLines;  // among the report's lines
+  } rows[] = {
+      {"a sales file", GeneratedHead(*EditionOf("sales-convert").Profile, 40, 17).Data, 40 * 4642 + 17,
+       {"best fit: sales-convert", "what a run would do: tolmar-convert --preview --edition sales-convert SOURCE"}},
+      // Zeros are no date, an empty number and identifier 0 in every layout: only the sizes differ,
+      // and 4330 × 4332 / 2 bytes are whole records of both.
+      {"zeros as long as both 4330- and 4332-byte records", Bytes(LayoutHeadSize(), 0), 9378780,
+       {"best fit: purchase-convert-export or transfer-convert (the first records do not tell them apart)"}},
+      {"noise", [] {
+         Bytes noise(LayoutHeadSize());
+         std::uint32_t x = 12345;
+         for (std::uint8_t& b : noise) b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+         return noise;
+       }(),
+       LayoutHeadSize(), {"best fit: none; no edition's record layout fits this file"}},
+      {"too short for any record", Bytes(100, 0), 100, {"best fit: none; no edition's record layout fits this file",
+                                                         "  purchase-convert: does not fit, smaller than one record of 3941 bytes"}},
+      {"empty", {}, 0, {"the file is empty: it holds no record of any edition"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<std::string> lines = LayoutFitReport("S.dat", row.size, RankLayoutFits(row.head, row.size));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "source: S.dat, " + std::to_string(row.size) + (row.size == 1 ? " byte" : " bytes"));
+    for (const std::string& expected : row.expectedLines) {
+      EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+    }
+    if (row.size > 0) {
+      EXPECT_EQ(lines.size(), 3 + Editions().size() + (lines[1].starts_with("best fit: none") ? 0 : 1));
+    }
+  }
+}
+
+// --- what a run would do -------------------------------------------------------------------
+
+class PreviewEditionTest : public ::testing::Test {
+ protected:
+  TConvertOptions Options(std::string_view edition) {
+    TConvertOptions options;
+    options.Edition = &EditionOf(edition);
+    options.Source = source;
+    return options;
+  }
+
+  // The engine's own run of the same file into a real destination.
+  struct TEngineRun {
+    TRunSummary Summary;
+    Bytes Destination;
+    testing::RecordingHost Host;
+  };
+  TEngineRun Engine(const TConvertOptions& options) {
+    TEngineRun run;
+    run.Host.Cutoff = options.Cutoff;
+    const std::string destination = folder.Path("engine.dat");
+    const TRemapRule none{};
+    run.Summary = RunConversion(source, destination, *options.Edition->Profile,
+                                options.Edition->HasRules ? options.Rule1 : none,
+                                options.Edition->HasRules ? options.Rule2 : none, options.DatePattern, run.Host,
+                                SystemFileServices());
+    if (std::filesystem::exists(destination)) {
+      run.Destination = testing::ReadBytes(destination);
+      std::filesystem::remove(destination);
+    }
+    return run;
+  }
+
+  testing::ScratchFolder folder;
+  std::string source = folder.Path("source.dat");
+};
+
+TEST_F(PreviewEditionTest, EveryFigureIsThatOfTheRunItself) {
+  struct TSettings {
+    const char* name;
+    TCalendarDate cutoff;
+    TRemapRule rule1, rule2;
+  };
+  const TSettings settings[] = {
+      {"the window's starting values", {2011, 1, 1}, {4, 0}, {6, 0}},
+      // Chained: 4 becomes 6 and then 8; 6 becomes 8; 8.5 is stored as 8 (half to even).
+      {"chained rules, later cut-off", {2011, 7, 1}, {4, 6}, {6, 8.5L}},
+  };
+  for (const TEdition& edition : Editions()) {
+    for (const TSettings& s : settings) {
+      SCOPED_TRACE(std::string(edition.ProgramName) + ", " + s.name);
+      const TRecordProfile& profile = *edition.Profile;
+      const Bytes file = testing::GenerateRecordFile(
+          profile, {.Seed = 7, .Records = 150, .WithNotices = true, .TrailingBytes = 33});
+      testing::WriteBytes(source, file);
+      TConvertOptions options = Options(edition.ProgramName);
+      options.Cutoff = s.cutoff;
+      options.Rule1 = s.rule1;
+      options.Rule2 = s.rule2;
+
+      std::uint64_t recordsDone = 0;
+      const TEditionPreview preview = PreviewEdition(options, SystemFileServices(), [&] { ++recordsDone; });
+      const TEngineRun engine = Engine(options);
+      ASSERT_TRUE(engine.Summary.Completed) << engine.Summary.FailureText;
+      EXPECT_TRUE(preview.Run.Completed);
+      EXPECT_FALSE(preview.Stop);
+      EXPECT_EQ(preview.FileSize, file.size());
+      EXPECT_EQ(preview.Records, 150u);
+      EXPECT_EQ(preview.TrailingBytes, 33u);
+      EXPECT_EQ(recordsDone, 150u);
+      EXPECT_EQ(preview.Run.RecordsConverted, engine.Summary.RecordsConverted);
+      EXPECT_EQ(preview.Run.RecordsUnchanged, engine.Summary.RecordsUnchanged);
+      EXPECT_GT(preview.Run.RecordsConverted, 0u);
+      EXPECT_GT(preview.Run.RecordsUnchanged, 0u);
+      EXPECT_EQ(preview.ErrorNotices + (preview.CompletionNotice ? 1 : 0), engine.Summary.NoticesShown);
+      EXPECT_EQ(preview.CompletionNotice, profile.ShowCompletionNotice);
+      EXPECT_FALSE(std::filesystem::exists(source + ".preview"));
+
+      // Dates and identifiers, counted here from the file and the engine's destination.
+      const TPackedDate cutoff = PackDate(s.cutoff);
+      std::optional<std::int32_t> earliest, latest;
+      std::uint64_t undated = 0;
+      std::array<std::uint64_t, 256> counts{};
+      for (std::size_t r = 0; r < 150; ++r) {
+        const std::uint8_t* record = file.data() + r * profile.RecordSize;
+        const TPackedDate date = TPackedDate::Load(record + profile.DateOffset);
+        if (date.SignedValue() == 0) {
+          ++undated;
+        } else {
+          earliest = std::min(earliest.value_or(date.SignedValue()), date.SignedValue());
+          latest = std::max(latest.value_or(date.SignedValue()), date.SignedValue());
+        }
+        if (IsBeforeCutoff(date, cutoff) || !profile.ItemRateIdOffset) continue;
+        for (std::size_t i = 0; i < *profile.ItemCount; ++i) {
+          const std::size_t at = *profile.ItemRateIdOffset + i * *profile.ItemStride;
+          ++counts[record[at]];
+          EXPECT_EQ(preview.ItemIdBecomes[record[at]], engine.Destination[r * profile.RecordSize + at])
+              << "identifier " << int(record[at]);
+        }
+      }
+      EXPECT_EQ(preview.Undated, undated);
+      ASSERT_TRUE(preview.Earliest && preview.Latest);
+      EXPECT_EQ(PackDate(*preview.Earliest).SignedValue(), *earliest);
+      EXPECT_EQ(PackDate(*preview.Latest).SignedValue(), *latest);
+      EXPECT_EQ(preview.ItemIdCounts, counts);
+      if (profile.ItemRateIdOffset && s.rule1.ToValue == 6) {
+        EXPECT_EQ(preview.ItemIdBecomes[4], 8) << "rule 2 sees what rule 1 left";
+        EXPECT_EQ(preview.ItemIdBecomes[6], 8);
+      }
+
+      // Each entry left out with a notice gives one "Error" notice; entries that rebuild places
+      // go to their rate's slot.
+      std::uint64_t reported = preview.EntriesOfOtherRates;
+      std::uint64_t entries = preview.EntriesWithoutRate + preview.EntriesOfOtherRates;
+      for (const auto& [rate, row] : preview.Rates) {
+        entries += row.Entries;
+        if (row.Kind == TVatSumEntryPlacement::TKind::Reported) reported += row.Entries;
+        if (row.Kind == TVatSumEntryPlacement::TKind::Placed) {
+          constexpr std::int64_t kRateOfSlot[] = {22, 23, 5, 8};
+          EXPECT_EQ(rate, kRateOfSlot[row.Slot]);
+        }
+      }
+      EXPECT_EQ(reported, preview.ErrorNotices);
+      EXPECT_EQ(entries, profile.VatSummaryOffset ? kExaminedSourceSlots * preview.Run.RecordsConverted : 0u);
+      if (profile.VatSummaryOffset) {
+        EXPECT_GT(preview.ErrorNotices, 0u) << "the file has rates without a slot";
+      }
+    }
+  }
+}
+
+TEST_F(PreviewEditionTest, ARecordThatWouldStopTheRunEndsTheCountsThere) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct TCase {
+    const char* name;
+    const char* edition;
+    std::size_t record;  // counted from 0
+    std::function<void(Bytes&, std::size_t at)> change;  // at: where the record starts
+    TRemapRule rule1;
+    const char* text;
+  };
+  const TCase cases[] = {
+      {"no calendar date, to be converted", "sales-convert", 4,
+       [](Bytes& b, std::size_t at) { testing::PutDate(b, at + 19, 0, 0, 2011); }, {4, 0},
+       "Invalid argument to date encode"},
+      {"a year of 32768 and more is before every cut-off, and no calendar date", "transfer-convert", 2,
+       [](Bytes& b, std::size_t at) { StoreLE32(b.data() + at + 19, 0x80000101u); }, {4, 0},
+       "Invalid argument to date encode"},
+      {"the first record", "purchase-convert", 0,
+       [](Bytes& b, std::size_t at) { testing::PutDate(b, at + 27, 31, 2, 2011); }, {4, 0},
+       "Invalid argument to date encode"},
+      {"a net amount that is no number", "purchase-convert-export", 3,
+       [nan](Bytes& b, std::size_t at) { testing::PutDouble(b, at + 399, nan); }, {4, 0},
+       "Invalid floating point operation"},
+      {"a rule value too large to round, at the first identifier it matches", "sales-convert-export", 8,
+       [](Bytes&, std::size_t) {}, {4, 1e20L}, "Invalid floating point operation"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TRecordProfile& profile = *EditionOf(c.edition).Profile;
+    Bytes file = testing::GenerateRecordFile(profile, {.Seed = 3, .Records = 9, .PercentBeforeCutoff = 30});
+    c.change(file, c.record * profile.RecordSize);
+    testing::WriteBytes(source, file);
+    TConvertOptions options = Options(c.edition);
+    options.Rule1 = c.rule1;
+
+    const TEditionPreview preview = PreviewEdition(options, SystemFileServices());
+    const TEngineRun engine = Engine(options);
+    ASSERT_FALSE(engine.Summary.Completed);
+    ASSERT_TRUE(preview.Stop);
+    EXPECT_EQ(preview.Stop->Text, c.text);
+    EXPECT_EQ(engine.Summary.FailureText, c.text);
+    EXPECT_EQ(preview.Stop->Record, engine.Summary.RecordsWritten + 1);
+    EXPECT_LE(preview.Stop->Record, c.record + 1);
+    const std::size_t dateAt = (preview.Stop->Record - 1) * profile.RecordSize + profile.DateOffset;
+    EXPECT_TRUE(std::equal(preview.Stop->DateBytes.begin(), preview.Stop->DateBytes.end(), file.begin() + dateAt));
+    EXPECT_EQ(preview.Run.RecordsConverted, engine.Summary.RecordsConverted);
+    EXPECT_EQ(preview.Run.RecordsUnchanged, engine.Summary.RecordsUnchanged);
+    EXPECT_EQ(preview.ErrorNotices, engine.Summary.NoticesShown);
+    EXPECT_FALSE(preview.CompletionNotice);
+    EXPECT_EQ(preview.Records, 9u);
+  }
+}
+
+TEST_F(PreviewEditionTest, TheSourceIsOpenedForReadingOnly) {
+  testing::WriteRecordFile(source, *EditionOf("transfer-convert").Profile, {.Records = 5});
+  const Bytes before = testing::ReadBytes(source);
+  // Root ignores permission bits; an immutable file refuses writers even to root.
+  struct TImmutable {
+    explicit TImmutable(const std::string& path) : Path(path) {
+      Holds = std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) == 0;
+    }
+    ~TImmutable() {
+      if (Holds) std::system(("chattr -i '" + Path + "' 2>/dev/null").c_str());
+    }
+    std::string Path;
+    bool Holds = false;
+  } immutable(source);
+  if (!immutable.Holds) GTEST_SKIP() << "no chattr here";
+  const TConvertOptions options = Options("transfer-convert");
+  std::optional<TEditionPreview> preview;
+  EXPECT_NO_THROW(preview = PreviewEdition(options, SystemFileServices()));
+  const TEngineRun engine = Engine(options);
+  ASSERT_TRUE(preview);
+  EXPECT_TRUE(preview->Run.Completed);
+  EXPECT_EQ(preview->Run.RecordsRead, 5u);
+  EXPECT_EQ(engine.Summary.FailureText, "File access denied") << "a run opens its source for writing too";
+  EXPECT_EQ(testing::ReadBytes(source), before);
+}
+
+TEST_F(PreviewEditionTest, AFileThatCannotBeReadIsAFailureNotAReport) {
+  try {
+    PreviewEdition(Options("sales-convert"), SystemFileServices());
+    ADD_FAILURE() << "no failure";
+  } catch (const TRunError& failure) {
+    EXPECT_EQ(failure.Text(), "File not found");
+  }
+}
+
+// What the report says of the layout when the edition given may be the wrong one.
+TEST_F(PreviewEditionTest, AWordOnTheLayoutWhenAnotherEditionLooksLikelier) {
+  const std::string compare = " (--preview without --edition compares every edition)";
+  auto generated = [](std::string_view edition, std::uint64_t records, std::uint64_t trailing = 0) {
+    return testing::GenerateRecordFile(*EditionOf(edition).Profile, {.Records = records, .TrailingBytes = trailing});
+  };
+  Bytes oneBrokenRecord = generated("purchase-convert-export", 12);
+  testing::PutDate(oneBrokenRecord, 5 * 4330 + 28, 0, 0, 2011);
+  Bytes noise(30000);
+  std::uint32_t x = 7;
+  for (std::uint8_t& b : noise) b = static_cast<std::uint8_t>((x = x * 1664525u + 1013904223u) >> 24);
+  const struct {
+    const char* name;
+    Bytes file;
+    const char* edition;
+    std::string hint;  // empty: none
+  } rows[] = {
+      {"its own edition", generated("sales-convert", 20, 5), "sales-convert", ""},
+      {"its own edition, one record broken", oneBrokenRecord, "purchase-convert-export", ""},
+      {"another edition's file", generated("purchase-convert", 20), "sales-convert",
+       "the file does not look like sales-convert records; it fits purchase-convert best" + compare},
+      {"another edition's file, one record broken", oneBrokenRecord, "purchase-convert",
+       "the file does not look like purchase-convert records; it looks most like purchase-convert-export records" +
+           compare},
+      {"noise", noise, "transfer-convert", "the file does not look like transfer-convert records" + compare},
+      // The header fields are at the same places: only the item identifiers speak against it.
+      {"fits, but another edition better", generated("transfer-convert", 1, 320), "sales-convert",
+       "the file fits transfer-convert better than sales-convert" + compare},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TConvertOptions options = Options(row.edition);
+    const std::vector<std::string> lines =
+        EditionPreviewReport(options, TEditionPreview{}, RankLayoutFits(row.file, row.file.size()));
+    std::vector<std::string> hints;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(hints),
+                 [](const std::string& line) { return line.starts_with("the file "); });
+    EXPECT_EQ(hints, row.hint.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.hint});
+  }
+}
+
+// The report of a small file whose every figure is known, as the user reads it.
+TEST_F(PreviewEditionTest, TheReportOfAKnownFile) {
+  const TRecordProfile& profile = *EditionOf("transfer-convert").Profile;
+  Bytes file(3 * profile.RecordSize + 5, 0);
+  const struct {
+    int day, month, year;
+    std::uint8_t items[3];  // the rest of the 40 item slots hold 0
+  } records[] = {{30, 12, 2010, {4, 6, 7}}, {5, 1, 2011, {4, 4, 9}}, {0, 0, 0, {6, 255, 0}}};
+  for (std::size_t r = 0; r < 3; ++r) {
+    const std::size_t at = r * profile.RecordSize;
+    if (records[r].year) testing::PutDate(file, at + profile.DateOffset, records[r].day, records[r].month, records[r].year);
+    testing::PutNumber(file, at + profile.NumberOffset, "MM-" + std::to_string(r + 1));
+    for (std::size_t i = 0; i < 3; ++i) file[at + *profile.ItemRateIdOffset + i * *profile.ItemStride] = records[r].items[i];
+  }
+  testing::WriteBytes(source, file);
+  TConvertOptions options = Options("transfer-convert");
+  options.Cutoff = {2011, 1, 1};
+  options.Rule1 = {4, 6};
+  options.Rule2 = {6, 8};
+  options.DatePattern = *TDatePattern::Parse("dd.MM.yyyy");
+  const TEditionPreview preview = PreviewEdition(options, SystemFileServices());
+  const std::vector<std::string> lines =
+      EditionPreviewReport(options, preview, RankLayoutFits(testing::ReadBytes(source), file.size()));
+  // Only the record of 5 January 2011 is converted: its identifiers 4, 4, 9 and 37 zeros.
+  const std::vector<std::string> expected = {
+      "source: " + source + ", 13001 bytes",
+      "edition: transfer-convert, records of 4332 bytes",
+      "records 3, trailing bytes ignored 5",
+      "dates from 30.12.2010 to 05.01.2011, undated 1 (logged as 02.01.1979)",
+      "cut-off 01.01.2011: copied unchanged 2, converted 1",
+      "first record whose date stops the run: none",
+      "item rate identifiers in the records to convert (rule 1 4:6, then rule 2 6:8):",
+      "  0: items 37, stays 0",
+      "  4: items 2, becomes 8",
+      "  9: items 1, stays 9",
+      "the run ends normally",
+  };
+  EXPECT_EQ(lines, expected);
+}
+
+}  // namespace
+}  // namespace tolmar::cli
