@@ -93,21 +93,6 @@ bool IsRateIdentifierText(std::string_view text, const TNumberSeparators& separa
   return i == text.size() && integerDigits + decimals > 0;
 }
 
-std::optional<TCalendarDate> ParseIsoDate(std::string_view text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  auto number = [&text](std::size_t at, std::size_t width) -> std::optional<int> {
-    int value = 0;
-    for (std::size_t i = at; i < at + width; ++i) {
-      if (!IsDigit(text[i])) return std::nullopt;
-      value = value * 10 + (text[i] - '0');
-    }
-    return value;
-  };
-  const auto year = number(0, 4), month = number(5, 2), day = number(8, 2);
-  if (!year || !month || !day || !IsValidCalendarDate(*year, *month, *day)) return std::nullopt;
-  return TCalendarDate{*year, *month, *day};
-}
-
 TCommandLine ParseCommandLine(std::span<const std::string> arguments, const TUserLocale& locale) {
   TCommandLine result;
   auto usageError = [&result](std::string message) {

@@ -51,9 +51,6 @@ TCommandLine ParseCommandLine(std::span<const std::string> arguments, const TUse
 // minus sign stands for 0. Anything else would silently read as 0, so it is refused.
 bool IsRateIdentifierText(std::string_view text, const TNumberSeparators& separators);
 
-// YYYY-MM-DD naming a day of the calendar (years 1 to 9999).
-std::optional<TCalendarDate> ParseIsoDate(std::string_view text);
-
 std::string UsageText();
 std::string VersionText();
 

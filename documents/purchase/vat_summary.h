@@ -11,11 +11,18 @@ namespace tolmar {
 
 inline constexpr std::size_t kVatSumEntrySize = 24;  // NetAmount, VatAmount, ThirdValue: 8 bytes each
 inline constexpr std::size_t kVatSummarySlots = 10;
-inline constexpr std::size_t kRateIdTableSize = 10;
+inline constexpr std::size_t kVatSummarySize = kVatSummarySlots * kVatSumEntrySize;
+inline constexpr std::size_t kRateIdTableSize = 10;  // one rate identifier per summary slot
 inline constexpr std::size_t kExaminedSourceSlots = 6;
-inline constexpr std::uint8_t kRateIdTableTail = 5;
 
-// The rate of an entry in percent, rounded half to even, as the host program computes it:
+// RateIdTableTail, the byte right after the rate identifier table, and the value every converted
+// record has there.
+constexpr std::size_t RateIdTableTailOffset(const TRecordProfile& profile) {
+  return *profile.RateIdTableOffset + kRateIdTableSize;
+}
+inline constexpr std::uint8_t kConvertedRateIdTableTail = 5;
+
+// The rate of an entry in percent, rounded half to even, as Tolmar's own programs compute it:
 // VatAmount / NetAmount and the product with 100 each rounded to 80-bit extended precision.
 // Throws "Invalid floating point operation" when the value cannot be rounded to 64 bits.
 std::int64_t ComputedRatePercent(double netAmount, double vatAmount);

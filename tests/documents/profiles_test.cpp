@@ -36,7 +36,7 @@ Bytes RandomRecord(const TRecordProfile& profile, std::uint32_t seed, int day, i
   if (profile.ItemRateIdOffset) {
     const std::uint8_t ids[] = {0, 4, 6, 13, 255};
     for (std::size_t i = 0; i < *profile.ItemCount; ++i)
-      record[*profile.ItemRateIdOffset + i * *profile.ItemStride] = ids[i % 5];
+      record[profile.ItemRateIdOffsetOf(i)] = ids[i % 5];
   }
   return record;
 }
@@ -49,7 +49,7 @@ std::set<std::size_t> ChangeableBytes(const TRecordProfile& profile) {
     for (std::size_t i = 0; i <= kRateIdTableSize; ++i) bytes.insert(*profile.RateIdTableOffset + i);
   }
   if (profile.ItemRateIdOffset) {
-    for (std::size_t i = 0; i < *profile.ItemCount; ++i) bytes.insert(*profile.ItemRateIdOffset + i * *profile.ItemStride);
+    for (std::size_t i = 0; i < *profile.ItemCount; ++i) bytes.insert(profile.ItemRateIdOffsetOf(i));
   }
   return bytes;
 }
@@ -95,7 +95,7 @@ TEST_P(EditionRecordTest, ItemIdentifiersAreRemappedExactlyWhereTheProfileSays) 
   for (std::size_t i = 0; i < record.size(); ++i)
     if (record[i] == 4 || record[i] == 6) record[i] = 5;  // only item slots will hold 4 or 6
   if (profile.ItemRateIdOffset) {
-    for (std::size_t i = 0; i < *profile.ItemCount; ++i) record[*profile.ItemRateIdOffset + i * *profile.ItemStride] = 4;
+    for (std::size_t i = 0; i < *profile.ItemCount; ++i) record[profile.ItemRateIdOffsetOf(i)] = 4;
   }
   ASSERT_TRUE(Convert(record).Completed);
   const Bytes out = testing::ReadBytes(destination);
@@ -107,8 +107,8 @@ TEST_P(EditionRecordTest, ItemIdentifiersAreRemappedExactlyWhereTheProfileSays) 
     return;
   }
   for (std::size_t i = 0; i < *profile.ItemCount; ++i)
-    EXPECT_EQ(out[*profile.ItemRateIdOffset + i * *profile.ItemStride], 0) << "item " << i;
-  const std::size_t last = *profile.ItemRateIdOffset + *profile.ItemStride * (*profile.ItemCount - 1);
+    EXPECT_EQ(out[profile.ItemRateIdOffsetOf(i)], 0) << "item " << i;
+  const std::size_t last = profile.LastItemRateIdOffset();
   EXPECT_TRUE(std::equal(out.begin() + last + 1, out.end(), record.begin() + last + 1));
 }
 

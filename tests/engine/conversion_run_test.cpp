@@ -40,13 +40,13 @@ Bytes Record(int day, int month, int year, std::int32_t id, const std::string& n
   testing::PutDate(record, kProfile.DateOffset, day, month, year);
   testing::PutInt32(record, *kProfile.IdOffset, id);
   testing::PutNumber(record, kProfile.NumberOffset, number);
-  for (std::size_t i = 0; i < *kProfile.ItemCount; ++i) record[*kProfile.ItemRateIdOffset + i * *kProfile.ItemStride] = itemId;
+  for (std::size_t i = 0; i < *kProfile.ItemCount; ++i) record[kProfile.ItemRateIdOffsetOf(i)] = itemId;
   return record;
 }
 
 Bytes Converted(Bytes record) {
   for (std::size_t i = 0; i < *kProfile.ItemCount; ++i) {
-    std::uint8_t& id = record[*kProfile.ItemRateIdOffset + i * *kProfile.ItemStride];
+    std::uint8_t& id = record[kProfile.ItemRateIdOffsetOf(i)];
     if (id == 4 || id == 6) id = 0;
   }
   return record;

@@ -84,7 +84,7 @@ std::vector<bool> ChangeableBytes(const TRecordProfile& profile) {
     for (std::size_t i = 0; i <= kRateIdTableSize; ++i) changeable[*profile.RateIdTableOffset + i] = true;
   }
   if (profile.ItemRateIdOffset) {
-    for (std::size_t i = 0; i < *profile.ItemCount; ++i) changeable[*profile.ItemRateIdOffset + i * *profile.ItemStride] = true;
+    for (std::size_t i = 0; i < *profile.ItemCount; ++i) changeable[profile.ItemRateIdOffsetOf(i)] = true;
   }
   return changeable;
 }
@@ -94,7 +94,7 @@ void ExpectSlotPlan(const std::uint8_t* source, const std::uint8_t* converted, c
                     std::size_t record) {
   static constexpr std::uint8_t kTable[kRateIdTableSize] = {0, 13, 15, 14, 2, 3, 255, 255, 255, 255};
   const std::uint8_t* table = converted + *profile.RateIdTableOffset;
-  Expect(std::memcmp(table, kTable, kRateIdTableSize) == 0 && table[kRateIdTableSize] == kRateIdTableTail,
+  Expect(std::memcmp(table, kTable, kRateIdTableSize) == 0 && table[kRateIdTableSize] == kConvertedRateIdTableTail,
          "a converted purchase record has the fixed identifier table", record);
   const std::uint8_t* from = source + *profile.VatSummaryOffset;
   const std::uint8_t* to = converted + *profile.VatSummaryOffset;
