@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <set>
+#include <vector>
 
 #include "documents/editions.h"
 #include "documents/purchase/purchase_profiles.h"
@@ -11,6 +11,8 @@
 #include "documents/transfer/transfer_profile.h"
 #include "engine/conversion_run.h"
 #include "engine/platform/platform.h"
+#include "tests/support/changeable_bytes.h"
+#include "tests/support/edition_params.h"
 #include "tests/support/test_support.h"
 
 namespace tolmar {
@@ -41,19 +43,6 @@ Bytes RandomRecord(const TRecordProfile& profile, std::uint32_t seed, int day, i
   return record;
 }
 
-// The bytes a converted record of this profile may differ in.
-std::set<std::size_t> ChangeableBytes(const TRecordProfile& profile) {
-  std::set<std::size_t> bytes;
-  if (profile.VatSummaryOffset) {
-    for (std::size_t i = 0; i < kVatSummarySlots * kVatSumEntrySize; ++i) bytes.insert(*profile.VatSummaryOffset + i);
-    for (std::size_t i = 0; i <= kRateIdTableSize; ++i) bytes.insert(*profile.RateIdTableOffset + i);
-  }
-  if (profile.ItemRateIdOffset) {
-    for (std::size_t i = 0; i < *profile.ItemCount; ++i) bytes.insert(profile.ItemRateIdOffsetOf(i));
-  }
-  return bytes;
-}
-
 class EditionRecordTest : public ::testing::TestWithParam<TEdition> {
  protected:
   TRunSummary Convert(const Bytes& all) {
@@ -69,7 +58,7 @@ class EditionRecordTest : public ::testing::TestWithParam<TEdition> {
 
 TEST_P(EditionRecordTest, OnlyTheProfilesBytesChangeInAConvertedRecord) {
   const TRecordProfile& profile = *GetParam().Profile;
-  const std::set<std::size_t> changeable = ChangeableBytes(profile);
+  const std::vector<bool> changeable = testing::ChangeableBytes(profile);
   for (std::uint32_t seed = 1; seed <= 20; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     const Bytes older = RandomRecord(profile, seed, 31, 12, 2010);
@@ -82,7 +71,7 @@ TEST_P(EditionRecordTest, OnlyTheProfilesBytesChangeInAConvertedRecord) {
     for (std::size_t i = 0; i < profile.RecordSize; ++i) {
       if (out[profile.RecordSize + i] == newer[i]) continue;
       ++changed;
-      ASSERT_TRUE(changeable.count(i)) << "byte " << i << " changed";
+      ASSERT_TRUE(changeable[i]) << "byte " << i << " changed";
     }
     EXPECT_GT(changed, 0u) << "the conversion did something";
     EXPECT_TRUE(host.Notices.empty() || profile.ShowCompletionNotice);
@@ -130,11 +119,7 @@ TEST_P(EditionRecordTest, StepsRunInTheProfilesOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllEditions, EditionRecordTest, ::testing::ValuesIn(Editions().begin(), Editions().end()),
-                         [](const ::testing::TestParamInfo<TEdition>& info) {
-                           std::string name(info.param.ProgramName);
-                           for (char& c : name) c = c == '-' ? '_' : c;
-                           return name;
-                         });
+                         testing::EditionTestName);
 
 TEST(Editions, CarryTheirProfilesStepsAndNotice) {
   struct Case {
