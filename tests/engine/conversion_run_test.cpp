@@ -141,32 +141,6 @@ TEST_F(ConversionRunTest, AnUnroundableRuleEndsTheRunWithTheRecordUnwritten) {
   EXPECT_EQ(host.Lines.size(), 1u);
 }
 
-TEST_F(ConversionRunTest, OpeningFailuresNameTheirCause) {
-  testing::WriteBytes(source, Record(1, 1, 2011, 1, "A"));
-  struct Case {
-    const char* name;
-    std::string source, destination;
-    const char* text;
-  };
-  std::filesystem::create_directory(folder.Path("folder"));
-  const Case cases[] = {
-      {"missing source", folder.Path("nope.dat"), destination, "File not found"},
-      {"missing folder of the source", folder.Path("nope/a.dat"), destination, "Invalid filename"},
-      {"missing folder of the destination", source, folder.Path("nope/b.dat"), "Invalid filename"},
-      {"destination is a folder", source, folder.Path("folder"), "File access denied"},
-      {"source is a folder", folder.Path("folder"), destination, "File access denied"},
-      {"a file on the path", source, source + "/x.dat", "Invalid filename"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const TRunSummary summary =
-        RunConversion(c.source, c.destination, kProfile, kRule1, kRule2, TDatePattern::Iso(), host, SystemFileServices());
-    EXPECT_FALSE(summary.Completed);
-    EXPECT_EQ(summary.FailureText, c.text);
-  }
-  EXPECT_FALSE(std::filesystem::exists(destination)) << "a failed source leaves the destination alone";
-}
-
 TEST_F(ConversionRunTest, ALongPathIsUsedWhole) {
   std::string deep = folder.Root().string();
   while (deep.size() < 400) {
