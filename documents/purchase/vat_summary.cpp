@@ -29,7 +29,7 @@ constexpr TSlotPlanRow kSlotPlan[kVatSummarySlots] = {
     {13, 23, {}},
     {15, 5, {}},
     {14, 8, {}},
-    {2, {}, 3},
+    {2, {}, 3},  // the source's slot 3, whatever its rate
     {3, {}, {}},
     {255, {}, {}},
     {255, {}, {}},

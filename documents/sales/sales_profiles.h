@@ -40,7 +40,8 @@ inline constexpr TRecordProfile SalesExportProfile{
 
 static_assert(IsConsistentProfile(SalesProfile), "sales layout: a field lies outside the record");
 static_assert(IsConsistentProfile(SalesExportProfile), "sales export layout: a field lies outside the record");
-static_assert(SalesProfile.LastItemRateIdOffset() == 4568, "the last item rate identifier of the sales layout is byte 4568");
+static_assert(SalesProfile.LastItemRateIdOffset() == 4568,
+              "the last item rate identifier of the sales layout is byte 4568");
 static_assert(SalesExportProfile.LastItemRateIdOffset() == 4589,
               "the last item rate identifier of the sales export layout is byte 4589");
 static_assert(SalesExportProfile.RecordSize == SalesProfile.RecordSize + 1320 &&

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "engine/platform/platform.h"
@@ -63,6 +64,8 @@ struct FileServicesUnderTest {
   const char* name;
   std::function<std::unique_ptr<TFileScene>()> scene;
 };
+
+void PrintTo(const FileServicesUnderTest& implementation, std::ostream* out) { *out << implementation.name; }
 
 // A record's worth of bytes that differ from one offset to the next, so a shifted read shows.
 Bytes Pattern(std::size_t size, std::uint8_t seed) {

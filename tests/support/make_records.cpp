@@ -40,7 +40,8 @@ int Usage(const std::string& problem) {
 // For scripts: the editions and their record sizes, from the one table the programs use.
 int ListEditions() {
   for (const tolmar::TEdition& edition : tolmar::Editions()) {
-    const std::string line = std::string(edition.ProgramName) + " " + std::to_string(edition.Profile->RecordSize) + "\n";
+    const std::string line =
+        std::string(edition.ProgramName) + " " + std::to_string(edition.Profile->RecordSize) + "\n";
     std::fputs(line.c_str(), stdout);
   }
   return std::fflush(stdout) == 0 ? 0 : 1;
