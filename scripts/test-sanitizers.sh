@@ -10,7 +10,10 @@ scripts/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 # Debian's clang: g++ 12 under -fsanitize=null no longer takes a function's address as non-null
 # in a constant expression, and the layouts' static_asserts rely on that. The normal build stays g++.
-sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+# UndefinedBehaviorSanitizer's vptr check probes memory through a pipe: in the cases that use up
+# every file descriptor (ulimit -n) it has none and reports each virtual call as one on an invalid
+# object. It is left out; AddressSanitizer still catches a call through a freed object.
+sanitize="-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTOLMAR_BUILD_WINDOWS=OFF -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCMAKE_CXX_FLAGS="-O1 $sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize" >/dev/null
 cmake --build build-asan --parallel "$jobs"
