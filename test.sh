@@ -6,7 +6,8 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Optimised as shipped, but with the asserts compiled in and every warning an error.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLMAR_ASSERTS=ON -DTOLMAR_WERROR=ON >/dev/null
 cmake --build build --parallel "$jobs"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --parallel "$jobs"
 # The engine's tests under AddressSanitizer and UndefinedBehaviorSanitizer, then a minute of fuzzing.

@@ -16,7 +16,7 @@ Usage: bench/run.sh [--build-dir DIR] [--work-dir DIR] [--records "N ..."] [--ro
                          that folder is removed at the end unless --keep
   --records "N ..."      file sizes in records (default "10000 200000")
   --rounds N             interleaved rounds of dd and tolmar-convert per file (default 5)
-  --editions "NAME ..."  editions to time (default: all five)
+  --editions "NAME ..."  editions to time (default: every edition tolmar-make-records --list names)
   --window-edition NAME  the window driven headless (default purchase-convert-export)
   --window-rounds N      interleaved rounds of the window and tolmar-convert (default 3)
   --no-window            leave the window out
@@ -32,7 +32,7 @@ build_dir="$root/build"
 work_dir=""
 records_list="10000 200000"
 rounds=5
-editions="purchase-convert purchase-convert-export transfer-convert sales-convert sales-convert-export"
+editions=""
 window_edition="purchase-convert-export"
 window_rounds=3
 with_window=1
@@ -57,14 +57,6 @@ for number in $records_list $rounds $window_rounds; do
   if ! [[ $number =~ ^[0-9]+$ ]]; then echo "bench/run.sh: not a number: $number" >&2; exit 2; fi
 done
 
-declare -A record_size=(
-  [purchase-convert]=3941 [purchase-convert-export]=4330 [transfer-convert]=4332
-  [sales-convert]=4642 [sales-convert-export]=5962)
-for edition in $editions; do
-  if [ -z "${record_size[$edition]:-}" ]; then echo "bench/run.sh: no edition $edition" >&2; exit 2; fi
-done
-if [ -z "${record_size[$window_edition]:-}" ]; then echo "bench/run.sh: no edition $window_edition" >&2; exit 2; fi
-
 build_dir=$(cd "$build_dir" 2>/dev/null && pwd) || { echo "bench/run.sh: no build folder $build_dir" >&2; exit 1; }
 convert="$build_dir/cli/tolmar-convert"
 make_records="$build_dir/tests/tolmar-make-records"
@@ -81,6 +73,19 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "  /usr/bin/time comes with the Debian package 'time' (scripts/install-deps.sh)" >&2
   exit 1
 fi
+
+# The editions and their record sizes, as the programs know them.
+declare -A record_size=()
+all_editions=""
+while read -r edition size; do
+  record_size[$edition]=$size
+  all_editions+="${all_editions:+ }$edition"
+done < <("$make_records" --list)
+[ -n "$all_editions" ] || { echo "bench/run.sh: $make_records --list named no edition" >&2; exit 1; }
+editions=${editions:-$all_editions}
+for edition in $editions $window_edition; do
+  if [ -z "${record_size[$edition]:-}" ]; then echo "bench/run.sh: no edition $edition" >&2; exit 2; fi
+done
 
 # The files go into a new folder of their own, the only thing removed at the end.
 base=$work_dir
@@ -174,7 +179,8 @@ echo "# Benchmark: $(date -u '+%Y-%m-%d %H:%M UTC') on $(uname -srm), $(nproc) c
 echo
 echo "Command: bench/run.sh --build-dir $build_dir --records \"$records_list\" --rounds $rounds" \
   "--window-edition $window_edition --window-rounds $window_rounds$([ $with_window = 0 ] && echo ' --no-window')"
-echo "Build type: $(awk -F= '/^CMAKE_BUILD_TYPE:/ { print $2 }' "$build_dir/CMakeCache.txt")"
+echo "Build type: $(awk -F= '/^CMAKE_BUILD_TYPE:/ { print $2 }' "$build_dir/CMakeCache.txt")$(
+  grep -q '^TOLMAR_ASSERTS:BOOL=ON' "$build_dir/CMakeCache.txt" && echo ', asserts compiled in (the tests'"'"' build)')"
 echo "Files in: $work_dir ($(df --output=fstype "$work_dir" 2>/dev/null | tail -1 || echo unknown file system))"
 echo "Load before: $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)"
 echo

@@ -11,7 +11,6 @@ namespace tolmar::cli {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string EditionNames() {
   std::string names;
@@ -47,21 +46,6 @@ TRuleReading ReadRule(std::string_view option, std::string_view text, const TNum
 }
 
 }  // namespace
-
-std::optional<TCalendarDate> ParseIsoDate(std::string_view text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  auto number = [&text](std::size_t at, std::size_t width) -> std::optional<int> {
-    int value = 0;
-    for (std::size_t i = at; i < at + width; ++i) {
-      if (!IsDigit(text[i])) return std::nullopt;
-      value = value * 10 + (text[i] - '0');
-    }
-    return value;
-  };
-  const auto year = number(0, 4), month = number(5, 2), day = number(8, 2);
-  if (!year || !month || !day || !IsValidCalendarDate(*year, *month, *day)) return std::nullopt;
-  return TCalendarDate{*year, *month, *day};
-}
 
 TCommandLine ParseCommandLine(std::span<const std::string> arguments, const TUserLocale& locale) {
   TCommandLine result;

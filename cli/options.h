@@ -46,8 +46,6 @@ struct TCommandLine {
 // separators, and the log's date pattern defaults to the user's short date format.
 TCommandLine ParseCommandLine(std::span<const std::string> arguments, const TUserLocale& locale);
 
-// YYYY-MM-DD naming a day of the calendar (years 1 to 9999).
-std::optional<TCalendarDate> ParseIsoDate(std::string_view text);
 
 std::string UsageText();
 std::string VersionText();

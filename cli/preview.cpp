@@ -311,7 +311,7 @@ std::string FitLine(const TLayoutFit& fit) {
 std::string PlacementText(const TEditionPreview::TRateEntries& row) {
   switch (row.Kind) {
     case TVatSumEntryPlacement::TKind::Placed:
-      return "to slot " + Count(row.Slot) + " (rate identifier " + Count(kSlotRateIds[row.Slot]) + ")";
+      return "to slot " + Count(row.Slot) + " (rate identifier " + Count(kSlotPlan[row.Slot].RateId) + ")";
     case TVatSumEntryPlacement::TKind::Dropped:
       return "left out silently";
     case TVatSumEntryPlacement::TKind::Reported:

@@ -20,7 +20,7 @@ std::optional<std::string> FieldNameAt(const TRecordProfile& profile, std::size_
   if (Within(offset, profile.DateOffset, 4)) return "document date";
   if (Within(offset, profile.NumberOffset, 1 + profile.NumberCapacity)) return "document number";
   if (profile.IdOffset && Within(offset, *profile.IdOffset, 4)) return "document identifier";
-  if (profile.VatSummaryOffset && Within(offset, *profile.VatSummaryOffset, kVatSummarySlots * kVatSumEntrySize)) {
+  if (profile.VatSummaryOffset && Within(offset, *profile.VatSummaryOffset, kVatSummarySize)) {
     const std::size_t inSummary = offset - *profile.VatSummaryOffset;
     return "VAT summary slot " + std::to_string(inSummary / kVatSumEntrySize) + " (" +
            kVatSumEntryParts[inSummary % kVatSumEntrySize / 8] + ")";
@@ -29,15 +29,9 @@ std::optional<std::string> FieldNameAt(const TRecordProfile& profile, std::size_
     if (Within(offset, *profile.RateIdTableOffset, kRateIdTableSize)) {
       return "rate identifier table (slot " + std::to_string(offset - *profile.RateIdTableOffset) + ")";
     }
-    if (offset == *profile.RateIdTableOffset + kRateIdTableSize) return "byte after the rate identifier table";
+    if (offset == RateIdTableTailOffset(profile)) return "byte after the rate identifier table";
   }
-  if (profile.ItemRateIdOffset && profile.ItemStride && profile.ItemCount && offset >= *profile.ItemRateIdOffset) {
-    const std::size_t fromFirst = offset - *profile.ItemRateIdOffset;
-    const std::size_t item = fromFirst / *profile.ItemStride;
-    if (fromFirst % *profile.ItemStride == 0 && item < *profile.ItemCount) {
-      return "rate identifier of item " + std::to_string(item);
-    }
-  }
+  if (const auto item = profile.ItemWithRateIdAt(offset)) return "rate identifier of item " + std::to_string(*item);
   return std::nullopt;
 }
 

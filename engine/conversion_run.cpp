@@ -59,7 +59,7 @@ void BuildLogLine(std::string& line, std::string_view prefix, TConstRecordBytes 
     line.append(digits, end);
   }
   // The length byte is believed as it stands: above the capacity the text runs on into the
-  // fields that follow, as the host program shows it.
+  // fields that follow, as Tolmar's own programs show it.
   const std::size_t length = record[profile.NumberOffset];
   assert(profile.NumberOffset + 1 + length <= record.size() && "number runs past the record");
   const auto* characters = reinterpret_cast<const char*>(record.data() + profile.NumberOffset + 1);

@@ -6,7 +6,7 @@
 
 namespace tolmar {
 
-// The host program computes in 80-bit extended precision; results near a half depend on it.
+// Tolmar's own programs compute in 80-bit extended precision; results near a half depend on it.
 // On x86-64 (g++ on Linux, MinGW-w64) long double is that format. Keep contraction and
 // fast-math off in every build (-ffp-contract=off) so no fused operation skips a rounding.
 using TExtended = long double;

@@ -41,11 +41,6 @@ namespace {
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-int DaysInMonth(int year, int month) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-
 // The decimal digits of value (with its minus sign), zeros put in front up to width characters
 // (width is at most 4). Built in place and appended at once: every log line has three of these.
 void AppendZeroPadded(std::string& out, int value, int width) {
@@ -63,9 +58,30 @@ void AppendZeroPadded(std::string& out, int value, int width) {
 
 }  // namespace
 
+int DaysInMonth(int year, int month) {
+  assert(month >= 1 && month <= 12 && "a month is 1 to 12");
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
 bool IsValidCalendarDate(int year, int month, int day) {
   if (year < 1 || year > 9999 || month < 1 || month > 12) return false;
   return day >= 1 && day <= DaysInMonth(year, month);
+}
+
+std::optional<TCalendarDate> ParseIsoDate(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  auto number = [&text](std::size_t at, std::size_t width) -> std::optional<int> {
+    int value = 0;
+    for (std::size_t i = at; i < at + width; ++i) {
+      if (text[i] < '0' || text[i] > '9') return std::nullopt;
+      value = value * 10 + (text[i] - '0');
+    }
+    return value;
+  };
+  const auto year = number(0, 4), month = number(5, 2), day = number(8, 2);
+  if (!year || !month || !day || !IsValidCalendarDate(*year, *month, *day)) return std::nullopt;
+  return TCalendarDate{*year, *month, *day};
 }
 
 std::optional<TDatePattern> TDatePattern::Parse(std::string_view pattern) {

@@ -37,7 +37,12 @@ TPackedDate PackDate(const TCalendarDate& date);
 // integer, is strictly less than the cut-off's. No field is validated first.
 bool IsBeforeCutoff(TPackedDate record, TPackedDate cutoff);
 
+// The Gregorian calendar: month 1 to 12; years 1 to 9999 are the ones a date may have.
+int DaysInMonth(int year, int month);
 bool IsValidCalendarDate(int year, int month, int day);
+// A date written YYYY-MM-DD (exactly ten characters, digits only), or nullopt when the text is
+// not one or names no calendar date.
+std::optional<TCalendarDate> ParseIsoDate(std::string_view text);
 
 // A numeric short date pattern: tokens d, dd, M, MM, y, yy, yyyy; everything else,
 // and text in single quotes, is literal.

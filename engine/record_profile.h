@@ -65,6 +65,18 @@ struct TRecordProfile {
   TStepList ConvertedSteps{ConversionStep::AppendLogLine};
   bool ShowCompletionNotice = false;
   TReslotVatSummaryFn ReslotVatSummary = nullptr;
+
+  // The item slots' rate identifiers: ItemCount bytes, ItemStride apart from ItemRateIdOffset on.
+  constexpr bool HasItemRateIds() const { return ItemRateIdOffset && ItemStride && ItemCount; }
+  constexpr std::size_t ItemRateIdOffsetOf(std::size_t item) const { return *ItemRateIdOffset + item * *ItemStride; }
+  constexpr std::size_t LastItemRateIdOffset() const { return ItemRateIdOffsetOf(*ItemCount - 1); }
+  // The item whose rate identifier is the byte at offset, if any.
+  constexpr std::optional<std::size_t> ItemWithRateIdAt(std::size_t offset) const {
+    if (!HasItemRateIds() || offset < *ItemRateIdOffset) return std::nullopt;
+    const std::size_t fromFirst = offset - *ItemRateIdOffset;
+    if (fromFirst % *ItemStride != 0 || fromFirst / *ItemStride >= *ItemCount) return std::nullopt;
+    return fromFirst / *ItemStride;
+  }
 };
 
 // What every profile must satisfy; documents check their constants with it at compile time.
@@ -76,9 +88,8 @@ constexpr bool IsConsistentProfile(const TRecordProfile& p) {
   if (!inside(p.NumberOffset, 1 + 255) || p.NumberCapacity > 255) return false;
   if (p.IdOffset && !inside(*p.IdOffset, 4)) return false;
   const bool remaps = p.ConvertedSteps.CountOf(ConversionStep::RemapItemRateIds) == 1;
-  if (remaps != (p.ItemRateIdOffset && p.ItemStride && p.ItemCount)) return false;
-  if (remaps && (*p.ItemCount == 0 || !inside(*p.ItemRateIdOffset + *p.ItemStride * (*p.ItemCount - 1), 1)))
-    return false;
+  if (remaps != p.HasItemRateIds()) return false;
+  if (remaps && (*p.ItemCount == 0 || !inside(p.LastItemRateIdOffset(), 1))) return false;
   const bool reslots = p.ConvertedSteps.CountOf(ConversionStep::ReslotVatSummary) == 1;
   if (reslots != (p.VatSummaryOffset && p.RateIdTableOffset && p.ReslotVatSummary != nullptr)) return false;
   return true;

@@ -175,16 +175,13 @@ class TByteRule {
 
 void RemapItemRateIds(TRecordBytes record, const TRecordProfile& profile, const TRemapRule& rule1,
                       const TRemapRule& rule2) {
-  assert(profile.ItemRateIdOffset && profile.ItemStride && profile.ItemCount && "profile has no item slots");
-  const std::size_t first = *profile.ItemRateIdOffset;
-  const std::size_t stride = *profile.ItemStride;
-  const std::size_t count = *profile.ItemCount;
-  assert(first + stride * (count - 1) < record.size() && "item slots run past the record");
+  assert(profile.HasItemRateIds() && "profile has no item slots");
+  assert(profile.LastItemRateIdOffset() < record.size() && "item slots run past the record");
   // The rules are compared as bytes: a record has 40 slots, and a run many records.
   TByteRule byteRule1(rule1);
   TByteRule byteRule2(rule2);
-  for (std::size_t i = 0; i < count; ++i) {
-    std::uint8_t& id = record[first + i * stride];
+  for (std::size_t i = 0; i < *profile.ItemCount; ++i) {
+    std::uint8_t& id = record[profile.ItemRateIdOffsetOf(i)];
     // Rule 2 sees what rule 1 left.
     byteRule1.Apply(id);
     byteRule2.Apply(id);

@@ -7,7 +7,7 @@
 
 namespace tolmar {
 
-// Texts of the run time's failures, shown as they stand (in English, like the host program's).
+// Texts of the run time's failures, shown as they stand (in English, like Tolmar's own programs).
 inline constexpr std::string_view kFileNotFoundText = "File not found";
 inline constexpr std::string_view kInvalidFilenameText = "Invalid filename";
 inline constexpr std::string_view kTooManyOpenFilesText = "Too many open files";

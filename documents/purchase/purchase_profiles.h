@@ -42,10 +42,19 @@ inline constexpr TRecordProfile PurchaseExportProfile{
 
 namespace purchase_layout_checks {
 
-constexpr bool DateFollowsNumber(const TRecordProfile& p) { return p.DateOffset == p.NumberOffset + 21; }
+// The document number field: its length byte and 20 character bytes.
+inline constexpr std::size_t kNumberFieldSize = 21;
+// From the start of the VAT summary to the rate identifier table, and the bytes between the
+// summary's end and the table that neither the summary nor the table owns.
+inline constexpr std::size_t kSummaryToRateIdTable = 301;
+inline constexpr std::size_t kGapBeforeRateIdTable = 61;
+
+constexpr bool DateFollowsNumber(const TRecordProfile& p) {
+  return p.NumberCapacity + 1 == kNumberFieldSize && p.DateOffset == p.NumberOffset + kNumberFieldSize;
+}
 constexpr bool TableFollowsSummary(const TRecordProfile& p) {
-  return *p.RateIdTableOffset == *p.VatSummaryOffset + 301 &&
-         *p.VatSummaryOffset + kVatSummarySlots * kVatSumEntrySize + 61 == *p.RateIdTableOffset;
+  return *p.RateIdTableOffset == *p.VatSummaryOffset + kSummaryToRateIdTable &&
+         *p.VatSummaryOffset + kVatSummarySize + kGapBeforeRateIdTable == *p.RateIdTableOffset;
 }
 
 static_assert(IsConsistentProfile(PurchaseProfile), "purchase layout: a field lies outside the record");
@@ -53,13 +62,11 @@ static_assert(IsConsistentProfile(PurchaseExportProfile), "purchase export layou
 static_assert(DateFollowsNumber(PurchaseProfile) && DateFollowsNumber(PurchaseExportProfile),
               "the document date follows the 21-byte number directly");
 static_assert(TableFollowsSummary(PurchaseProfile) && TableFollowsSummary(PurchaseExportProfile),
-              "the rate identifier table sits 301 bytes after the VAT summary");
-static_assert(*PurchaseExportProfile.ItemRateIdOffset +
-                      *PurchaseExportProfile.ItemStride * (*PurchaseExportProfile.ItemCount - 1) ==
-                  4281,
+              "the rate identifier table sits 301 bytes after the VAT summary, 61 after its end");
+static_assert(PurchaseExportProfile.LastItemRateIdOffset() == 4281,
               "the last item rate identifier of the export layout is byte 4281");
-static_assert(*PurchaseProfile.RateIdTableOffset + kRateIdTableSize + 1 <= PurchaseProfile.RecordSize &&
-                  *PurchaseExportProfile.RateIdTableOffset + kRateIdTableSize + 1 <= PurchaseExportProfile.RecordSize,
+static_assert(RateIdTableTailOffset(PurchaseProfile) < PurchaseProfile.RecordSize &&
+                  RateIdTableTailOffset(PurchaseExportProfile) < PurchaseExportProfile.RecordSize,
               "the byte after the rate identifier table lies inside the record");
 
 }  // namespace purchase_layout_checks

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cassert>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,15 +15,11 @@ namespace tolmar {
 
 namespace {
 
-// Destination slot of an entry by its computed rate, or -1 when the rate has none.
-int SlotForRate(std::int64_t rate) {
-  switch (rate) {
-    case 22: return 0;
-    case 23: return 1;
-    case 5: return 2;
-    case 8: return 3;
-    default: return -1;
-  }
+// Destination slot of an entry by its computed rate, or nullopt when the rate has none.
+std::optional<std::size_t> SlotForRate(std::int64_t rate) {
+  for (std::size_t slot = 0; slot < kVatSummarySlots; ++slot)
+    if (kSlotPlan[slot].PlacedRate == rate) return slot;
+  return std::nullopt;
 }
 
 double LoadDouble(const std::uint8_t* p) { return std::bit_cast<double>(LoadLE64(p)); }
@@ -37,7 +34,7 @@ std::string ErrorNoticeText(TConstRecordBytes source, const TRecordProfile& prof
 
 std::int64_t ComputedRatePercent(double netAmount, double vatAmount) {
   // Each operation rounds to the 64-bit significand of the extended type, not to double:
-  // (2.0, 0.15) must give 7 and (1.0, 0.225) 23, as in the host program.
+  // (2.0, 0.15) must give 7 and (1.0, 0.225) 23, as in Tolmar's own programs.
   const TExtended quotient = static_cast<TExtended>(vatAmount) / static_cast<TExtended>(netAmount);
   const TExtended percent = quotient * 100.0L;
   return RoundHalfEvenToInt64(percent);
@@ -48,8 +45,7 @@ TVatSumEntryPlacement PlaceVatSumEntry(std::span<const std::uint8_t, kVatSumEntr
   const double net = LoadDouble(entry.data());
   if (RoundHalfEvenToInt64(net) == 0) return {TKind::Skipped};  // nothing to divide by
   const std::int64_t rate = ComputedRatePercent(net, LoadDouble(entry.data() + 8));
-  const int slot = SlotForRate(rate);
-  if (slot >= 0) return {TKind::Placed, rate, static_cast<std::size_t>(slot)};
+  if (const auto slot = SlotForRate(rate)) return {TKind::Placed, rate, *slot};
   return {rate == 0 ? TKind::Dropped : TKind::Reported, rate};
 }
 
@@ -60,9 +56,9 @@ void ReslotVatSummary(TConstRecordBytes source, TRecordBytes destination, const 
   const std::size_t table = *profile.RateIdTableOffset;
   assert(table + kRateIdTableSize < destination.size() && "rate identifier table runs past the record");
 
-  std::memset(destination.data() + summary, 0, kVatSummarySlots * kVatSumEntrySize);
-  std::memcpy(destination.data() + table, kSlotRateIds, kRateIdTableSize);
-  destination[table + kRateIdTableSize] = kRateIdTableTail;
+  std::memset(destination.data() + summary, 0, kVatSummarySize);
+  for (std::size_t slot = 0; slot < kVatSummarySlots; ++slot) destination[table + slot] = kSlotPlan[slot].RateId;
+  destination[RateIdTableTailOffset(profile)] = kConvertedRateIdTableTail;
 
   for (std::size_t k = 0; k < kExaminedSourceSlots; ++k) {
     const auto entry = source.subspan(summary + k * kVatSumEntrySize).first<kVatSumEntrySize>();
@@ -74,9 +70,13 @@ void ReslotVatSummary(TConstRecordBytes source, TRecordBytes destination, const 
       notices.ShowNotice(ErrorNoticeText(source, profile));
     }
   }
-  // The source's slot 3 always reaches slot 4, whatever its rate and wherever else it went.
-  std::memcpy(destination.data() + summary + 4 * kVatSumEntrySize, source.data() + summary + 3 * kVatSumEntrySize,
-              kVatSumEntrySize);
+  // A carried source slot arrives whatever its rate and wherever else it went.
+  for (std::size_t slot = 0; slot < kVatSummarySlots; ++slot) {
+    if (const auto from = kSlotPlan[slot].CarriedSourceSlot) {
+      std::memcpy(destination.data() + summary + slot * kVatSumEntrySize,
+                  source.data() + summary + *from * kVatSumEntrySize, kVatSumEntrySize);
+    }
+  }
 }
 
 }  // namespace tolmar

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "engine/extended.h"
@@ -12,13 +13,41 @@ namespace tolmar {
 
 inline constexpr std::size_t kVatSumEntrySize = 24;  // NetAmount, VatAmount, ThirdValue: 8 bytes each
 inline constexpr std::size_t kVatSummarySlots = 10;
-inline constexpr std::size_t kRateIdTableSize = 10;
+inline constexpr std::size_t kVatSummarySize = kVatSummarySlots * kVatSumEntrySize;
+inline constexpr std::size_t kRateIdTableSize = 10;  // one rate identifier per summary slot
 inline constexpr std::size_t kExaminedSourceSlots = 6;
-inline constexpr std::uint8_t kRateIdTableTail = 5;
-// Slot plan: the fixed rate identifier of each destination slot, 255 for the unused ones.
-inline constexpr std::uint8_t kSlotRateIds[kRateIdTableSize] = {0, 13, 15, 14, 2, 3, 255, 255, 255, 255};
 
-// The rate of an entry in percent, rounded half to even, as the host program computes it:
+// The slot plan of a converted record, one row per destination slot: the fixed rate identifier the
+// table gets, the computed rate whose entry the slot takes, and the source slot it always gets.
+struct TSlotPlanRow {
+  std::uint8_t RateId;
+  std::optional<std::int64_t> PlacedRate;
+  std::optional<std::size_t> CarriedSourceSlot;
+};
+
+inline constexpr TSlotPlanRow kSlotPlan[kVatSummarySlots] = {
+    // RateId, PlacedRate, CarriedSourceSlot
+    {0, 22, {}},
+    {13, 23, {}},
+    {15, 5, {}},
+    {14, 8, {}},
+    {2, {}, 3},  // the source's slot 3, whatever its rate
+    {3, {}, {}},
+    {255, {}, {}},
+    {255, {}, {}},
+    {255, {}, {}},
+    {255, {}, {}},
+};
+static_assert(kRateIdTableSize == kVatSummarySlots, "one rate identifier per summary slot");
+
+// RateIdTableTail, the byte right after the rate identifier table, and the value every converted
+// record has there.
+constexpr std::size_t RateIdTableTailOffset(const TRecordProfile& profile) {
+  return *profile.RateIdTableOffset + kRateIdTableSize;
+}
+inline constexpr std::uint8_t kConvertedRateIdTableTail = 5;
+
+// The rate of an entry in percent, rounded half to even, as Tolmar's own programs compute it:
 // VatAmount / NetAmount and the product with 100 each rounded to 80-bit extended precision.
 // Throws "Invalid floating point operation" when the value cannot be rounded to 64 bits.
 std::int64_t ComputedRatePercent(double netAmount, double vatAmount);

@@ -40,11 +40,9 @@ inline constexpr TRecordProfile SalesExportProfile{
 
 static_assert(IsConsistentProfile(SalesProfile), "sales layout: a field lies outside the record");
 static_assert(IsConsistentProfile(SalesExportProfile), "sales export layout: a field lies outside the record");
-static_assert(*SalesProfile.ItemRateIdOffset + *SalesProfile.ItemStride * (*SalesProfile.ItemCount - 1) == 4568,
+static_assert(SalesProfile.LastItemRateIdOffset() == 4568,
               "the last item rate identifier of the sales layout is byte 4568");
-static_assert(*SalesExportProfile.ItemRateIdOffset +
-                      *SalesExportProfile.ItemStride * (*SalesExportProfile.ItemCount - 1) ==
-                  4589,
+static_assert(SalesExportProfile.LastItemRateIdOffset() == 4589,
               "the last item rate identifier of the sales export layout is byte 4589");
 static_assert(SalesExportProfile.RecordSize == SalesProfile.RecordSize + 1320 &&
                   *SalesExportProfile.ItemRateIdOffset == *SalesProfile.ItemRateIdOffset + 21,

@@ -24,8 +24,6 @@ inline constexpr TRecordProfile TransferProfile{
 static_assert(IsConsistentProfile(TransferProfile), "transfer layout: a field lies outside the record");
 static_assert(TransferProfile.DateOffset == TransferProfile.NumberOffset + 1 + TransferProfile.NumberCapacity,
               "the document date follows the 11-byte number directly");
-static_assert(*TransferProfile.ItemRateIdOffset + *TransferProfile.ItemStride * (*TransferProfile.ItemCount - 1) ==
-                  4293,
-              "the last item rate identifier is byte 4293");
+static_assert(TransferProfile.LastItemRateIdOffset() == 4293, "the last item rate identifier is byte 4293");
 
 }  // namespace tolmar

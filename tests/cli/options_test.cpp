@@ -246,17 +246,5 @@ TEST(OptionsTest, APreviewTakesTheRunsSettingsAndOnlyASource) {
   }
 }
 
-TEST(OptionsTest, CutoffDates) {
-  EXPECT_EQ(ParseIsoDate("2011-01-01"), (TCalendarDate{2011, 1, 1}));
-  EXPECT_EQ(ParseIsoDate("0001-01-01"), (TCalendarDate{1, 1, 1}));
-  EXPECT_EQ(ParseIsoDate("9999-12-31"), (TCalendarDate{9999, 12, 31}));
-  EXPECT_EQ(ParseIsoDate("2000-02-29"), (TCalendarDate{2000, 2, 29}));
-  for (const char* text : {"1900-02-29", "2011-04-31", "2011-13-01", "2011-00-10", "2011-01-00", "2011-01-1",
-                           "2011/01/01", " 2011-01-01", "2011-01-01 ", "20110101", ""}) {
-    SCOPED_TRACE(text);
-    EXPECT_FALSE(ParseIsoDate(text));
-  }
-}
-
 }  // namespace
 }  // namespace tolmar::cli

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <set>
+#include <vector>
 
 #include "documents/editions.h"
 #include "documents/purchase/purchase_profiles.h"
@@ -11,6 +11,8 @@
 #include "documents/transfer/transfer_profile.h"
 #include "engine/conversion_run.h"
 #include "engine/platform/platform.h"
+#include "tests/support/changeable_bytes.h"
+#include "tests/support/edition_params.h"
 #include "tests/support/test_support.h"
 
 namespace tolmar {
@@ -36,22 +38,9 @@ Bytes RandomRecord(const TRecordProfile& profile, std::uint32_t seed, int day, i
   if (profile.ItemRateIdOffset) {
     const std::uint8_t ids[] = {0, 4, 6, 13, 255};
     for (std::size_t i = 0; i < *profile.ItemCount; ++i)
-      record[*profile.ItemRateIdOffset + i * *profile.ItemStride] = ids[i % 5];
+      record[profile.ItemRateIdOffsetOf(i)] = ids[i % 5];
   }
   return record;
-}
-
-// The bytes a converted record of this profile may differ in.
-std::set<std::size_t> ChangeableBytes(const TRecordProfile& profile) {
-  std::set<std::size_t> bytes;
-  if (profile.VatSummaryOffset) {
-    for (std::size_t i = 0; i < kVatSummarySlots * kVatSumEntrySize; ++i) bytes.insert(*profile.VatSummaryOffset + i);
-    for (std::size_t i = 0; i <= kRateIdTableSize; ++i) bytes.insert(*profile.RateIdTableOffset + i);
-  }
-  if (profile.ItemRateIdOffset) {
-    for (std::size_t i = 0; i < *profile.ItemCount; ++i) bytes.insert(*profile.ItemRateIdOffset + i * *profile.ItemStride);
-  }
-  return bytes;
 }
 
 class EditionRecordTest : public ::testing::TestWithParam<TEdition> {
@@ -69,7 +58,7 @@ class EditionRecordTest : public ::testing::TestWithParam<TEdition> {
 
 TEST_P(EditionRecordTest, OnlyTheProfilesBytesChangeInAConvertedRecord) {
   const TRecordProfile& profile = *GetParam().Profile;
-  const std::set<std::size_t> changeable = ChangeableBytes(profile);
+  const std::vector<bool> changeable = testing::ChangeableBytes(profile);
   for (std::uint32_t seed = 1; seed <= 20; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     const Bytes older = RandomRecord(profile, seed, 31, 12, 2010);
@@ -82,7 +71,7 @@ TEST_P(EditionRecordTest, OnlyTheProfilesBytesChangeInAConvertedRecord) {
     for (std::size_t i = 0; i < profile.RecordSize; ++i) {
       if (out[profile.RecordSize + i] == newer[i]) continue;
       ++changed;
-      ASSERT_TRUE(changeable.count(i)) << "byte " << i << " changed";
+      ASSERT_TRUE(changeable[i]) << "byte " << i << " changed";
     }
     EXPECT_GT(changed, 0u) << "the conversion did something";
     EXPECT_TRUE(host.Notices.empty() || profile.ShowCompletionNotice);
@@ -95,7 +84,7 @@ TEST_P(EditionRecordTest, ItemIdentifiersAreRemappedExactlyWhereTheProfileSays) 
   for (std::size_t i = 0; i < record.size(); ++i)
     if (record[i] == 4 || record[i] == 6) record[i] = 5;  // only item slots will hold 4 or 6
   if (profile.ItemRateIdOffset) {
-    for (std::size_t i = 0; i < *profile.ItemCount; ++i) record[*profile.ItemRateIdOffset + i * *profile.ItemStride] = 4;
+    for (std::size_t i = 0; i < *profile.ItemCount; ++i) record[profile.ItemRateIdOffsetOf(i)] = 4;
   }
   ASSERT_TRUE(Convert(record).Completed);
   const Bytes out = testing::ReadBytes(destination);
@@ -107,8 +96,8 @@ TEST_P(EditionRecordTest, ItemIdentifiersAreRemappedExactlyWhereTheProfileSays) 
     return;
   }
   for (std::size_t i = 0; i < *profile.ItemCount; ++i)
-    EXPECT_EQ(out[*profile.ItemRateIdOffset + i * *profile.ItemStride], 0) << "item " << i;
-  const std::size_t last = *profile.ItemRateIdOffset + *profile.ItemStride * (*profile.ItemCount - 1);
+    EXPECT_EQ(out[profile.ItemRateIdOffsetOf(i)], 0) << "item " << i;
+  const std::size_t last = profile.LastItemRateIdOffset();
   EXPECT_TRUE(std::equal(out.begin() + last + 1, out.end(), record.begin() + last + 1));
 }
 
@@ -130,11 +119,7 @@ TEST_P(EditionRecordTest, StepsRunInTheProfilesOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllEditions, EditionRecordTest, ::testing::ValuesIn(Editions().begin(), Editions().end()),
-                         [](const ::testing::TestParamInfo<TEdition>& info) {
-                           std::string name(info.param.ProgramName);
-                           for (char& c : name) c = c == '-' ? '_' : c;
-                           return name;
-                         });
+                         testing::EditionTestName);
 
 TEST(Editions, CarryTheirProfilesStepsAndNotice) {
   struct Case {

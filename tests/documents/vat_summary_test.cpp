@@ -232,7 +232,7 @@ TEST(PlaceVatSumEntry, TellsWhatTheRebuildDoesWithAnEntry) {
       const bool here = c.kind == TKind::Placed && slot == c.slot;
       EXPECT_EQ(SlotOf(out.destination, slot), here ? entry : Zeros()) << "destination slot " << slot;
     }
-    EXPECT_EQ(kSlotRateIds[c.slot], out.destination[kTable + c.slot]);
+    EXPECT_EQ(kSlotPlan[c.slot].RateId, out.destination[kTable + c.slot]);
   }
   const Bytes unroundable = EntryBytes({100, nan});
   EXPECT_THROW(PlaceVatSumEntry(std::span(unroundable).first<kVatSumEntrySize>()), TRunError);

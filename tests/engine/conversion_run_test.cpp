@@ -40,13 +40,13 @@ Bytes Record(int day, int month, int year, std::int32_t id, const std::string& n
   testing::PutDate(record, kProfile.DateOffset, day, month, year);
   testing::PutInt32(record, *kProfile.IdOffset, id);
   testing::PutNumber(record, kProfile.NumberOffset, number);
-  for (std::size_t i = 0; i < *kProfile.ItemCount; ++i) record[*kProfile.ItemRateIdOffset + i * *kProfile.ItemStride] = itemId;
+  for (std::size_t i = 0; i < *kProfile.ItemCount; ++i) record[kProfile.ItemRateIdOffsetOf(i)] = itemId;
   return record;
 }
 
 Bytes Converted(Bytes record) {
   for (std::size_t i = 0; i < *kProfile.ItemCount; ++i) {
-    std::uint8_t& id = record[*kProfile.ItemRateIdOffset + i * *kProfile.ItemStride];
+    std::uint8_t& id = record[kProfile.ItemRateIdOffsetOf(i)];
     if (id == 4 || id == 6) id = 0;
   }
   return record;
@@ -139,32 +139,6 @@ TEST_F(ConversionRunTest, AnUnroundableRuleEndsTheRunWithTheRecordUnwritten) {
   EXPECT_EQ(summary.FailureText, "Invalid floating point operation");
   EXPECT_EQ(testing::ReadBytes(destination), Record(1, 2, 2011, 1, "A", 9));
   EXPECT_EQ(host.Lines.size(), 1u);
-}
-
-TEST_F(ConversionRunTest, OpeningFailuresNameTheirCause) {
-  testing::WriteBytes(source, Record(1, 1, 2011, 1, "A"));
-  struct Case {
-    const char* name;
-    std::string source, destination;
-    const char* text;
-  };
-  std::filesystem::create_directory(folder.Path("folder"));
-  const Case cases[] = {
-      {"missing source", folder.Path("nope.dat"), destination, "File not found"},
-      {"missing folder of the source", folder.Path("nope/a.dat"), destination, "Invalid filename"},
-      {"missing folder of the destination", source, folder.Path("nope/b.dat"), "Invalid filename"},
-      {"destination is a folder", source, folder.Path("folder"), "File access denied"},
-      {"source is a folder", folder.Path("folder"), destination, "File access denied"},
-      {"a file on the path", source, source + "/x.dat", "Invalid filename"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const TRunSummary summary =
-        RunConversion(c.source, c.destination, kProfile, kRule1, kRule2, TDatePattern::Iso(), host, SystemFileServices());
-    EXPECT_FALSE(summary.Completed);
-    EXPECT_EQ(summary.FailureText, c.text);
-  }
-  EXPECT_FALSE(std::filesystem::exists(destination)) << "a failed source leaves the destination alone";
 }
 
 TEST_F(ConversionRunTest, ALongPathIsUsedWhole) {

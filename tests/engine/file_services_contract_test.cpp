@@ -1,12 +1,17 @@
-// The file services' contract, one suite for every implementation: POSIX and Win32 pass the same cases.
+// The file services' contract, one suite for every implementation: the system's (POSIX or Win32)
+// and the in-memory services that the fault-injection tests and the fuzzer trust pass the same
+// byte-level cases; what only a real file system has (links, "..", long names) runs on the system's.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <ostream>
 #include <string>
 
 #include "engine/platform/platform.h"
 #include "engine/run_error.h"
+#include "tests/support/memory_files.h"
 #include "tests/support/test_support.h"
 
 namespace tolmar {
@@ -14,31 +19,67 @@ namespace {
 
 using testing::Bytes;
 
-// An implementation under test. Each instantiation below names one.
+// An implementation under test, with the means to lay out and inspect its files without it.
+class TFileScene {
+ public:
+  virtual ~TFileScene() = default;
+  virtual IFileServices& Services() = 0;
+  // The path of a name in the scene's own folder.
+  virtual std::string Path(const std::string& name) const = 0;
+  virtual void Put(const std::string& path, const Bytes& bytes) = 0;
+  virtual Bytes Contents(const std::string& path) const = 0;
+  virtual void AddFolder(const std::string& path) = 0;
+  virtual bool FolderExists(const std::string& path) const = 0;
+};
+
+class TSystemScene final : public TFileScene {
+ public:
+  IFileServices& Services() override { return SystemFileServices(); }
+  std::string Path(const std::string& name) const override { return folder_.Path(name); }
+  void Put(const std::string& path, const Bytes& bytes) override { testing::WriteBytes(path, bytes); }
+  Bytes Contents(const std::string& path) const override { return testing::ReadBytes(path); }
+  void AddFolder(const std::string& path) override { std::filesystem::create_directory(path); }
+  bool FolderExists(const std::string& path) const override { return std::filesystem::is_directory(path); }
+
+ private:
+  testing::ScratchFolder folder_;
+};
+
+class TMemoryScene final : public TFileScene {
+ public:
+  TMemoryScene() { files_.AddFolder(kFolder); }
+  IFileServices& Services() override { return files_; }
+  std::string Path(const std::string& name) const override { return kFolder + "/" + name; }
+  void Put(const std::string& path, const Bytes& bytes) override { files_.PutFile(path, bytes); }
+  Bytes Contents(const std::string& path) const override { return files_.Contents(path).value_or(Bytes{}); }
+  void AddFolder(const std::string& path) override { files_.AddFolder(path); }
+  bool FolderExists(const std::string& path) const override { return files_.FolderExists(path); }
+
+ private:
+  inline static const std::string kFolder = "scene";
+  testing::MemoryFileServices files_;
+};
+
 struct FileServicesUnderTest {
   const char* name;
-  std::function<IFileServices&()> services;
+  std::function<std::unique_ptr<TFileScene>()> scene;
 };
+
+void PrintTo(const FileServicesUnderTest& implementation, std::ostream* out) { *out << implementation.name; }
+
+// A record's worth of bytes that differ from one offset to the next, so a shifted read shows.
+Bytes Pattern(std::size_t size, std::uint8_t seed) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(seed + i * 13);
+  return bytes;
+}
 
 class FileServicesContract : public ::testing::TestWithParam<FileServicesUnderTest> {
  protected:
-  IFileServices& files() { return GetParam().services(); }
+  IFileServices& files() { return scene->Services(); }
 
-  // A record's worth of bytes that differ from one offset to the next, so a shifted read shows.
-  static Bytes Pattern(std::size_t size, std::uint8_t seed) {
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(seed + i * 13);
-    return bytes;
-  }
-
-  // The bytes of a path as the file services take them: UTF-8 on every system.
-  static std::string Utf8(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-  }
-
-  testing::ScratchFolder folder;
-  std::string path = folder.Path("records.dat");
+  std::unique_ptr<TFileScene> scene = GetParam().scene();
+  std::string path = scene->Path("records.dat");
 };
 
 constexpr std::size_t kRecord = 300;
@@ -52,7 +93,7 @@ TEST_P(FileServicesContract, WholeRecordsThenACleanEnd) {
     EXPECT_EQ(file->Size(), 2 * kRecord);
     file->Close();
   }
-  EXPECT_EQ(testing::ReadBytes(path), testing::Concat({first, second}));
+  EXPECT_EQ(scene->Contents(path), testing::Concat({first, second}));
 
   struct Opening {
     const char* name;
@@ -76,7 +117,7 @@ TEST_P(FileServicesContract, WholeRecordsThenACleanEnd) {
 
 TEST_P(FileServicesContract, AShortReadReturnsWhatIsLeft) {
   const Bytes all = Pattern(kRecord + 10, 7);
-  testing::WriteBytes(path, all);
+  scene->Put(path, all);
   auto file = files().OpenExisting(path);
   Bytes buffer(kRecord);
   ASSERT_EQ(file->Read(buffer.data(), kRecord), kRecord);
@@ -86,7 +127,7 @@ TEST_P(FileServicesContract, AShortReadReturnsWhatIsLeft) {
 }
 
 TEST_P(FileServicesContract, BothOpeningsShareReadingAndWriting) {
-  testing::WriteBytes(path, Pattern(kRecord, 3));
+  scene->Put(path, Pattern(kRecord, 3));
   auto reader = files().OpenExisting(path);
   auto writer = files().OpenExisting(path);  // a second read-write handle is not refused
   auto third = files().OpenOrCreate(path);
@@ -105,22 +146,22 @@ TEST_P(FileServicesContract, BothOpeningsShareReadingAndWriting) {
 
 TEST_P(FileServicesContract, OpenOrCreateKeepsAnExistingFileAsItIs) {
   const Bytes original = Pattern(2 * kRecord, 5);
-  testing::WriteBytes(path, original);
+  scene->Put(path, original);
   {
     auto file = files().OpenOrCreate(path);
     EXPECT_EQ(file->Size(), original.size());
     file->Close();
   }
-  EXPECT_EQ(testing::ReadBytes(path), original) << "emptying is the caller's decision";
+  EXPECT_EQ(scene->Contents(path), original) << "emptying is the caller's decision";
 
-  const std::string fresh = folder.Path("fresh.dat");
+  const std::string fresh = scene->Path("fresh.dat");
   auto created = files().OpenOrCreate(fresh);
   EXPECT_TRUE(files().FileExists(fresh));
   EXPECT_EQ(created->Size(), 0u);
 }
 
 TEST_P(FileServicesContract, TruncateCutsAndMovesThePosition) {
-  testing::WriteBytes(path, Pattern(3 * kRecord, 6));
+  scene->Put(path, Pattern(3 * kRecord, 6));
   auto file = files().OpenOrCreate(path);
   Bytes buffer(kRecord);
   ASSERT_EQ(file->Read(buffer.data(), kRecord), kRecord);  // the position is somewhere else first
@@ -134,12 +175,12 @@ TEST_P(FileServicesContract, TruncateCutsAndMovesThePosition) {
   file->Close();
   Bytes expected(replacement.begin(), replacement.begin() + kRecord / 2);
   expected.insert(expected.end(), replacement.begin(), replacement.end());
-  EXPECT_EQ(testing::ReadBytes(path), expected);
+  EXPECT_EQ(scene->Contents(path), expected);
 }
 
 TEST_P(FileServicesContract, FailuresCarryTheirKindAndTheSystemsOwnNumber) {
-  testing::WriteBytes(path, Pattern(10, 0));
-  std::filesystem::create_directory(folder.Path("folder"));
+  scene->Put(path, Pattern(10, 0));
+  scene->AddFolder(scene->Path("folder"));
   struct Case {
     const char* name;
     std::function<void()> open;
@@ -147,19 +188,19 @@ TEST_P(FileServicesContract, FailuresCarryTheirKindAndTheSystemsOwnNumber) {
     const char* text;
   };
   const Case cases[] = {
-      {"missing file", [&] { files().OpenExisting(folder.Path("none.dat")); }, TIoErrorKind::FileNotFound,
+      {"missing file", [&] { files().OpenExisting(scene->Path("none.dat")); }, TIoErrorKind::FileNotFound,
        "File not found"},
-      {"missing file, opened for reading", [&] { files().OpenForReading(folder.Path("none.dat")); },
+      {"missing file, opened for reading", [&] { files().OpenForReading(scene->Path("none.dat")); },
        TIoErrorKind::FileNotFound, "File not found"},
-      {"missing folder, existing file asked", [&] { files().OpenExisting(folder.Path("none/a.dat")); },
+      {"missing folder, existing file asked", [&] { files().OpenExisting(scene->Path("none/a.dat")); },
        TIoErrorKind::InvalidFilename, "Invalid filename"},
-      {"missing folder, file to create", [&] { files().OpenOrCreate(folder.Path("none/a.dat")); },
+      {"missing folder, file to create", [&] { files().OpenOrCreate(scene->Path("none/a.dat")); },
        TIoErrorKind::InvalidFilename, "Invalid filename"},
       {"a file where a folder should be", [&] { files().OpenOrCreate(path + "/a.dat"); },
        TIoErrorKind::InvalidFilename, "Invalid filename"},
-      {"existing folder opened as a file", [&] { files().OpenExisting(folder.Path("folder")); },
+      {"existing folder opened as a file", [&] { files().OpenExisting(scene->Path("folder")); },
        TIoErrorKind::AccessDenied, "File access denied"},
-      {"existing folder as the file to create", [&] { files().OpenOrCreate(folder.Path("folder")); },
+      {"existing folder as the file to create", [&] { files().OpenOrCreate(scene->Path("folder")); },
        TIoErrorKind::AccessDenied, "File access denied"},
   };
   for (const Case& c : cases) {
@@ -173,20 +214,65 @@ TEST_P(FileServicesContract, FailuresCarryTheirKindAndTheSystemsOwnNumber) {
       EXPECT_NE(error.OsCode(), 0) << "the system's number is kept beside the kind";
     }
   }
-  EXPECT_FALSE(std::filesystem::exists(folder.Path("none"))) << "a failed opening creates nothing";
+  EXPECT_FALSE(scene->FolderExists(scene->Path("none"))) << "a failed opening creates nothing";
+  EXPECT_FALSE(files().FileExists(scene->Path("none/a.dat")));
 }
 
 TEST_P(FileServicesContract, FileExistsMeansAFileNotAFolder) {
-  testing::WriteBytes(path, {});
-  std::filesystem::create_directory(folder.Path("folder"));
+  scene->Put(path, {});
+  scene->AddFolder(scene->Path("folder"));
   EXPECT_TRUE(files().FileExists(path)) << "an empty file is a file";
-  EXPECT_FALSE(files().FileExists(folder.Path("folder")));
-  EXPECT_FALSE(files().FileExists(folder.Path("none.dat")));
-  EXPECT_FALSE(files().FileExists(folder.Path("none/none.dat")));
+  EXPECT_FALSE(files().FileExists(scene->Path("folder")));
+  EXPECT_FALSE(files().FileExists(scene->Path("none.dat")));
+  EXPECT_FALSE(files().FileExists(scene->Path("none/none.dat")));
   EXPECT_FALSE(files().FileExists(""));
 }
 
-TEST_P(FileServicesContract, TwoNamesOfOneFileHaveOneIdentity) {
+TEST_P(FileServicesContract, AFileAndItsOpenHandleHaveOneIdentity) {
+  scene->Put(path, Pattern(10, 0));
+  scene->Put(scene->Path("other.dat"), Pattern(10, 0));
+  const auto identity = files().IdentityOf(path);
+  ASSERT_TRUE(identity.has_value());
+  EXPECT_EQ(files().OpenExisting(path)->Identity(), *identity);
+  EXPECT_EQ(files().OpenForReading(path)->Identity(), *identity);
+  EXPECT_NE(files().IdentityOf(scene->Path("other.dat")), identity) << "same size and bytes, another file";
+  EXPECT_EQ(files().IdentityOf(scene->Path("none.dat")), std::nullopt);
+}
+
+TEST_P(FileServicesContract, CloseReleasesTheFileOnce) {
+  auto file = files().OpenOrCreate(path);
+  file->Close();
+  EXPECT_NO_THROW(file->Close()) << "a second close does nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryImplementation, FileServicesContract,
+                         ::testing::Values(FileServicesUnderTest{"System", [] () -> std::unique_ptr<TFileScene> {
+                                             return std::make_unique<TSystemScene>();
+                                           }},
+                                           FileServicesUnderTest{"Memory", [] () -> std::unique_ptr<TFileScene> {
+                                             return std::make_unique<TMemoryScene>();
+                                           }}),
+                         [](const ::testing::TestParamInfo<FileServicesUnderTest>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// What only a real file system has: several names for one file, "..", names beyond ASCII and
+// beyond 259 characters. The system's services only.
+class SystemFileServicesPaths : public ::testing::Test {
+ protected:
+  IFileServices& files() { return SystemFileServices(); }
+
+  // The bytes of a path as the file services take them: UTF-8 on every system.
+  static std::string Utf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+  }
+
+  testing::ScratchFolder folder;
+  std::string path = folder.Path("records.dat");
+};
+
+TEST_F(SystemFileServicesPaths, TwoNamesOfOneFileHaveOneIdentity) {
   testing::WriteBytes(path, Pattern(10, 0));
   testing::WriteBytes(folder.Path("other.dat"), Pattern(10, 0));
   std::filesystem::create_directory(folder.Path("sub"));
@@ -194,7 +280,6 @@ TEST_P(FileServicesContract, TwoNamesOfOneFileHaveOneIdentity) {
 
   const auto identity = files().IdentityOf(path);
   ASSERT_TRUE(identity.has_value());
-  EXPECT_EQ(files().OpenExisting(path)->Identity(), *identity) << "a path and its open handle agree";
   for (const std::string& name : {folder.Path("hard.dat"), folder.Path("sub/../records.dat"),
                                   folder.Path("./records.dat")}) {
     SCOPED_TRACE(name);
@@ -202,10 +287,9 @@ TEST_P(FileServicesContract, TwoNamesOfOneFileHaveOneIdentity) {
     EXPECT_EQ(files().OpenOrCreate(name)->Identity(), *identity);
   }
   EXPECT_NE(files().IdentityOf(folder.Path("other.dat")), identity) << "same size and bytes, another file";
-  EXPECT_EQ(files().IdentityOf(folder.Path("none.dat")), std::nullopt);
 }
 
-TEST_P(FileServicesContract, NamesBeyondAsciiAndBeyond259CharactersAreUsedWhole) {
+TEST_F(SystemFileServicesPaths, NamesBeyondAsciiAndBeyond259CharactersAreUsedWhole) {
   // The services take UTF-8; a name that went through a legacy code page would come out
   // under another name or not at all.
   const std::filesystem::path polish = folder.Root() / std::filesystem::path(u8"źródło Żółw.dat");
@@ -240,21 +324,12 @@ TEST_P(FileServicesContract, NamesBeyondAsciiAndBeyond259CharactersAreUsedWhole)
   EXPECT_EQ(buffer, bytes);
 }
 
-TEST_P(FileServicesContract, CloseReleasesTheFileOnceAndForAll) {
+TEST_F(SystemFileServicesPaths, AClosedFileIsNotHeldAnyMore) {
   auto file = files().OpenOrCreate(path);
   file->Close();
-  EXPECT_NO_THROW(file->Close()) << "a second close does nothing";
   std::filesystem::remove(path);  // not held any more, so it can go (on every system)
   EXPECT_FALSE(files().FileExists(path));
 }
-
-INSTANTIATE_TEST_SUITE_P(ThisSystem, FileServicesContract,
-                         ::testing::Values(FileServicesUnderTest{"System", [] () -> IFileServices& {
-                           return SystemFileServices();
-                         }}),
-                         [](const ::testing::TestParamInfo<FileServicesUnderTest>& info) {
-                           return std::string(info.param.name);
-                         });
 
 }  // namespace
 }  // namespace tolmar

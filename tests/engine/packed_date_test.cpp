@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/run_error.h"
 
 namespace tolmar {
@@ -138,6 +140,33 @@ TEST(DatePattern, ReadsTheCLibraryDateFormat) {
     }
     ASSERT_TRUE(pattern);
     EXPECT_EQ(pattern->Format({2011, 1, 5}), c.text);
+  }
+}
+
+TEST(Calendar, MonthLengthsFollowTheGregorianLeapYears) {
+  struct Row {
+    int year, month, days;
+  };
+  const Row rows[] = {{2011, 1, 31}, {2011, 2, 28}, {2012, 2, 29}, {1900, 2, 28}, {2000, 2, 29},
+                      {2011, 4, 30}, {2011, 12, 31}, {1, 2, 28}, {9996, 2, 29}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.year) + "-" + std::to_string(row.month));
+    EXPECT_EQ(DaysInMonth(row.year, row.month), row.days);
+    EXPECT_TRUE(IsValidCalendarDate(row.year, row.month, row.days));
+    EXPECT_FALSE(IsValidCalendarDate(row.year, row.month, row.days + 1));
+  }
+}
+
+TEST(Calendar, IsoDatesAreTenCharactersNamingADay) {
+  EXPECT_EQ(ParseIsoDate("2011-01-01"), (TCalendarDate{2011, 1, 1}));
+  EXPECT_EQ(ParseIsoDate("0001-01-01"), (TCalendarDate{1, 1, 1}));
+  EXPECT_EQ(ParseIsoDate("9999-12-31"), (TCalendarDate{9999, 12, 31}));
+  EXPECT_EQ(ParseIsoDate("2000-02-29"), (TCalendarDate{2000, 2, 29}));
+  for (const char* text : {"1900-02-29", "2011-04-31", "2011-13-01", "2011-00-10", "2011-01-00", "0000-01-01",
+                           "2011-01-1", "2011/01/01", " 2011-01-01", "2011-01-01 ", "20110101", "2011", "2011-01",
+                           "+011-01-01", "2011-0a-01", ""}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(ParseIsoDate(text));
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "engine/run_error.h"
@@ -26,15 +27,33 @@ static_assert(IsConsistentProfile(kItemsProfile));
 std::vector<std::uint8_t> RecordWithItems(std::initializer_list<std::uint8_t> ids) {
   std::vector<std::uint8_t> record(kItemsProfile.RecordSize, 0xA5);
   std::size_t i = 0;
-  for (std::uint8_t id : ids) record[*kItemsProfile.ItemRateIdOffset + i++ * *kItemsProfile.ItemStride] = id;
+  for (std::uint8_t id : ids) record[kItemsProfile.ItemRateIdOffsetOf(i++)] = id;
   return record;
 }
 
 std::vector<std::uint8_t> ItemIds(const std::vector<std::uint8_t>& record) {
   std::vector<std::uint8_t> ids;
   for (std::size_t i = 0; i < *kItemsProfile.ItemCount; ++i)
-    ids.push_back(record[*kItemsProfile.ItemRateIdOffset + i * *kItemsProfile.ItemStride]);
+    ids.push_back(record[kItemsProfile.ItemRateIdOffsetOf(i)]);
   return ids;
+}
+
+TEST(RecordProfile, ItemRateIdsAreStrideApartFromTheFirst) {
+  struct Row {
+    std::size_t offset;
+    std::optional<std::size_t> item;
+  };
+  // Items at 21, 28, 35 and 42 in the 300-byte profile above.
+  const Row rows[] = {{20, {}}, {21, 0}, {22, {}}, {27, {}}, {28, 1}, {35, 2}, {42, 3}, {49, {}}, {299, {}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.offset);
+    EXPECT_EQ(kItemsProfile.ItemWithRateIdAt(row.offset), row.item);
+    if (row.item) {
+      EXPECT_EQ(kItemsProfile.ItemRateIdOffsetOf(*row.item), row.offset);
+    }
+  }
+  EXPECT_EQ(kItemsProfile.LastItemRateIdOffset(), 42u);
+  EXPECT_FALSE(TRecordProfile{.RecordSize = 300}.ItemWithRateIdAt(21)) << "a layout without items";
 }
 
 TEST(RemapItemRateIds, AppliesTheTwoRulesChainedPerSlot) {
@@ -66,10 +85,7 @@ TEST(RemapItemRateIds, AppliesTheTwoRulesChainedPerSlot) {
     RemapItemRateIds(record, kItemsProfile, c.rule1, c.rule2);
     EXPECT_EQ(ItemIds(record), c.after);
     for (std::size_t i = 0; i < record.size(); ++i) {
-      const bool isItemByte = i >= *kItemsProfile.ItemRateIdOffset &&
-                              (i - *kItemsProfile.ItemRateIdOffset) % *kItemsProfile.ItemStride == 0 &&
-                              (i - *kItemsProfile.ItemRateIdOffset) / *kItemsProfile.ItemStride < 4;
-      if (!isItemByte) {
+      if (!kItemsProfile.ItemWithRateIdAt(i)) {
         ASSERT_EQ(record[i], original[i]) << "byte " << i;
       }
     }

@@ -17,7 +17,8 @@
 #include "engine/packed_date.h"
 #include "engine/run_error.h"
 #include "tests/fuzz/fuzz_input.h"
-#include "tests/reliability/memory_files.h"
+#include "tests/support/changeable_bytes.h"
+#include "tests/support/memory_files.h"
 
 namespace tolmar::fuzz {
 
@@ -75,26 +76,12 @@ TNumberSeparators SeparatorsFor(std::uint8_t formats) {
   }
 }
 
-// Which bytes a converted record may differ in: the VAT summary, its identifier table and the
-// byte after it, and the item rate identifiers.
-std::vector<bool> ChangeableBytes(const TRecordProfile& profile) {
-  std::vector<bool> changeable(profile.RecordSize, false);
-  if (profile.VatSummaryOffset) {
-    for (std::size_t i = 0; i < kVatSummarySlots * kVatSumEntrySize; ++i) changeable[*profile.VatSummaryOffset + i] = true;
-    for (std::size_t i = 0; i <= kRateIdTableSize; ++i) changeable[*profile.RateIdTableOffset + i] = true;
-  }
-  if (profile.ItemRateIdOffset) {
-    for (std::size_t i = 0; i < *profile.ItemCount; ++i) changeable[*profile.ItemRateIdOffset + i * *profile.ItemStride] = true;
-  }
-  return changeable;
-}
-
 // A converted purchase record: the identifier table and the slot plan, whatever the amounts were.
 void ExpectSlotPlan(const std::uint8_t* source, const std::uint8_t* converted, const TRecordProfile& profile,
                     std::size_t record) {
   static constexpr std::uint8_t kTable[kRateIdTableSize] = {0, 13, 15, 14, 2, 3, 255, 255, 255, 255};
   const std::uint8_t* table = converted + *profile.RateIdTableOffset;
-  Expect(std::memcmp(table, kTable, kRateIdTableSize) == 0 && table[kRateIdTableSize] == kRateIdTableTail,
+  Expect(std::memcmp(table, kTable, kRateIdTableSize) == 0 && table[kRateIdTableSize] == kConvertedRateIdTableTail,
          "a converted purchase record has the fixed identifier table", record);
   const std::uint8_t* from = source + *profile.VatSummaryOffset;
   const std::uint8_t* to = converted + *profile.VatSummaryOffset;
@@ -199,9 +186,10 @@ void RunOnce(const TFuzzInput& input) {
   }
 
   // Record by record: older records unchanged, converted ones only where a step may change them.
-  static const std::vector<bool> changeable[] = {ChangeableBytes(*editions[0].Profile), ChangeableBytes(*editions[1].Profile),
-                                                 ChangeableBytes(*editions[2].Profile), ChangeableBytes(*editions[3].Profile),
-                                                 ChangeableBytes(*editions[4].Profile)};
+  static const std::vector<bool> changeable[] = {
+      testing::ChangeableBytes(*editions[0].Profile), testing::ChangeableBytes(*editions[1].Profile),
+      testing::ChangeableBytes(*editions[2].Profile), testing::ChangeableBytes(*editions[3].Profile),
+      testing::ChangeableBytes(*editions[4].Profile)};
   static_assert(std::size(changeable) == 5, "one mask per edition");
   const std::vector<bool>& mask = changeable[input.Edition % editions.size()];
   const TPackedDate packedCutoff = PackDate(cutoff);

@@ -13,14 +13,12 @@
 #include "documents/editions.h"
 #include "engine/conversion_run.h"
 #include "engine/run_error.h"
-#include "tests/reliability/memory_files.h"
+#include "tests/support/memory_files.h"
 #include "tests/reliability/sample_records.h"
+#include "tests/support/edition_params.h"
 #include "tests/support/test_support.h"
 
 namespace tolmar {
-
-// Failures name the edition, not the bytes of its table row.
-void PrintTo(const TEdition& edition, std::ostream* out) { *out << edition.ProgramName; }
 
 namespace {
 
@@ -30,8 +28,8 @@ using testing::TFault;
 using testing::TFileOp;
 using testing::kOsSharingViolation;
 
-const std::string kSource = "in/source.dat";
-const std::string kDestination = "out/destination.dat";
+const std::string& kSource = testing::kRunSource;
+const std::string& kDestination = testing::kRunDestination;
 
 TFault Fails(TFileOp op, const std::string& path, std::uint64_t call, TIoErrorKind kind, int osCode) {
   return TFault{.Op = op, .Path = path, .Call = call, .Fail = kind, .OsCode = osCode};
@@ -46,13 +44,9 @@ struct TOutcome {
 class FaultInjectionTest : public ::testing::TestWithParam<TEdition> {
  protected:
   void SetUp() override {
-    files.AddFolder("in");
-    files.AddFolder("out");
-    files.PutFile(kSource, source);
+    testing::PutRunFiles(files, source);
     MemoryFileServices clean;
-    clean.AddFolder("in");
-    clean.AddFolder("out");
-    clean.PutFile(kSource, source);
+    testing::PutRunFiles(clean, source);
     const TOutcome reference = Run(clean);
     ASSERT_TRUE(reference.Summary.Completed) << reference.Summary.FailureText;
     cleanDestination = *clean.Contents(kDestination);
@@ -174,9 +168,7 @@ TEST_P(FaultInjectionTest, EachFailureOfTheFileLayerKeepsThePromises) {
   for (const FaultCase& c : FileLayerFaults(recordSize)) {
     SCOPED_TRACE(c.name);
     MemoryFileServices services;
-    services.AddFolder("in");
-    services.AddFolder("out");
-    services.PutFile(kSource, source);
+    testing::PutRunFiles(services, source);
     for (const TFault& fault : c.faults) services.AddFault(fault);
 
     // Where another program cuts the source, that is what the source must be afterwards.
@@ -247,9 +239,7 @@ TEST_P(FaultInjectionTest, AFailingStepClosesBothFilesAfterTheRecordsBeforeIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryFileServices services;
-    services.AddFolder("in");
-    services.AddFolder("out");
-    services.PutFile(kSource, c.source);
+    testing::PutRunFiles(services, c.source);
     testing::RecordingHost host;
     const TRunSummary summary = RunConversion(kSource, kDestination, profile, c.rule1, testing::kSampleRule2,
                                               TDatePattern::Iso(), host, services);
@@ -263,14 +253,8 @@ TEST_P(FaultInjectionTest, AFailingStepClosesBothFilesAfterTheRecordsBeforeIt) {
   }
 }
 
-std::string EditionName(const ::testing::TestParamInfo<TEdition>& info) {
-  std::string name(info.param.ProgramName);
-  std::replace(name.begin(), name.end(), '-', '_');
-  return name;
-}
-
 INSTANTIATE_TEST_SUITE_P(AllEditions, FaultInjectionTest, ::testing::ValuesIn(Editions().begin(), Editions().end()),
-                         EditionName);
+                         testing::EditionTestName);
 
 }  // namespace
 }  // namespace tolmar

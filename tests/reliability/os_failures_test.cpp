@@ -315,9 +315,9 @@ TEST_F(OsFailureTest, AFileSizeLimitIsADiskFullWithWholeRecordsOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const TFileState sourceBefore = StateOf(source);
+    // SIGXFSZ is left as the platform's file services set it: were they to leave it at its
+    // default, the first write past the limit would kill the child and the case would say so.
     const TChildReport report = InChild([&] {
-      // Ignored, the signal turns into a write that stores less, or fails with EFBIG.
-      ::signal(SIGXFSZ, SIG_IGN);
       TChildReport r;
       r.DescriptorsBefore = OpenDescriptors();
       testing::RecordingHost host;

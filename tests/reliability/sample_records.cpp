@@ -38,7 +38,7 @@ std::vector<std::uint8_t> SampleRecord(const TRecordProfile& profile, std::size_
   if (profile.ItemRateIdOffset) {
     const std::uint8_t ids[] = {4, 6, 0, 13, 255, 4, 2};
     for (std::size_t i = 0; i < *profile.ItemCount; ++i)
-      record[*profile.ItemRateIdOffset + i * *profile.ItemStride] = ids[(i + index) % sizeof ids];
+      record[profile.ItemRateIdOffsetOf(i)] = ids[(i + index) % sizeof ids];
   }
   return record;
 }

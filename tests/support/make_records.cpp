@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "documents/editions.h"
+#include "engine/packed_date.h"
 #include "tests/support/record_generator.h"
 
 namespace {
@@ -15,9 +16,11 @@ namespace {
 constexpr const char* kUsage =
     "Usage: tolmar-make-records EDITION RECORDS OUTPUT [--seed N] [--cutoff YYYY-MM-DD]\n"
     "                           [--before PERCENT] [--notices] [--trailing BYTES]\n"
+    "       tolmar-make-records --list\n"
     "Writes RECORDS generated records of EDITION's layout to OUTPUT; the same arguments give the\n"
     "same bytes. --before: the share dated before the cut-off (default 40); --notices: purchase\n"
-    "records with VAT rates that have no slot; --trailing: bytes after the last whole record.\n";
+    "records with VAT rates that have no slot; --trailing: bytes after the last whole record.\n"
+    "--list prints each edition's program name and record size, one edition a line.\n";
 
 std::optional<std::uint64_t> Number(std::string_view text) {
   if (text.empty() || text.size() > 18) return std::nullopt;
@@ -34,9 +37,20 @@ int Usage(const std::string& problem) {
   return 2;
 }
 
+// For scripts: the editions and their record sizes, from the one table the programs use.
+int ListEditions() {
+  for (const tolmar::TEdition& edition : tolmar::Editions()) {
+    const std::string line =
+        std::string(edition.ProgramName) + " " + std::to_string(edition.Profile->RecordSize) + "\n";
+    std::fputs(line.c_str(), stdout);
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--list") return ListEditions();
   if (argc < 4) return Usage("EDITION, RECORDS and OUTPUT are needed");
   const tolmar::TEdition* edition = tolmar::FindEdition(argv[1]);
   if (edition == nullptr) return Usage(std::string("no edition ") + argv[1]);
@@ -54,11 +68,9 @@ int main(int argc, char** argv) {
     if (i + 1 >= argc) return Usage(std::string(option) + " needs a value");
     const std::string_view value = argv[++i];
     if (option == "--cutoff") {
-      const auto y = Number(value.substr(0, 4)), m = Number(value.substr(5, 2)), d = Number(value.substr(8, 2));
-      if (value.size() != 10 || !y || !m || !d || !tolmar::IsValidCalendarDate(int(*y), int(*m), int(*d))) {
-        return Usage("not a date: " + std::string(value));
-      }
-      options.Cutoff = {int(*y), int(*m), int(*d)};
+      const auto cutoff = tolmar::ParseIsoDate(value);
+      if (!cutoff) return Usage("not a date: " + std::string(value));
+      options.Cutoff = *cutoff;
       continue;
     }
     const auto number = Number(value);

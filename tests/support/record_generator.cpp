@@ -10,17 +10,11 @@
 
 #include "documents/purchase/vat_summary.h"
 #include "engine/bytes.h"
+#include "engine/packed_date.h"
 
 namespace tolmar::testing {
 
 namespace {
-
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysInMonth(int year, int month) {
-  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
 
 // The day `days` after (or before, when negative) date, kept within the years 1 to 9999.
 TCalendarDate AddDays(TCalendarDate date, int days) {
@@ -54,7 +48,7 @@ void PutDouble(std::span<std::uint8_t> record, std::size_t offset, double value)
   StoreLE64(record.data() + offset, bits);
 }
 
-// Number texts as the host program writes them; 0xB9 0xBF 0x8C are ą ż Ś in Windows-1250.
+// Number texts as Tolmar writes them; 0xB9 0xBF 0x8C are ą ż Ś in Windows-1250.
 constexpr const char* kNumberPrefixes[] = {"FV/", "FZ/", "MM-", "PZ ", "\xB9\xBF/", "\x8C" "K/"};
 
 }  // namespace
@@ -101,10 +95,10 @@ void TRecordGenerator::Next(std::span<std::uint8_t> record) {
 
   if (profile_.VatSummaryOffset) PutVatSummary(record);
 
-  if (profile_.ItemRateIdOffset && profile_.ItemStride && profile_.ItemCount) {
+  if (profile_.HasItemRateIds()) {
     static constexpr std::uint8_t kIds[] = {0, 0, 4, 4, 6, 6, 1, 2, 3, 13, 14, 15, 255};
     for (std::size_t i = 0; i < *profile_.ItemCount; ++i) {
-      record[*profile_.ItemRateIdOffset + i * *profile_.ItemStride] = kIds[Below(std::size(kIds))];
+      record[profile_.ItemRateIdOffsetOf(i)] = kIds[Below(std::size(kIds))];
     }
   }
 }

@@ -38,13 +38,13 @@ Bytes Record(const TRecordProfile& profile, int day, int month, int year, const 
   testing::PutNumber(record, profile.NumberOffset, number);
   if (profile.IdOffset) testing::PutInt32(record, *profile.IdOffset, id);
   if (profile.ItemRateIdOffset) {
-    for (std::size_t i = 0; i < *profile.ItemCount; ++i) record[*profile.ItemRateIdOffset + i * *profile.ItemStride] = itemId;
+    for (std::size_t i = 0; i < *profile.ItemCount; ++i) record[profile.ItemRateIdOffsetOf(i)] = itemId;
   }
   return record;
 }
 
 Bytes WithItems(Bytes record, const TRecordProfile& profile, std::uint8_t itemId) {
-  for (std::size_t i = 0; i < *profile.ItemCount; ++i) record[*profile.ItemRateIdOffset + i * *profile.ItemStride] = itemId;
+  for (std::size_t i = 0; i < *profile.ItemCount; ++i) record[profile.ItemRateIdOffsetOf(i)] = itemId;
   return record;
 }
 

@@ -1,5 +1,5 @@
 // In-memory file services that keep the IFile contract and fail where a test scripts it.
-#include "tests/reliability/memory_files.h"
+#include "tests/support/memory_files.h"
 
 #include <algorithm>
 #include <cstring>
@@ -68,6 +68,7 @@ class MemoryFileServices::Handle final : public IFile {
   }
 
   void Close() override {
+    if (!open_) return;  // released once; a second close does nothing
     const TFault* fault = Start(TFileOp::Close);
     // The handle is released whatever the close reports.
     open_ = false;
@@ -140,6 +141,12 @@ std::optional<std::vector<std::uint8_t>> MemoryFileServices::Contents(const std:
 int MemoryFileServices::Changes(const std::string& path) const {
   const auto it = files_.find(path);
   return it == files_.end() ? 0 : it->second->Changes;
+}
+
+void PutRunFiles(MemoryFileServices& files, std::vector<std::uint8_t> source) {
+  files.AddFolder(FolderOf(kRunSource));
+  files.AddFolder(FolderOf(kRunDestination));
+  files.PutFile(kRunSource, std::move(source));
 }
 
 bool MemoryFileServices::FolderExists(const std::string& path) const {

@@ -52,6 +52,7 @@ class MemoryFileServices final : public IFileServices {
   void AddFolder(const std::string& path);
   // The contents of the file under path, or nullopt when there is none.
   std::optional<std::vector<std::uint8_t>> Contents(const std::string& path) const;
+  bool FolderExists(const std::string& path) const;
 
   void AddFault(TFault fault) { faults_.push_back(std::move(fault)); }
 
@@ -59,7 +60,8 @@ class MemoryFileServices final : public IFileServices {
   int OpenHandles() const { return openHandles_; }
   int HandlesOpened() const { return handlesOpened_; }
   int CloseCalls() const { return closeCalls_; }
-  // Operations on a handle after its Close (each one fails as an invalid handle).
+  // Operations on a handle after its Close (each one fails as an invalid handle; a second Close
+  // does nothing, as the contract allows).
   int CallsAfterClose() const { return callsAfterClose_; }
   // Write and Truncate calls on handles of the file under path.
   int Changes(const std::string& path) const;
@@ -78,7 +80,6 @@ class MemoryFileServices final : public IFileServices {
   friend class Handle;
   // Counts the operation, applies a matching fault's Resize and returns the fault (or null).
   const TFault* Begin(TFileOp op, const std::string& path);
-  bool FolderExists(const std::string& path) const;
   void CheckFolder(const std::string& path);
 
   std::map<std::string, std::shared_ptr<Node>> files_;
@@ -94,5 +95,11 @@ class MemoryFileServices final : public IFileServices {
 };
 
 const char* FileOpName(TFileOp op);
+
+// The files of a run in memory: the source in a folder of its own, the destination to be
+// created in another, so that a fault can name either by its path.
+inline const std::string kRunSource = "in/source.dat";
+inline const std::string kRunDestination = "out/destination.dat";
+void PutRunFiles(MemoryFileServices& files, std::vector<std::uint8_t> source);
 
 }  // namespace tolmar::testing
