@@ -273,7 +273,8 @@ void TForm1::btn_1Click() {
     const std::string source = sourcePath_->text().toStdString();
     const std::string destination = destinationPath_->text().toStdString();
     TQtMessageBoxes boxes(this);
-    if (!ValidateFilePair(source, destination, boxes, files_, layout_.Placeholder)) return;
+    const TFilePairCheck check = ValidateFilePair(source, destination, boxes, files_, layout_.Placeholder);
+    if (!check) return;
 
     TRemapRule rule1;
     TRemapRule rule2;
@@ -285,8 +286,16 @@ void TForm1::btn_1Click() {
       rule2 = TRemapRule{value(ed_3), value(ed_4)};
     }
     TWindowRunHost host(*this, *dtp_1, *log_);
-    const TRunSummary summary =
-        RunConversion(source, destination, *edition_.Profile, rule1, rule2, locale_.ShortDate, host, files_);
+    const auto run = [&](TDestinationOpening opening) {
+      return RunConversion(source, destination, *edition_.Profile, rule1, rule2, locale_.ShortDate, host, files_,
+                           opening);
+    };
+    TRunSummary summary = run(check.DestinationExists ? TDestinationOpening::Replace : TDestinationOpening::CreateNew);
+    // Another program created the destination after the checks: asked as if they had found it.
+    if (summary.DestinationAppeared) {
+      if (!AskToReplaceDestination(boxes)) return;
+      summary = run(TDestinationOpening::Replace);
+    }
     if (summary.Completed) return;
     log_->Flush();
     ShowStandardErrorReport(this, summary.FailureText);
