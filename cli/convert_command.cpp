@@ -36,7 +36,7 @@ class ConsoleMessageBoxes final : public IMessageBoxes {
       case TDestinationMode::Overwrite:
         console_.ErrorLine(box.Text);
         // The run opens the name as it was given, blanks and control characters included.
-        if (files_.FileExists(destination_)) {
+        if (files_.FileExists(destination_) || TrimControlsAndBlanks(destination_) == destination_) {
           console_.ErrorLine(Prefixed("yes (--overwrite): the destination is replaced: " + Shown(destination_)));
         } else {
           console_.ErrorLine(Prefixed("yes (--overwrite): " + Shown(destination_) +
@@ -84,25 +84,35 @@ class ConsoleRunHost final : public IRunHost {
 };
 
 // Standard output or standard error aimed at the source or the destination would write the log
-// or the notices into a record file. The refusal, or nothing.
-std::optional<std::string> StreamAimedAtAFile(const TConvertOptions& options, const TCommandEnvironment& environment,
-                                              IFileServices& files) {
-  const std::pair<const std::optional<TFileIdentity>*, std::string_view> streams[] = {
-      {&environment.Output, "standard output"}, {&environment.Error, "standard error"}};
-  const std::pair<const std::string*, std::string_view> paths[] = {{&options.Source, "the source"},
-                                                                   {&options.Destination, "the destination"}};
-  for (const auto& [stream, streamName] : streams) {
-    if (!*stream) continue;
-    for (const auto& [path, fileName] : paths) {
+// or the messages into a record file.
+struct TStreamRefusal {
+  std::string Text;
+  bool OutputAimed = false;
+  bool ErrorAimed = false;
+};
+
+std::optional<TStreamRefusal> StreamAimedAtAFile(const TConvertOptions& options,
+                                                 const TCommandEnvironment& environment, IFileServices& files) {
+  const auto aimedAt = [&](const std::optional<TFileIdentity>& stream) -> const std::string* {
+    if (!stream) return nullptr;
+    for (const std::string* path : {&options.Source, &options.Destination}) {
       for (const std::string& name : {*path, std::string(TrimControlsAndBlanks(*path))}) {
-        if (files.IdentityOf(name) != **stream) continue;
-        return Prefixed(std::string(streamName) + " is " + std::string(fileName) + " file " + Shown(*path) +
-                        ": the run would write its " + (streamName == "standard output" ? "log" : "messages") +
-                        " into the records; send it elsewhere");
+        if (files.IdentityOf(name) == *stream) return path;
       }
     }
-  }
-  return std::nullopt;
+    return nullptr;
+  };
+  const std::string* output = aimedAt(environment.Output);
+  const std::string* error = aimedAt(environment.Error);
+  if (output == nullptr && error == nullptr) return std::nullopt;
+  const bool outputFirst = output != nullptr;
+  const std::string* path = outputFirst ? output : error;
+  const std::string file = path == &options.Source ? "the source" : "the destination";
+  const std::string text =
+      outputFirst ? "standard output is " + file + " file " + Shown(*path) + ": the log would be written into its records"
+                  : "standard error is " + file + " file " + Shown(*path) +
+                        ": the messages would be written into its records";
+  return TStreamRefusal{Prefixed(text + "; send it elsewhere"), output != nullptr, error != nullptr};
 }
 
 std::string InterruptedText(const TRunSummary& summary, TDestinationMode mode, const std::string& requestName) {
@@ -196,7 +206,14 @@ int RunConvertCommand(const TConvertOptions& options, TConsole& console, IFileSe
                       const TCommandEnvironment& environment) {
   const TRecordProfile& profile = *options.Edition->Profile;
   if (const auto refusal = StreamAimedAtAFile(options, environment, files)) {
-    console.ErrorLine(*refusal);
+    // Standard error aimed at a file takes no message either: standard output does, unless
+    // it is aimed at one too.
+    if (!refusal->ErrorAimed) {
+      console.ErrorLine(refusal->Text);
+    } else if (!refusal->OutputAimed) {
+      console.LogLine(refusal->Text);
+      console.Finish();
+    }
     return kExitRefused;
   }
   ConsoleMessageBoxes boxes(console, options, files);

@@ -56,7 +56,7 @@ std::string_view FileKindText(TFileKind kind) {
     case TFileKind::NameTooLong: return "a name too long to look up";
     case TFileKind::Other: break;
   }
-  return "something other than a file";
+  return "no file of its own (a device, or a file the system makes up as it is read, as in /proc)";
 }
 
 bool AskToReplaceDestination(IMessageBoxes& boxes) {

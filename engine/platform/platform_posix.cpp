@@ -8,6 +8,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/vfs.h>
+#endif
 
 #include <cerrno>
 #include <climits>
@@ -29,6 +32,21 @@ auto RetryOnEintr(Call call) {
     auto result = call();
     if (result != -1 || errno != EINTR) return result;
   }
+}
+
+// The files of /proc and /sys claim to be regular files of size 0 (or 4096) and are made up as
+// they are read: a run would stream none or the wrong ones of their bytes.
+bool IsMadeUpByTheSystem(const std::string& path) {
+#if defined(__linux__)
+  constexpr long kProcMagic = 0x9fa0;
+  constexpr long kSysfsMagic = 0x62656572;
+  struct statfs fs{};
+  if (::statfs(path.c_str(), &fs) != 0) return false;
+  return static_cast<long>(fs.f_type) == kProcMagic || static_cast<long>(fs.f_type) == kSysfsMagic;
+#else
+  (void)path;
+  return false;
+#endif
 }
 
 bool IsFolder(const std::string& path) {
@@ -196,7 +214,7 @@ class PosixFileServices final : public IFileServices {
   TFileKind KindOf(const std::string& path) override {
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0) return errno == ENAMETOOLONG ? TFileKind::NameTooLong : TFileKind::Missing;
-    if (S_ISREG(st.st_mode)) return TFileKind::Regular;
+    if (S_ISREG(st.st_mode)) return IsMadeUpByTheSystem(path) ? TFileKind::Other : TFileKind::Regular;
     if (S_ISDIR(st.st_mode)) return TFileKind::Folder;
     if (S_ISFIFO(st.st_mode)) return TFileKind::Pipe;
     if (S_ISSOCK(st.st_mode)) return TFileKind::Socket;

@@ -72,7 +72,7 @@ TEST(LogLine, ControlCharactersOfTheNumberAreShownAsTheirPictures) {
       {"a line break and a forged prefix", "A\nzapis:\x1B]", "A\u240Azapis:\u241B]"},
       {"carriage return and tab", "1\r2\t3", "1\u240D2\u24093"},
       {"the first and the last control byte, and DEL", std::string("\x00\x1F\x7F", 3), "\u2400\u241F\u2421"},
-      {"letters beyond ASCII stay as they are", "\xA3\xF3d\x9F", "\u0141\u00F3d\u017A"},
+      {"letters beyond ASCII stay as they are", "\xA3\xF3" "d\x9F", "\u0141\u00F3d\u017A"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
