@@ -123,8 +123,17 @@ TFinished Finish(TRunning& running) {
     ::close(running.Pipe);
     running.Pipe = -1;
   }
+  // A program that hangs (on a pipe without a reader, say) fails the test instead of holding it up.
   int status = 0;
-  while (::waitpid(running.Pid, &status, 0) < 0 && errno == EINTR) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (::waitpid(running.Pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the program hangs";
+      ::kill(running.Pid, SIGKILL);
+      ::waitpid(running.Pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   if (WIFEXITED(status)) finished.ExitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) finished.Signal = WTERMSIG(status);
