@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/platform/platform.h"
+#include "engine/user_locale.h"
 #include "ui/form1_layout.h"
 #include "ui/qt_front_end.h"
 

@@ -9,9 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "../packed_date.h"
-#include "../remap.h"
-
 namespace tolmar {
 
 // Which file a handle or a path names: device and inode (POSIX), volume serial and file index (Win32).
@@ -121,15 +118,21 @@ int StopRequestNumber();
 // The request's usual name ("SIGINT"), for the user.
 std::string StopRequestName(int number);
 
-// The user's regional settings: the numeric short date pattern and the number separators.
-struct TUserLocale {
-  TDatePattern ShortDate = TDatePattern::Iso();
-  TNumberSeparators Separators;
+// The user's regional settings as the system states them, before the engine reads them
+// (engine/user_locale.h). Read once: POSIX, the process locale after setlocale(LC_ALL, "");
+// Win32, GetLocaleInfoEx of the user's default locale.
+struct TLocaleSettings {
+  enum class TNotation { Strftime, Windows };
+  // The short date format in its system's notation: POSIX nl_langinfo(D_FMT) (none in the C
+  // locale, whose %m/%d/%y is an American default and no setting of the user's), Win32
+  // LOCALE_SSHORTDATE. Empty when there is none.
+  std::string ShortDate;
+  TNotation ShortDateNotation = TNotation::Strftime;
+  // The separators, where the system gives ones the program can show (POSIX: ASCII, or any
+  // under a UTF-8 locale); nullopt keeps the program's default.
+  std::optional<std::string> Decimal;
+  std::optional<std::string> Thousands;
 };
-
-// Read once from the operating system. POSIX: the process locale after setlocale(LC_ALL, "").
-// Win32: GetLocaleInfoEx of the user's default locale (short date, decimal and thousands separators).
-// A short date setting that is not numeric, or none at all, gives yyyy-MM-dd.
-TUserLocale UserLocale();
+TLocaleSettings UserLocaleSettings();
 
 }  // namespace tolmar

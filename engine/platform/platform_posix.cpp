@@ -301,20 +301,19 @@ bool IsAscii(const std::string& text) {
   return true;
 }
 
-TUserLocale ReadUserLocale() {
+TLocaleSettings ReadUserLocale() {
   std::setlocale(LC_ALL, "");
-  TUserLocale locale;
+  TLocaleSettings settings;
+  settings.ShortDateNotation = TLocaleSettings::TNotation::Strftime;
   // The C locale is no regional setting of the user's: its %m/%d/%y is an American default.
-  if (!IsCLocale(std::setlocale(LC_TIME, nullptr))) {
-    if (auto pattern = TDatePattern::FromStrftime(::nl_langinfo(D_FMT))) locale.ShortDate = *pattern;
-  }
+  if (!IsCLocale(std::setlocale(LC_TIME, nullptr))) settings.ShortDate = ::nl_langinfo(D_FMT);
   const bool utf8 = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
   const std::lconv* conv = std::localeconv();
   const std::string decimal = conv->decimal_point ? conv->decimal_point : ".";
   const std::string thousands = conv->thousands_sep ? conv->thousands_sep : "";
-  if (!decimal.empty() && (utf8 || IsAscii(decimal))) locale.Separators.Decimal = decimal;
-  locale.Separators.Thousands = utf8 || IsAscii(thousands) ? thousands : "";
-  return locale;
+  if (!decimal.empty() && (utf8 || IsAscii(decimal))) settings.Decimal = decimal;
+  settings.Thousands = utf8 || IsAscii(thousands) ? thousands : "";
+  return settings;
 }
 
 }  // namespace
@@ -359,11 +358,11 @@ std::string StopRequestName(int number) {
   }
 }
 
-TUserLocale UserLocale() {
+TLocaleSettings UserLocaleSettings() {
   static std::once_flag once;
-  static TUserLocale locale;
-  std::call_once(once, [] { locale = ReadUserLocale(); });
-  return locale;
+  static TLocaleSettings settings;
+  std::call_once(once, [] { settings = ReadUserLocale(); });
+  return settings;
 }
 
 }  // namespace tolmar

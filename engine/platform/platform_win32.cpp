@@ -298,18 +298,14 @@ std::optional<std::string> UserLocaleText(LCTYPE item) {
   return NarrowToUtf8(text);
 }
 
-TUserLocale ReadUserLocale() {
-  TUserLocale locale;
-  // Windows' short date pattern uses the tokens d, dd, M, MM, y, yy, yyyy and quoted text, as
-  // TDatePattern does; a setting with day or month names is not numeric and keeps yyyy-MM-dd.
-  if (const auto shortDate = UserLocaleText(LOCALE_SSHORTDATE)) {
-    if (auto pattern = TDatePattern::Parse(*shortDate)) locale.ShortDate = *pattern;
-  }
-  if (const auto decimal = UserLocaleText(LOCALE_SDECIMAL); decimal && !decimal->empty()) {
-    locale.Separators.Decimal = *decimal;
-  }
-  if (const auto thousands = UserLocaleText(LOCALE_STHOUSAND)) locale.Separators.Thousands = *thousands;
-  return locale;
+TLocaleSettings ReadUserLocale() {
+  TLocaleSettings settings;
+  // Windows' short date pattern uses the tokens d, dd, M, MM, y, yy, yyyy and quoted text.
+  settings.ShortDateNotation = TLocaleSettings::TNotation::Windows;
+  if (const auto shortDate = UserLocaleText(LOCALE_SSHORTDATE)) settings.ShortDate = *shortDate;
+  if (const auto decimal = UserLocaleText(LOCALE_SDECIMAL); decimal && !decimal->empty()) settings.Decimal = *decimal;
+  settings.Thousands = UserLocaleText(LOCALE_STHOUSAND);
+  return settings;
 }
 
 }  // namespace
@@ -361,11 +357,11 @@ std::string StopRequestName(int number) {
   }
 }
 
-TUserLocale UserLocale() {
+TLocaleSettings UserLocaleSettings() {
   static std::once_flag once;
-  static TUserLocale locale;
-  std::call_once(once, [] { locale = ReadUserLocale(); });
-  return locale;
+  static TLocaleSettings settings;
+  std::call_once(once, [] { settings = ReadUserLocale(); });
+  return settings;
 }
 
 }  // namespace tolmar

@@ -6,6 +6,7 @@
 
 #include "apps/window_editions.h"
 #include "engine/platform/platform.h"
+#include "engine/user_locale.h"
 
 namespace tolmar::testing {
 
