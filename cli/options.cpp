@@ -256,7 +256,8 @@ SOURCE is never changed.
                          stand (default: your short date format)
   --overwrite            replace DESTINATION if it exists (without it the run is refused)
   --dry-run              every check and step, the same log and notices, but no DESTINATION
-                         is created or changed
+                         is created or changed; it fails where creating DESTINATION would
+                         (a missing folder, a folder that may not be written)
   --verify               compare the existing DESTINATION with what this run would write and
                          name the first record (counted from 1) and byte (counted from 0 in the
                          record) that differ; DESTINATION is never changed
@@ -267,7 +268,7 @@ Standard output carries the log, one line per record. Standard error carries the
 the checks' messages and a failure, one line each.
 
 SOURCE must be a regular file, and DESTINATION one or nothing yet: pipes, devices and folders
-are refused. Without --overwrite, a DESTINATION that another program creates meanwhile is left
+are refused. --dry-run and --verify open SOURCE for reading only. Without --overwrite, a DESTINATION that another program creates meanwhile is left
 alone. While DESTINATION is written, a second run of these tools cannot write it (a lock that
 binds only them). Standard output and standard error may not be SOURCE or DESTINATION.
 
