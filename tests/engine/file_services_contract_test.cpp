@@ -186,6 +186,82 @@ TEST_P(FileServicesContract, FileExistsMeansAFileNotAFolder) {
   EXPECT_FALSE(files().FileExists(""));
 }
 
+TEST_P(FileServicesContract, KindOfTellsFilesFromFoldersAndAbsence) {
+  testing::WriteBytes(path, {});
+  std::filesystem::create_directory(folder.Path("folder"));
+  EXPECT_EQ(files().KindOf(path), TFileKind::Regular) << "an empty file is a file";
+  EXPECT_EQ(files().KindOf(folder.Path("folder")), TFileKind::Folder);
+  EXPECT_EQ(files().KindOf(folder.Path("none.dat")), TFileKind::Missing);
+  EXPECT_EQ(files().KindOf(folder.Path("none/none.dat")), TFileKind::Missing);
+}
+
+// Exclusive creation: a new file starts empty; a file that is there is never opened, let alone emptied.
+TEST_P(FileServicesContract, CreateNewNeverTakesAFileThatIsThere) {
+  const Bytes theirs = Pattern(10, 7);
+  testing::WriteBytes(path, theirs);
+  try {
+    files().CreateNew(path);
+    ADD_FAILURE() << "created over an existing file";
+  } catch (const TIoError& error) {
+    EXPECT_EQ(error.Kind(), TIoErrorKind::FileExists);
+    EXPECT_NE(error.OsCode(), 0);
+  }
+  EXPECT_EQ(testing::ReadBytes(path), theirs);
+
+  const std::string fresh = folder.Path("fresh.dat");
+  auto file = files().CreateNew(fresh);
+  EXPECT_EQ(file->Size(), 0u);
+  EXPECT_EQ(file->Write(theirs.data(), theirs.size()), theirs.size());
+  file->Close();
+  EXPECT_EQ(testing::ReadBytes(fresh), theirs);
+}
+
+// The lock of a run that writes: a second handle cannot take it until the first is closed, and
+// plain reads and writes through the second handle are not stopped by it.
+TEST_P(FileServicesContract, TheWritingLockHoldsOffASecondRunOnly) {
+  const Bytes record = Pattern(kRecord, 3);
+  testing::WriteBytes(path, record);
+  auto first = files().OpenOrCreate(path);
+  ASSERT_TRUE(first->LockForWriting());
+  auto second = files().OpenExisting(path);
+  EXPECT_FALSE(second->LockForWriting());
+  Bytes read(kRecord);
+  EXPECT_EQ(second->Read(read.data(), kRecord), kRecord) << "the records are not locked";
+  EXPECT_EQ(read, record);
+  EXPECT_EQ(second->Write(record.data(), kRecord), kRecord);
+  first->Close();
+  EXPECT_TRUE(second->LockForWriting()) << "the lock ends with the handle that held it";
+  second->Close();
+}
+
+// What creating a file would meet, found without creating it.
+TEST_P(FileServicesContract, CheckCreatableCreatesNothing) {
+  std::filesystem::create_directory(folder.Path("folder"));
+  testing::WriteBytes(path, {});
+  EXPECT_NO_THROW(files().CheckCreatable(folder.Path("new.dat")));
+  EXPECT_NO_THROW(files().CheckCreatable(path));
+  struct Case {
+    const char* name;
+    std::string path;
+    TIoErrorKind kind;
+  };
+  const Case cases[] = {
+      {"a missing folder", folder.Path("none/a.dat"), TIoErrorKind::InvalidFilename},
+      {"a folder as the file", folder.Path("folder"), TIoErrorKind::AccessDenied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      files().CheckCreatable(c.path);
+      ADD_FAILURE() << "no failure found";
+    } catch (const TIoError& error) {
+      EXPECT_EQ(error.Kind(), c.kind);
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("new.dat")));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("none")));
+}
+
 TEST_P(FileServicesContract, TwoNamesOfOneFileHaveOneIdentity) {
   testing::WriteBytes(path, Pattern(10, 0));
   testing::WriteBytes(folder.Path("other.dat"), Pattern(10, 0));
