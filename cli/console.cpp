@@ -1,6 +1,9 @@
 // The command line's two output streams and its progress line.
 #include "cli/console.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace tolmar::cli {
 
 namespace {
@@ -28,6 +31,9 @@ TConsole::TConsole(std::FILE* output, std::FILE* error, bool showProgress, bool 
 TConsole::~TConsole() { Finish(); }
 
 void TConsole::LogLine(std::string_view line) {
+  ++linesGiven_;
+  if (outputFailed_) return;
+  ++bufferedLines_;
   buffer_ += line;
   buffer_ += '\n';
   if (buffer_.size() >= kOutputBufferSize) FlushOutput();
@@ -73,9 +79,17 @@ void TConsole::FlushOutput() {
   if (buffer_.empty()) return;
   // On a shared screen the log lines must start at the left edge, not after the progress text.
   if (outputIsTerminal_) EraseProgress();
-  if (std::fwrite(buffer_.data(), 1, buffer_.size(), output_) != buffer_.size()) outputFailed_ = true;
-  if (std::fflush(output_) != 0) outputFailed_ = true;
+  errno = 0;
+  const bool written = std::fwrite(buffer_.data(), 1, buffer_.size(), output_) == buffer_.size() &&
+                       std::fflush(output_) == 0;
+  if (written) {
+    linesWritten_ += bufferedLines_;
+  } else if (!outputFailed_) {
+    outputFailed_ = true;
+    outputFailure_ = errno != 0 ? std::strerror(errno) : "a write error";
+  }
   buffer_.clear();
+  bufferedLines_ = 0;
 }
 
 void TConsole::DrawProgress() {

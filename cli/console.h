@@ -38,8 +38,14 @@ class TConsole {
   void RecordDone();
   // Erases the progress line and writes out the log.
   void Finish();
-  // Writing the log failed (a full disk, a closed pipe).
+  // Writing the log failed (a full disk, a closed pipe). From then on log lines are dropped:
+  // the run is never held up or ended by a log that cannot be written.
   bool OutputFailed() const { return outputFailed_; }
+  // Why it failed, in the system's words ("Broken pipe").
+  const std::string& OutputFailure() const { return outputFailure_; }
+  // Log lines handed in, and those of them that went out whole before any failure.
+  std::uint64_t LinesGiven() const { return linesGiven_; }
+  std::uint64_t LinesWritten() const { return linesWritten_; }
 
   static constexpr std::chrono::milliseconds kProgressDelay{700};
   static constexpr std::chrono::milliseconds kProgressInterval{250};
@@ -55,7 +61,11 @@ class TConsole {
   bool outputIsTerminal_;
   TClock clock_;
   std::string buffer_;
+  std::uint64_t bufferedLines_ = 0;
+  std::uint64_t linesGiven_ = 0;
+  std::uint64_t linesWritten_ = 0;
   bool outputFailed_ = false;
+  std::string outputFailure_;
   std::uint64_t total_ = 0;
   std::uint64_t done_ = 0;
   std::chrono::steady_clock::time_point started_{};

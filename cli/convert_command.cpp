@@ -2,6 +2,7 @@
 #include "cli/convert_command.h"
 
 #include "cli/record_fields.h"
+#include "engine/control_pictures.h"
 #include "engine/file_pair_checks.h"
 #include "engine/run_error.h"
 
@@ -11,15 +12,21 @@ namespace {
 
 std::string Prefixed(std::string_view text) { return std::string(kProgramName) + ": " + std::string(text); }
 
+// A path as the user is shown it: quoted, its control characters as pictures, so that blanks
+// and line breaks around a name can be seen.
+std::string Shown(std::string_view path) { return "\"" + WithControlPictures(path) + "\""; }
+
 // The checks' boxes as lines on standard error. The one question, whether to replace an
 // existing destination, is answered by the mode: nobody is there to answer it.
 class ConsoleMessageBoxes final : public IMessageBoxes {
  public:
-  ConsoleMessageBoxes(TConsole& console, TDestinationMode mode) : console_(console), mode_(mode) {}
+  ConsoleMessageBoxes(TConsole& console, const TConvertOptions& options, IFileServices& files)
+      : console_(console), mode_(options.Mode), destination_(options.Destination), files_(files) {}
 
   TBoxAnswer Show(const TMessageBox& box) override {
     if (box.Buttons == TBoxButtons::Ok) {
       console_.ErrorLine(box.Text);
+      if (!box.Detail.empty()) console_.ErrorLine(Prefixed(box.Detail));
       return TBoxAnswer::Ok;
     }
     switch (mode_) {
@@ -28,7 +35,14 @@ class ConsoleMessageBoxes final : public IMessageBoxes {
         return TBoxAnswer::Yes;
       case TDestinationMode::Overwrite:
         console_.ErrorLine(box.Text);
-        console_.ErrorLine(Prefixed("yes (--overwrite): the destination is replaced"));
+        // The run opens the name as it was given, blanks and control characters included.
+        if (files_.FileExists(destination_) || TrimControlsAndBlanks(destination_) == destination_) {
+          console_.ErrorLine(Prefixed("yes (--overwrite): the destination is replaced: " + Shown(destination_)));
+        } else {
+          console_.ErrorLine(Prefixed("yes (--overwrite): " + Shown(destination_) +
+                                      " is created; the file named without the blanks and control characters "
+                                      "around it is left as it is"));
+        }
         return TBoxAnswer::Yes;
       case TDestinationMode::DryRun:
         console_.ErrorLine(box.Text);
@@ -45,12 +59,15 @@ class ConsoleMessageBoxes final : public IMessageBoxes {
  private:
   TConsole& console_;
   TDestinationMode mode_;
+  std::string destination_;
+  IFileServices& files_;
 };
 
 // The run's front end: the log to standard output, the notices to standard error as they come.
 class ConsoleRunHost final : public IRunHost {
  public:
-  ConsoleRunHost(TConsole& console, TCalendarDate cutoff) : console_(console), cutoff_(cutoff) {}
+  ConsoleRunHost(TConsole& console, TCalendarDate cutoff, const std::function<int()>& stopRequest)
+      : console_(console), cutoff_(cutoff), stopRequest_(stopRequest) {}
 
   TCalendarDate CutoffDate() override { return cutoff_; }
   void AppendLogLine(std::string_view utf8Line) override {
@@ -58,11 +75,62 @@ class ConsoleRunHost final : public IRunHost {
     console_.RecordDone();  // every record gives exactly one line
   }
   void ShowNotice(std::string_view utf8Text) override { console_.ErrorLine(utf8Text); }
+  bool StopRequested() override { return stopRequest_() != 0; }
 
  private:
   TConsole& console_;
   TCalendarDate cutoff_;
+  const std::function<int()>& stopRequest_;
 };
+
+// Standard output or standard error aimed at the source or the destination would write the log
+// or the messages into a record file.
+struct TStreamRefusal {
+  std::string Text;
+  bool OutputAimed = false;
+  bool ErrorAimed = false;
+};
+
+std::optional<TStreamRefusal> StreamAimedAtAFile(const TConvertOptions& options,
+                                                 const TCommandEnvironment& environment, IFileServices& files) {
+  const auto aimedAt = [&](const std::optional<TFileIdentity>& stream) -> const std::string* {
+    if (!stream) return nullptr;
+    for (const std::string* path : {&options.Source, &options.Destination}) {
+      for (const std::string& name : {*path, std::string(TrimControlsAndBlanks(*path))}) {
+        if (files.IdentityOf(name) == *stream) return path;
+      }
+    }
+    return nullptr;
+  };
+  const std::string* output = aimedAt(environment.Output);
+  const std::string* error = aimedAt(environment.Error);
+  if (output == nullptr && error == nullptr) return std::nullopt;
+  const bool outputFirst = output != nullptr;
+  const std::string* path = outputFirst ? output : error;
+  const std::string file = path == &options.Source ? "the source" : "the destination";
+  const std::string text =
+      outputFirst ? "standard output is " + file + " file " + Shown(*path) + ": the log would be written into its records"
+                  : "standard error is " + file + " file " + Shown(*path) +
+                        ": the messages would be written into its records";
+  return TStreamRefusal{Prefixed(text + "; send it elsewhere"), output != nullptr, error != nullptr};
+}
+
+std::string InterruptedText(const TRunSummary& summary, TDestinationMode mode, const std::string& requestName) {
+  const std::string records = std::to_string(summary.RecordsWritten) +
+                              (summary.RecordsWritten == 1 ? " whole record" : " whole records");
+  switch (mode) {
+    case TDestinationMode::DryRun:
+      return Prefixed("interrupted by " + requestName + " after " + records + "; nothing was written (--dry-run)");
+    case TDestinationMode::Verify:
+      return Prefixed("interrupted by " + requestName + " after " + records +
+                      " compared; the destination was not changed");
+    case TDestinationMode::Create:
+    case TDestinationMode::Overwrite:
+      break;
+  }
+  return Prefixed("interrupted by " + requestName + ": the destination holds the " + records +
+                  " written before it, and the log their lines");
+}
 
 // The whole records of the source, for the progress line; 0 when it cannot be told.
 std::uint64_t RecordsInSource(IFileServices& files, const std::string& source, std::size_t recordSize) {
@@ -128,17 +196,31 @@ std::string VerifyText(const TComparingFileServices& comparison, const TRecordPr
     return Prefixed("differs: the destination has " + Plural(size - written, "byte", "bytes") + " more after the " +
                     Plural(recordsWritten, "record", "records") + " this run writes");
   }
+  if (recordsWritten == 0) return Prefixed("identical: the destination is empty, and this run writes no records");
   return Prefixed("identical: " + (recordsWritten == 1 ? std::string("the one record matches")
                                                         : "all " + std::to_string(recordsWritten) + " records match") +
                   " byte for byte");
 }
 
-int RunConvertCommand(const TConvertOptions& options, TConsole& console, IFileServices& files) {
+int RunConvertCommand(const TConvertOptions& options, TConsole& console, IFileServices& files,
+                      const TCommandEnvironment& environment) {
   const TRecordProfile& profile = *options.Edition->Profile;
-  ConsoleMessageBoxes boxes(console, options.Mode);
-  if (!ValidateFilePair(options.Source, options.Destination, boxes, files)) return kExitRefused;
+  if (const auto refusal = StreamAimedAtAFile(options, environment, files)) {
+    // Standard error aimed at a file takes no message either: standard output does, unless
+    // it is aimed at one too.
+    if (!refusal->ErrorAimed) {
+      console.ErrorLine(refusal->Text);
+    } else if (!refusal->OutputAimed) {
+      console.LogLine(refusal->Text);
+      console.Finish();
+    }
+    return kExitRefused;
+  }
+  ConsoleMessageBoxes boxes(console, options, files);
+  const TFilePairCheck check = ValidateFilePair(options.Source, options.Destination, boxes, files);
+  if (!check) return kExitRefused;
   if (options.Mode == TDestinationMode::Verify && !files.FileExists(options.Destination)) {
-    console.ErrorLine(Prefixed("--verify: there is no destination to compare with: " + options.Destination));
+    console.ErrorLine(Prefixed("--verify: there is no destination to compare with: " + WithControlPictures(options.Destination)));
     return kExitRefused;
   }
 
@@ -148,16 +230,28 @@ int RunConvertCommand(const TConvertOptions& options, TConsole& console, IFileSe
                             : options.Mode == TDestinationMode::Verify ? static_cast<IFileServices&>(comparing)
                                                                        : files;
   console.BeginProgress(console.ShowsProgress() ? RecordsInSource(files, options.Source, profile.RecordSize) : 0);
-  ConsoleRunHost host(console, options.Cutoff);
+  ConsoleRunHost host(console, options.Cutoff, environment.StopRequest);
   // The edition without rules hands none: its profile has no remapping step to use them.
   const TRemapRule noRule{};
   const bool rules = options.Edition->HasRules;
-  const TRunSummary summary = RunConversion(options.Source, options.Destination, profile,
-                                            rules ? options.Rule1 : noRule, rules ? options.Rule2 : noRule,
-                                            options.DatePattern, host, runFiles);
+  const auto run = [&](TDestinationOpening opening) {
+    return RunConversion(options.Source, options.Destination, profile, rules ? options.Rule1 : noRule,
+                         rules ? options.Rule2 : noRule, options.DatePattern, host, runFiles, opening);
+  };
+  TRunSummary summary = run(check.DestinationExists ? TDestinationOpening::Replace : TDestinationOpening::CreateNew);
+  // Another program created the destination after the checks: the question is asked as if the
+  // checks had found it, and nothing was written before it.
+  if (summary.DestinationAppeared) {
+    if (!AskToReplaceDestination(boxes)) return kExitRefused;
+    summary = run(TDestinationOpening::Replace);
+  }
 
   int status = kExitCompleted;
-  if (!summary.Completed) {
+  if (summary.Interrupted) {
+    const int request = environment.StopRequest();
+    console.ErrorLine(InterruptedText(summary, options.Mode, environment.StopRequestName(request)));
+    status = kExitSignalBase + request;
+  } else if (!summary.Completed) {
     console.ErrorLine(StandardErrorReportText(summary.FailureText));
     status = kExitFailed;
     // A difference found before the failure is still a fact worth knowing.
@@ -172,7 +266,14 @@ int RunConvertCommand(const TConvertOptions& options, TConsole& console, IFileSe
   }
   if (options.Summary) console.ErrorLine(SummaryText(summary));
   console.Finish();
-  if (console.OutputFailed()) console.ErrorLine(Prefixed("the log could not be written to standard output"));
+  if (console.OutputFailed()) {
+    // The run was not stopped for its log: it went on to its end without it.
+    console.ErrorLine(Prefixed("the log was lost: standard output could not be written (" + console.OutputFailure() +
+                               "); it holds at most " + std::to_string(console.LinesWritten()) + " of the " +
+                               std::to_string(console.LinesGiven()) +
+                               " lines, and the run went on to its end without the rest"));
+    if (status == kExitCompleted) status = kExitLogLost;
+  }
   return status;
 }
 

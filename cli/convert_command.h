@@ -2,6 +2,8 @@
 // and the exit status.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "cli/console.h"
@@ -16,10 +18,24 @@ enum TExitStatus : int {
   kExitFailed = 1,     // a failure ended the run
   kExitRefused = 2,    // refused before any file was opened: a usage error or a failed check
   kExitDiffers = 3,    // --verify: the destination differs from what the run writes
+  kExitLogLost = 4,    // the run ended normally, but its log could not be written to standard output
+  // A run stopped by a signal exits with 128 + the signal's number, as a shell reports it.
+  kExitSignalBase = 128,
+};
+
+// What the command learns from the process around it; a test double leaves it as it is.
+struct TCommandEnvironment {
+  // The regular files standard output and standard error write to, where they are files.
+  std::optional<TFileIdentity> Output;
+  std::optional<TFileIdentity> Error;
+  // The number of the first stop request (a signal) that came, 0 while none came.
+  std::function<int()> StopRequest = [] { return 0; };
+  std::function<std::string(int)> StopRequestName = [](int number) { return "signal " + std::to_string(number); };
 };
 
 // Runs the command with the given file services (the system's, or a test double).
-int RunConvertCommand(const TConvertOptions& options, TConsole& console, IFileServices& files);
+int RunConvertCommand(const TConvertOptions& options, TConsole& console, IFileServices& files,
+                      const TCommandEnvironment& environment = {});
 
 // The --summary line of a run.
 std::string SummaryText(const TRunSummary& summary);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/run_error.h"
+
 namespace tolmar::cli {
 
 namespace {
@@ -80,7 +82,14 @@ class ComparingFile final : public IFile {
 }  // namespace
 
 std::unique_ptr<IFile> TDiscardingFileServices::OpenOrCreate(const std::string& path) {
+  system_.CheckCreatable(path);
   return std::make_unique<DiscardingFile>(system_.IdentityOf(path).value_or(kNoFile));
+}
+
+// A file that appeared after the checks meets the dry run as it would meet the run.
+std::unique_ptr<IFile> TDiscardingFileServices::CreateNew(const std::string& path) {
+  if (system_.FileExists(path)) throw TIoError(TIoErrorKind::FileExists, 0);
+  return OpenOrCreate(path);
 }
 
 std::unique_ptr<IFile> TComparingFileServices::OpenOrCreate(const std::string& path) {

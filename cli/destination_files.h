@@ -1,5 +1,6 @@
 // File services for runs that never write their destination: --dry-run discards what the run
-// writes, --verify compares it with the existing destination. The source is the system's own.
+// writes, --verify compares it with the existing destination. Neither writes the source either,
+// so both open it for reading only: a read-only source works, and no writer's close touches it.
 #pragma once
 
 #include <cstdint>
@@ -12,18 +13,21 @@
 namespace tolmar::cli {
 
 // Passes everything to the system except the destination, which is a sink of the run's bytes.
-// Nothing under the destination's path is created, opened or changed.
+// Nothing under the destination's path is created, opened or changed; but what creating it would
+// meet (a missing folder, a folder that may not be written) fails the dry run as it fails the run.
 class TDiscardingFileServices final : public IFileServices {
  public:
   explicit TDiscardingFileServices(IFileServices& system) : system_(system) {}
 
   bool FileExists(const std::string& path) override { return system_.FileExists(path); }
+  TFileKind KindOf(const std::string& path) override { return system_.KindOf(path); }
   std::optional<TFileIdentity> IdentityOf(const std::string& path) override { return system_.IdentityOf(path); }
-  std::unique_ptr<IFile> OpenExisting(const std::string& path) override { return system_.OpenExisting(path); }
+  std::unique_ptr<IFile> OpenExisting(const std::string& path) override { return system_.OpenForReading(path); }
   std::unique_ptr<IFile> OpenForReading(const std::string& path) override { return system_.OpenForReading(path); }
   // The sink takes the identity of an existing file under path, so the run's same-file
   // test still sees a destination that is the source under another name.
   std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override;
+  std::unique_ptr<IFile> CreateNew(const std::string& path) override;
 
  private:
   IFileServices& system_;
@@ -48,10 +52,13 @@ class TComparingFileServices final : public IFileServices {
   explicit TComparingFileServices(IFileServices& system) : system_(system) {}
 
   bool FileExists(const std::string& path) override { return system_.FileExists(path); }
+  TFileKind KindOf(const std::string& path) override { return system_.KindOf(path); }
   std::optional<TFileIdentity> IdentityOf(const std::string& path) override { return system_.IdentityOf(path); }
-  std::unique_ptr<IFile> OpenExisting(const std::string& path) override { return system_.OpenExisting(path); }
+  std::unique_ptr<IFile> OpenExisting(const std::string& path) override { return system_.OpenForReading(path); }
   std::unique_ptr<IFile> OpenForReading(const std::string& path) override { return system_.OpenForReading(path); }
   std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override;
+  // The comparison needs the existing file: it is opened for reading as OpenOrCreate does.
+  std::unique_ptr<IFile> CreateNew(const std::string& path) override { return OpenOrCreate(path); }
 
   // The first difference among the bytes the run wrote, if any.
   const std::optional<TDifference>& FirstDifference() const { return comparison_.First; }

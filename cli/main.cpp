@@ -11,6 +11,8 @@
 int main(int argc, char** argv) {
   using namespace tolmar;
   using namespace tolmar::cli;
+  // Before any file is opened: a closed standard stream would lend its number to the source.
+  EnsureStandardStreamsOpen();
   PrepareConsoleForUtf8();
   const std::vector<std::string> arguments = Utf8Arguments(argc, argv);
   const TCommandLine commandLine = ParseCommandLine(arguments, UserLocale());
@@ -29,9 +31,16 @@ int main(int argc, char** argv) {
     case TCommandLine::TAction::Preview:
       break;
   }
+  // A signal stops the run between two records; a log nobody reads no longer ends it.
+  WatchStopRequests();
   TConsole console(stdout, stderr, IsTerminal(TStandardStream::Error), IsTerminal(TStandardStream::Output));
   if (commandLine.Action == TCommandLine::TAction::Preview) {
     return RunPreviewCommand(commandLine.Options, console, SystemFileServices());
   }
-  return RunConvertCommand(commandLine.Options, console, SystemFileServices());
+  TCommandEnvironment environment;
+  environment.Output = StandardStreamIdentity(TStandardStreamNumber::Output);
+  environment.Error = StandardStreamIdentity(TStandardStreamNumber::Error);
+  environment.StopRequest = &StopRequestNumber;
+  environment.StopRequestName = &StopRequestName;
+  return RunConvertCommand(commandLine.Options, console, SystemFileServices(), environment);
 }

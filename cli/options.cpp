@@ -1,7 +1,10 @@
 // Reading the command line: every mistake is a usage error, found before any file is touched.
 #include "cli/options.h"
 
+#include <algorithm>
 #include <optional>
+
+#include "engine/control_pictures.h"
 
 #ifndef TOLMAR_VERSION
 #define TOLMAR_VERSION "0"
@@ -89,6 +92,9 @@ TCommandLine ParseCommandLine(std::span<const std::string> arguments, const TUse
     const std::optional<std::string> attached =
         equals == std::string::npos ? std::nullopt : std::optional<std::string>(argument.substr(equals + 1));
 
+    if (name == "--help" || name == "-h" || name == "--version") {
+      return usageError(name + " takes no value");  // a bare one was answered above
+    }
     if (name == "--overwrite" || name == "--dry-run" || name == "--verify" || name == "--summary" ||
         name == "--preview") {
       if (attached) return usageError(name + " takes no value");
@@ -151,6 +157,14 @@ TCommandLine ParseCommandLine(std::span<const std::string> arguments, const TUse
   }
   options.DatePattern = locale.ShortDate;
   if (datePattern) {
+    // Every record is one line of the log: a date that breaks it, or drives the terminal, is refused.
+    const auto control = std::find_if(datePattern->begin(), datePattern->end(), [](char c) {
+      return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7F;
+    });
+    if (control != datePattern->end()) {
+      return usageError("--date-format: " + Quoted(WithControlPictures(*datePattern)) +
+                        " holds a control character; the log has one line per record");
+    }
     const auto pattern = TDatePattern::Parse(*datePattern);
     if (!pattern) {
       return usageError("--date-format: " + Quoted(*datePattern) +
@@ -204,7 +218,8 @@ SOURCE is never changed.
                          stand (default: your short date format)
   --overwrite            replace DESTINATION if it exists (without it the run is refused)
   --dry-run              every check and step, the same log and notices, but no DESTINATION
-                         is created or changed
+                         is created or changed; it fails where creating DESTINATION would
+                         (a missing folder, a folder that may not be written)
   --verify               compare the existing DESTINATION with what this run would write and
                          name the first record (counted from 1) and byte (counted from 0 in the
                          record) that differ; DESTINATION is never changed
@@ -221,10 +236,19 @@ SOURCE is never changed.
 Standard output carries the log, one line per record (with --preview, the report). Standard
 error carries the notices, the checks' messages and a failure, one line each.
 
+SOURCE must be a regular file, and DESTINATION one or nothing yet: pipes, devices and folders
+are refused. --dry-run, --verify and --preview open SOURCE for reading only. Without
+--overwrite, a DESTINATION that another program creates meanwhile is left alone. While
+DESTINATION is written, a second run of these tools cannot write it (a lock that binds only
+them). Standard output and standard error may not be SOURCE or DESTINATION.
+
 Exit status: 0 the run ended normally (--verify: the files are identical); 1 a failure ended
-the run; 2 refused before any file was opened (a usage error or a failed check);
-3 --verify found a difference. --preview: 0 the report was made, 1 SOURCE could not be read,
-2 a usage error.
+the run; 2 refused, nothing written (a usage error or a failed check); 3 --verify found a
+difference; 4 the run ended normally, but its log could not be written to standard output
+(the run goes on without it: a closed pipe, a full disk); 128+N interrupted by signal N
+(SIGINT, SIGTERM, SIGHUP): stopped between two records, DESTINATION holds the whole
+records written so far and the log their lines. --preview: 0 the report was made, 1 SOURCE
+could not be read, 2 a usage error.
 )";
 }
 

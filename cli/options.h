@@ -7,7 +7,7 @@
 
 #include "documents/editions.h"
 #include "engine/packed_date.h"
-#include "engine/platform/platform.h"
+#include "engine/user_locale.h"
 #include "engine/remap.h"
 
 namespace tolmar::cli {

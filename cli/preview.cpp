@@ -253,6 +253,7 @@ class PreviewFileServices final : public IFileServices {
   std::unique_ptr<IFile> OpenOrCreate(const std::string&) override {
     return std::make_unique<LookingSink>(recordSize_, looker_);
   }
+  std::unique_ptr<IFile> CreateNew(const std::string& path) override { return OpenOrCreate(path); }
 
  private:
   IFileServices& system_;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "control_pictures.h"
 #include "file_pair_checks.h"
 #include "run_error.h"
 #include "windows1250.h"
@@ -21,9 +22,10 @@ namespace {
 class CountingNotices final : public INotices {
  public:
   CountingNotices(INotices& target, std::uint64_t& count) : target_(target), count_(count) {}
+  // A notice quotes a record's number: one line, whatever bytes it holds.
   void ShowNotice(std::string_view text) override {
     ++count_;
-    target_.ShowNotice(text);
+    target_.ShowNotice(WithControlPictures(text));
   }
 
  private:
@@ -63,7 +65,10 @@ void BuildLogLine(std::string& line, std::string_view prefix, TConstRecordBytes 
   const std::size_t length = record[profile.NumberOffset];
   assert(profile.NumberOffset + 1 + length <= record.size() && "number runs past the record");
   const auto* characters = reinterpret_cast<const char*>(record.data() + profile.NumberOffset + 1);
+  const std::size_t numberStart = line.size();
   AppendWindows1250(line, std::string_view(characters, length));
+  // One record, one line: a control byte of the number is shown, never obeyed.
+  ReplaceControlsWithPictures(line, numberStart);
 }
 
 void ApplyConvertedSteps(TConstRecordBytes source, TRecordBytes destination, const TRecordProfile& profile,
@@ -97,7 +102,8 @@ std::string LogLine(std::string_view prefix, TConstRecordBytes record, const TRe
 
 TRunSummary RunConversion(const std::string& sourcePath, const std::string& destinationPath,
                           const TRecordProfile& profile, const TRemapRule& rule1, const TRemapRule& rule2,
-                          const TDatePattern& datePattern, IRunHost& host, IFileServices& files) {
+                          const TDatePattern& datePattern, IRunHost& host, IFileServices& files,
+                          TDestinationOpening opening) {
   TRunSummary summary;
   CountingNotices notices(host, summary.NoticesShown);
   std::unique_ptr<IFile> source;
@@ -109,13 +115,26 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
   std::string line;  // the log line being built; its room is reused, and bounded by the longest line
   try {
     source = files.OpenExisting(sourcePath);
-    destination = files.OpenOrCreate(destinationPath);
-    // Opened without emptying it first: if both paths lead to one file, the source survives.
+    try {
+      destination = opening == TDestinationOpening::CreateNew ? files.CreateNew(destinationPath)
+                                                               : files.OpenOrCreate(destinationPath);
+    } catch (const TIoError& failure) {
+      summary.DestinationAppeared = failure.Kind() == TIoErrorKind::FileExists;
+      throw;
+    }
+    // Opened without emptying it first: if both paths lead to one file, the source survives;
+    // and a file that another run is writing is left to it, untouched.
     if (destination->Identity() == source->Identity()) throw TRunError(std::string(kSameFileText));
+    if (!destination->LockForWriting()) throw TRunError(std::string(kDestinationLockedText));
     destination->Truncate(0);
     writing = true;
 
     while (!SourceExhausted(*source, summary.RecordsRead, profile.RecordSize, summary.TrailingBytes)) {
+      // Between two records: the destination holds whole records only, the log their lines.
+      if (host.StopRequested()) {
+        summary.Interrupted = true;
+        break;
+      }
       if (source->Read(sourceRecord.data(), profile.RecordSize) != profile.RecordSize) {
         throw TIoError(TIoErrorKind::ReadBeyondEnd, 0);
       }
@@ -138,6 +157,7 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
 
     Release(source);
     Release(destination);
+    if (summary.Interrupted) return summary;
   } catch (const TRunError& failure) {
     summary.FailureText = failure.Text();
     // A write that stored part of a record leaves no half record behind.

@@ -23,7 +23,14 @@ class IRunHost : public INotices {
   virtual TCalendarDate CutoffDate() = 0;
   // Appends one line (UTF-8, no line break) to the log.
   virtual void AppendLogLine(std::string_view utf8Line) = 0;
+  // Asked before each record: true ends the run there, with the files closed and the records
+  // written so far whole. A window never asks to stop; a command line does on a signal.
+  virtual bool StopRequested() { return false; }
 };
+
+// How the run gets its destination: the checks found a file there (replaced), or none (created
+// anew, and a file that appeared since is not replaced: the run ends with DestinationAppeared).
+enum class TDestinationOpening { Replace, CreateNew };
 
 struct TRunSummary {
   bool Completed = false;     // ended normally
@@ -34,19 +41,26 @@ struct TRunSummary {
   std::uint64_t RecordsUnchanged = 0;
   std::uint64_t NoticesShown = 0;
   std::uint64_t TrailingBytes = 0;  // the part of a record after the last whole one, never read
+  bool Interrupted = false;          // stopped on the host's request, between two records
+  bool DestinationAppeared = false;  // CreateNew found a file: nothing was written, nothing replaced
 };
 
 // The log line of a record: prefix, date text, one blank, the identifier where the layout
-// has one, then the number's bytes (as many as its length byte says) decoded from Windows-1250.
+// has one, then the number's bytes (as many as its length byte says) decoded from Windows-1250,
+// its control characters shown as their pictures (U+2400 + code) so that the line stays one line.
 // Throws TRunError "Invalid argument to date encode" for a date that is not a calendar date.
 std::string LogLine(std::string_view prefix, TConstRecordBytes record, const TRecordProfile& profile,
                     const TDatePattern& datePattern);
 
-// Performs a run with the paths exactly as given. Returns when it has ended, normally or by
-// its first failure. On a failure both files are closed and the destination holds exactly the
-// whole records written before it. The source is opened for reading and writing but never written.
+// Performs a run with the paths exactly as given. Returns when it has ended, normally, by its
+// first failure or on the host's request to stop. Then both files are closed and the destination
+// holds exactly the whole records written. The source is opened for reading and writing but never
+// written. The destination is locked against other runs while it is written; one that another
+// run holds is refused before anything in it changes. Notices reach the host with their control
+// characters shown as pictures, as the log lines do.
 TRunSummary RunConversion(const std::string& sourcePath, const std::string& destinationPath,
                           const TRecordProfile& profile, const TRemapRule& rule1, const TRemapRule& rule2,
-                          const TDatePattern& datePattern, IRunHost& host, IFileServices& files);
+                          const TDatePattern& datePattern, IRunHost& host, IFileServices& files,
+                          TDestinationOpening opening = TDestinationOpening::Replace);
 
 }  // namespace tolmar

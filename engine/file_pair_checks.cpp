@@ -5,10 +5,30 @@ namespace tolmar {
 
 namespace {
 
-void Warn(IMessageBoxes& boxes, std::string_view text) {
+void Warn(IMessageBoxes& boxes, std::string_view text, std::string detail = {}) {
   boxes.Show(TMessageBox{std::string(text), std::string(kErrorCaption), TBoxIcon::Warning, TBoxButtons::Ok,
-                         TBoxAnswer::Ok});
+                         TBoxAnswer::Ok, std::move(detail)});
 }
+
+bool IsThereButNoFile(TFileKind kind) { return kind != TFileKind::Missing && kind != TFileKind::Regular; }
+
+// The checks name the trimmed text, the run opens the text as it stands: whatever is under the
+// latter and is not a file counts first, then what is under the trimmed text.
+TFileKind KindOfEither(IFileServices& files, const std::string& trimmed, std::string_view asOpened) {
+  if (asOpened != trimmed) {
+    const TFileKind kind = files.KindOf(std::string(asOpened));
+    if (IsThereButNoFile(kind)) return kind;
+  }
+  return files.KindOf(trimmed);
+}
+
+std::string NotARegularFile(std::string_view which, TFileKind kind) {
+  if (kind == TFileKind::NameTooLong) {
+    return std::string(which) + "'s name is longer than the system looks up; no file can be opened under it";
+  }
+  return std::string(which) + " is " + std::string(FileKindText(kind)) + ", not a regular file";
+}
+
 
 bool IsSameFile(IFileServices& files, const std::string& source, const std::string& destination) {
   const auto sourceId = files.IdentityOf(source);
@@ -24,32 +44,57 @@ std::string_view TrimControlsAndBlanks(std::string_view text) {
   return text;
 }
 
-bool ValidateFilePair(std::string_view sourceText, std::string_view destinationText, IMessageBoxes& boxes,
-                      IFileServices& files, std::string_view unchosenPathText) {
+std::string_view FileKindText(TFileKind kind) {
+  switch (kind) {
+    case TFileKind::Missing: return "missing";
+    case TFileKind::Regular: return "a regular file";
+    case TFileKind::Folder: return "a folder";
+    case TFileKind::Pipe: return "a named pipe (FIFO)";
+    case TFileKind::Socket: return "a socket";
+    case TFileKind::CharacterDevice: return "a character device (a terminal or a device such as /dev/zero)";
+    case TFileKind::BlockDevice: return "a block device (a disk)";
+    case TFileKind::NameTooLong: return "a name too long to look up";
+    case TFileKind::Other: break;
+  }
+  return "no file of its own (a device, or a file the system makes up as it is read, as in /proc)";
+}
+
+bool AskToReplaceDestination(IMessageBoxes& boxes) {
+  return boxes.Show(TMessageBox{std::string(kOverwriteText), std::string(kQuestionCaption), TBoxIcon::Question,
+                                TBoxButtons::YesNo, TBoxAnswer::No, {}}) == TBoxAnswer::Yes;
+}
+
+TFilePairCheck ValidateFilePair(std::string_view sourceText, std::string_view destinationText, IMessageBoxes& boxes,
+                                IFileServices& files, std::string_view unchosenPathText) {
   const std::string source(TrimControlsAndBlanks(sourceText));
   const std::string destination(TrimControlsAndBlanks(destinationText));
   if (source == destination) {
     Warn(boxes, kSamePathText);
-    return false;
+    return {};
   }
-  if (!files.FileExists(source)) {
-    Warn(boxes, kSourceMissingText);
-    return false;
+  // A folder is no file: the box says all there is to say about it, as about a missing file.
+  if (const TFileKind kind = KindOfEither(files, source, sourceText); kind != TFileKind::Regular) {
+    const bool saysMore = kind != TFileKind::Missing && kind != TFileKind::Folder;
+    Warn(boxes, kSourceMissingText, saysMore ? NotARegularFile("the source", kind) : std::string());
+    return {};
   }
   if (!unchosenPathText.empty() && destination == TrimControlsAndBlanks(unchosenPathText)) {
     Warn(boxes, kNoDestinationText);
-    return false;
+    return {};
   }
   if (IsSameFile(files, source, destination)) {
     Warn(boxes, kSameFileText);
-    return false;
+    return {};
   }
-  if (files.FileExists(destination)) {
-    const TBoxAnswer answer = boxes.Show(TMessageBox{std::string(kOverwriteText), std::string(kQuestionCaption),
-                                                     TBoxIcon::Question, TBoxButtons::YesNo, TBoxAnswer::No});
-    if (answer != TBoxAnswer::Yes) return false;
+  // A folder or a device is no destination file: a run would fail on it, hang on it, or pour
+  // the records into it, so it is refused like a destination that was never chosen.
+  if (const TFileKind kind = KindOfEither(files, destination, destinationText); IsThereButNoFile(kind)) {
+    Warn(boxes, kNoDestinationText, NotARegularFile("the destination", kind));
+    return {};
   }
-  return true;
+  const bool existsAsOpened = files.FileExists(std::string(destinationText));
+  if ((existsAsOpened || files.FileExists(destination)) && !AskToReplaceDestination(boxes)) return {};
+  return {true, existsAsOpened};
 }
 
 }  // namespace tolmar

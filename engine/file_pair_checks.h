@@ -19,6 +19,9 @@ struct TMessageBox {
   TBoxIcon Icon = TBoxIcon::Warning;
   TBoxButtons Buttons = TBoxButtons::Ok;
   TBoxAnswer DefaultButton = TBoxAnswer::Ok;
+  // What the check found, in a sentence (English), for a front end that shows more than the box
+  // (the command line); the window shows the box as it stands. Empty when the text says it all.
+  std::string Detail;
 };
 
 class IMessageBoxes {
@@ -44,10 +47,32 @@ inline constexpr std::string_view kNoDestinationText = "Nie wskazano pliku docel
 // Removes leading and trailing characters with codes 0 to 32.
 std::string_view TrimControlsAndBlanks(std::string_view text);
 
+// What the checks decided. Converts to whether the run may start.
+struct TFilePairCheck {
+  bool Allowed = false;
+  // A file exists under the destination text as the run opens it (untrimmed), so the run
+  // replaces it; otherwise the run creates the destination anew and never replaces a file that
+  // appeared after the checks without asking again.
+  bool DestinationExists = false;
+  operator bool() const { return Allowed; }
+};
+
 // Runs the checks in order, shows the first failure's box, and answers whether the run may
 // start. Nothing is opened or created. unchosenPathText is what a path shows before the user
 // chose a file (empty when the front end has no such text).
-bool ValidateFilePair(std::string_view sourceText, std::string_view destinationText, IMessageBoxes& boxes,
-                      IFileServices& files, std::string_view unchosenPathText = {});
+//
+// The run opens the texts as they stand, the checks look at them trimmed; so a file under either
+// form counts: the source and the destination must be regular files wherever they exist (a
+// source that is not one gets the "missing" box, a destination that is not one the "no
+// destination" box, both with a Detail saying what the name leads to), and an existing
+// destination under either form brings the question.
+TFilePairCheck ValidateFilePair(std::string_view sourceText, std::string_view destinationText, IMessageBoxes& boxes,
+                                IFileServices& files, std::string_view unchosenPathText = {});
+
+// The question of the checks, asked again when the destination appeared after them: true on Yes.
+bool AskToReplaceDestination(IMessageBoxes& boxes);
+
+// What a name leads to, as a phrase for the user: "a named pipe (FIFO)".
+std::string_view FileKindText(TFileKind kind);
 
 }  // namespace tolmar

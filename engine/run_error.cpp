@@ -11,6 +11,7 @@ std::string IoErrorText(TIoErrorKind kind, int osCode) {
     case TIoErrorKind::AccessDenied: return std::string(kFileAccessDeniedText);
     case TIoErrorKind::ReadBeyondEnd: return std::string(kReadBeyondEndText);
     case TIoErrorKind::DiskFull: return std::string(kDiskFullText);
+    case TIoErrorKind::FileExists: return std::string(kFileExistsText);
     case TIoErrorKind::Other: break;
   }
   return "I/O error " + std::to_string(osCode);

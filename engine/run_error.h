@@ -16,6 +16,11 @@ inline constexpr std::string_view kReadBeyondEndText = "Read beyond end of file"
 inline constexpr std::string_view kDiskFullText = "Disk full";
 inline constexpr std::string_view kInvalidDateText = "Invalid argument to date encode";
 inline constexpr std::string_view kInvalidFloatText = "Invalid floating point operation";
+// A file was created under the destination's name after the checks found none.
+inline constexpr std::string_view kFileExistsText = "File already exists";
+// Another run of these programs is writing the destination (it holds the destination's lock).
+inline constexpr std::string_view kDestinationLockedText =
+    "Destination file is being written by another conversion; try again when it has ended";
 
 // A failure that ends a run. Text() is what the user is shown (before the full-stop rule).
 class TRunError : public std::runtime_error {
@@ -34,6 +39,7 @@ enum class TIoErrorKind {
   AccessDenied,
   ReadBeyondEnd,
   DiskFull,
+  FileExists,  // an exclusive creation found a file there
   Other,  // shown as "I/O error %d" with OsCode
 };
 

@@ -1,4 +1,5 @@
-// The narrow interface to the operating system: files, file identity and the user's regional settings.
+// The narrow interface to the operating system: files, file identity, the standard streams, stop
+// requests and the user's regional settings.
 // The build compiles exactly one implementation: platform_posix.cpp or platform_win32.cpp.
 #pragma once
 
@@ -8,9 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "../packed_date.h"
-#include "../remap.h"
-
 namespace tolmar {
 
 // Which file a handle or a path names: device and inode (POSIX), volume serial and file index (Win32).
@@ -18,6 +16,20 @@ struct TFileIdentity {
   std::uint64_t Device = 0;
   std::uint64_t File = 0;
   friend bool operator==(const TFileIdentity&, const TFileIdentity&) = default;
+};
+
+// What a name leads to. Only a Regular file is ever a source or a destination: a pipe or a
+// device has no size to stream by and no records to keep.
+enum class TFileKind {
+  Missing,          // nothing under the name (or a link to nothing)
+  Regular,
+  Folder,
+  Pipe,             // a FIFO
+  Socket,
+  CharacterDevice,  // a terminal, /dev/zero, NUL, CON, ...
+  BlockDevice,
+  NameTooLong,      // the system refuses to look the name up at all
+  Other,
 };
 
 // An open file. Every failure is thrown as TIoError carrying the OS's own error number.
@@ -34,6 +46,12 @@ class IFile {
   // One write of count bytes at the current position. Returns the number of bytes stored:
   // count, or fewer when the medium took no more. Throws on an OS error.
   virtual std::size_t Write(const std::uint8_t* buffer, std::size_t count) = 0;
+  // Takes the lock that every run of these programs holds on the destination it writes, so that a
+  // second run cannot write the same file at the same time. The lock binds only programs that
+  // ask for it (POSIX: an advisory flock; Win32: one byte far beyond any record), so other
+  // programs still read and write the records. Answers false when another run holds it; the
+  // lock is released by Close. Where the file system has no locks, the run goes on unlocked.
+  virtual bool LockForWriting() { return true; }
   // Cuts the file to size bytes and moves the position there. A device (or a pipe) has no
   // length to cut and is left as it is.
   virtual void Truncate(std::uint64_t size) = 0;
@@ -48,6 +66,8 @@ class IFileServices {
 
   // True when a file (not a folder) exists under path.
   virtual bool FileExists(const std::string& path) = 0;
+  // What the name leads to, following links. The default knows only files and their absence.
+  virtual TFileKind KindOf(const std::string& path) { return FileExists(path) ? TFileKind::Regular : TFileKind::Missing; }
   // The identity of the file under path, or nullopt when there is none or it cannot be read.
   virtual std::optional<TFileIdentity> IdentityOf(const std::string& path) = 0;
   // Opens an existing file with read and write access, shared for reading and writing.
@@ -56,6 +76,14 @@ class IFileServices {
   // creating it when it does not exist. Its contents are left as they are: the caller decides
   // whether to empty it (Truncate) after checking which file it got.
   virtual std::unique_ptr<IFile> OpenOrCreate(const std::string& path) = 0;
+  // Creates a new, empty file under path, with read and write access, shared for reading and
+  // writing; fails with TIoErrorKind::FileExists when any file is already there, so a file that
+  // appeared after the checks is never replaced unasked (POSIX: O_EXCL; Win32: CREATE_NEW).
+  virtual std::unique_ptr<IFile> CreateNew(const std::string& path) = 0;
+  // Throws the failure that creating (or, when it exists, opening for writing) the file under
+  // path would meet, without creating or changing anything: for a run that only pretends to write.
+  // The default finds nothing to report.
+  virtual void CheckCreatable(const std::string& /*path*/) {}
   // Opens an existing file for reading only, shared for reading and writing: for a file that
   // is compared and never written (a destination being verified), which may be read-only.
   // The caller never writes or truncates the handle. The default opens it as OpenExisting
@@ -67,15 +95,44 @@ class IFileServices {
 // less or fail; the process is never ended by it (POSIX: SIGXFSZ is ignored from the first call).
 IFileServices& SystemFileServices();
 
-// The user's regional settings: the numeric short date pattern and the number separators.
-struct TUserLocale {
-  TDatePattern ShortDate = TDatePattern::Iso();
-  TNumberSeparators Separators;
-};
+// The standard streams, numbered as the C library numbers them.
+enum class TStandardStreamNumber { Input = 0, Output = 1, Error = 2 };
 
-// Read once from the operating system. POSIX: the process locale after setlocale(LC_ALL, "").
-// Win32: GetLocaleInfoEx of the user's default locale (short date, decimal and thousands separators).
-// A short date setting that is not numeric, or none at all, gives yyyy-MM-dd.
-TUserLocale UserLocale();
+// Makes sure that standard input, output and error are open, opening the null device in place of
+// any that is closed. Called first thing in every program: a file opened while one of them is
+// closed would get its number, and the log or a notice would be written into that file.
+void EnsureStandardStreamsOpen();
+
+// The regular file a standard stream is, or nullopt when it is none (a console, a pipe, a device).
+std::optional<TFileIdentity> StandardStreamIdentity(TStandardStreamNumber stream);
+
+// From the first call on, an interrupt, a termination request or a hang-up (POSIX: SIGINT,
+// SIGTERM, SIGHUP; Win32: Ctrl+C, Ctrl+Break, closing the console) no longer ends the program
+// but is noted, for the program to stop at a point of its choosing; one the program was started
+// ignoring (nohup, a background job) stays ignored. A write to a pipe nobody reads fails with an
+// error instead of ending the program (POSIX: SIGPIPE is ignored).
+void WatchStopRequests();
+// The number of the first stop request that came (the signal's number: SIGINT 2, SIGTERM 15,
+// SIGHUP 1; Win32 gives 2 for Ctrl+C, 21 for Ctrl+Break and 1 for closing), 0 while none came.
+int StopRequestNumber();
+// The request's usual name ("SIGINT"), for the user.
+std::string StopRequestName(int number);
+
+// The user's regional settings as the system states them, before the engine reads them
+// (engine/user_locale.h). Read once: POSIX, the process locale after setlocale(LC_ALL, "");
+// Win32, GetLocaleInfoEx of the user's default locale.
+struct TLocaleSettings {
+  enum class TNotation { Strftime, Windows };
+  // The short date format in its system's notation: POSIX nl_langinfo(D_FMT) (none in the C
+  // locale, whose %m/%d/%y is an American default and no setting of the user's), Win32
+  // LOCALE_SSHORTDATE. Empty when there is none.
+  std::string ShortDate;
+  TNotation ShortDateNotation = TNotation::Strftime;
+  // The separators, where the system gives ones the program can show (POSIX: ASCII, or any
+  // under a UTF-8 locale); nullopt keeps the program's default.
+  std::optional<std::string> Decimal;
+  std::optional<std::string> Thousands;
+};
+TLocaleSettings UserLocaleSettings();
 
 }  // namespace tolmar

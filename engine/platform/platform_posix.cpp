@@ -1,14 +1,21 @@
-// POSIX implementation of the platform layer: only open/read/write/fstat, SIGXFSZ and the C library locale.
+// POSIX implementation of the platform layer: only open/read/write/stat/flock, the standard
+// descriptors, signal dispositions and the C library locale.
 #include "platform.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/vfs.h>
+#endif
 
 #include <cerrno>
+#include <climits>
 #include <clocale>
+#include <csignal>
 #include <cstring>
 #include <mutex>
 
@@ -27,26 +34,70 @@ auto RetryOnEintr(Call call) {
   }
 }
 
+// The files of /proc and /sys claim to be regular files of size 0 (or 4096) and are made up as
+// they are read: a run would stream none or the wrong ones of their bytes.
+bool IsMadeUpByTheSystem(const std::string& path) {
+#if defined(__linux__)
+  constexpr long kProcMagic = 0x9fa0;
+  constexpr long kSysfsMagic = 0x62656572;
+  struct statfs fs{};
+  if (::statfs(path.c_str(), &fs) != 0) return false;
+  return static_cast<long>(fs.f_type) == kProcMagic || static_cast<long>(fs.f_type) == kSysfsMagic;
+#else
+  (void)path;
+  return false;
+#endif
+}
+
 bool IsFolder(const std::string& path) {
   struct stat st{};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// ENOENT says both "no such file" and "no such folder on the path"; the user is told which.
-bool ParentFolderExists(const std::string& path) {
+// The folder a path names its file in: "." for a bare name.
+std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return true;  // relative to the current folder
-  return IsFolder(slash == 0 ? std::string("/") : path.substr(0, slash));
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// ENOENT says both "no such file" and "no such folder on the path"; the user is told which.
+bool ParentFolderExists(const std::string& path) { return IsFolder(FolderOf(path)); }
+
+// Where a symbolic link under path leads, relative targets taken from the link's own folder;
+// nullopt when path is no link.
+std::optional<std::string> LinkTarget(const std::string& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return std::nullopt;
+  char target[PATH_MAX];
+  const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) return std::nullopt;
+  std::string text(target, static_cast<std::size_t>(length));
+  if (text.front() == '/') return text;
+  return FolderOf(path) + "/" + text;
+}
+
+// A name that is not there: a missing folder on the way is an invalid name, as is a link whose
+// target's folder is missing; otherwise the file itself is missing.
+TIoError NotThere(int err, const std::string& path, int linksFollowed = 0) {
+  if (path.empty() || !ParentFolderExists(path)) return TIoError(TIoErrorKind::InvalidFilename, err);
+  if (linksFollowed < 40) {
+    if (const auto target = LinkTarget(path)) return NotThere(err, *target, linksFollowed + 1);
+  }
+  return TIoError(TIoErrorKind::FileNotFound, err);
 }
 
 // The one mapping of errno onto the failures the user is shown.
 TIoError ErrorFromErrno(int err, const std::string& path) {
   switch (err) {
     case ENOENT:
-      if (path.empty() || !ParentFolderExists(path)) return TIoError(TIoErrorKind::InvalidFilename, err);
-      return TIoError(TIoErrorKind::FileNotFound, err);
+      return NotThere(err, path);
     case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
       return TIoError(TIoErrorKind::InvalidFilename, err);
+    case EEXIST:
+      return TIoError(TIoErrorKind::FileExists, err);
     case EMFILE:
     case ENFILE:
       return TIoError(TIoErrorKind::TooManyOpenFiles, err);
@@ -78,16 +129,38 @@ class PosixFile final : public IFile {
     return static_cast<std::uint64_t>(st.st_size);
   }
 
+  // read() may return fewer bytes than asked for without being at the end (a signal, a network
+  // file system); only 0 says that the end was reached.
   std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
-    const ssize_t n = RetryOnEintr([&] { return ::read(fd_, buffer, count); });
-    if (n < 0) throw ErrorFromErrno(errno, path_);
-    return static_cast<std::size_t>(n);
+    std::size_t total = 0;
+    while (total < count) {
+      const ssize_t n = RetryOnEintr([&] { return ::read(fd_, buffer + total, count - total); });
+      if (n < 0) throw ErrorFromErrno(errno, path_);
+      if (n == 0) break;  // the end of the file
+      total += static_cast<std::size_t>(n);
+    }
+    return total;
   }
 
+  // A write cut short by a signal goes on with the rest; once the medium takes nothing more, what
+  // was stored is returned, or the failure thrown when nothing was.
   std::size_t Write(const std::uint8_t* buffer, std::size_t count) override {
-    const ssize_t n = RetryOnEintr([&] { return ::write(fd_, buffer, count); });
-    if (n < 0) throw ErrorFromErrno(errno, path_);
-    return static_cast<std::size_t>(n);
+    std::size_t total = 0;
+    while (total < count) {
+      const ssize_t n = RetryOnEintr([&] { return ::write(fd_, buffer + total, count - total); });
+      if (n < 0) {
+        if (total > 0) break;
+        throw ErrorFromErrno(errno, path_);
+      }
+      if (n == 0) break;
+      total += static_cast<std::size_t>(n);
+    }
+    return total;
+  }
+
+  bool LockForWriting() override {
+    if (RetryOnEintr([&] { return ::flock(fd_, LOCK_EX | LOCK_NB); }) == 0) return true;
+    return errno != EWOULDBLOCK;  // ENOLCK, EOPNOTSUPP, ...: a file system without locks
   }
 
   void Truncate(std::uint64_t size) override {
@@ -138,6 +211,18 @@ class PosixFileServices final : public IFileServices {
     return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
   }
 
+  TFileKind KindOf(const std::string& path) override {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) return errno == ENAMETOOLONG ? TFileKind::NameTooLong : TFileKind::Missing;
+    if (S_ISREG(st.st_mode)) return IsMadeUpByTheSystem(path) ? TFileKind::Other : TFileKind::Regular;
+    if (S_ISDIR(st.st_mode)) return TFileKind::Folder;
+    if (S_ISFIFO(st.st_mode)) return TFileKind::Pipe;
+    if (S_ISSOCK(st.st_mode)) return TFileKind::Socket;
+    if (S_ISCHR(st.st_mode)) return TFileKind::CharacterDevice;
+    if (S_ISBLK(st.st_mode)) return TFileKind::BlockDevice;
+    return TFileKind::Other;
+  }
+
   std::optional<TFileIdentity> IdentityOf(const std::string& path) override {
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
@@ -148,15 +233,62 @@ class PosixFileServices final : public IFileServices {
 
   std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override { return Open(path, O_RDWR | O_CREAT); }
 
+  std::unique_ptr<IFile> CreateNew(const std::string& path) override { return Open(path, O_RDWR | O_CREAT | O_EXCL); }
+
   std::unique_ptr<IFile> OpenForReading(const std::string& path) override { return Open(path, O_RDONLY); }
 
+  void CheckCreatable(const std::string& path) override { CheckCreatable(path, 0); }
+
  private:
+  // O_NONBLOCK keeps a pipe that took a file's place after the checks from holding the run up
+  // until a writer comes; it is taken off again at once, as a file is read and written blocking.
   static std::unique_ptr<IFile> Open(const std::string& path, int flags) {
-    const int fd = RetryOnEintr([&] { return ::open(path.c_str(), flags | O_CLOEXEC, 0666); });
+    const int fd = RetryOnEintr([&] { return ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666); });
     if (fd < 0) throw ErrorFromErrno(errno, path);
-    return std::make_unique<PosixFile>(fd, path);
+    auto file = std::make_unique<PosixFile>(fd, path);
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) throw ErrorFromErrno(errno, path);
+    return file;
+  }
+
+  // What open(O_RDWR | O_CREAT) would meet, asked of the file and its folder without opening them.
+  static void CheckCreatable(const std::string& path, int linksFollowed) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0) {
+      if (S_ISDIR(st.st_mode)) throw ErrorFromErrno(EISDIR, path);
+      if (::access(path.c_str(), R_OK | W_OK) != 0) throw ErrorFromErrno(errno, path);
+      return;
+    }
+    if (errno != ENOENT) throw ErrorFromErrno(errno, path);
+    // A link to nothing: the file would be created where it points.
+    if (const auto target = LinkTarget(path); target && linksFollowed < 40) {
+      CheckCreatable(*target, linksFollowed + 1);
+      return;
+    }
+    const std::string folder = FolderOf(path);
+    struct stat folderStat{};
+    if (::stat(folder.c_str(), &folderStat) != 0) throw ErrorFromErrno(errno == ENOENT ? ENOENT : errno, path);
+    if (!S_ISDIR(folderStat.st_mode)) throw ErrorFromErrno(ENOTDIR, path);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) throw ErrorFromErrno(errno, path);
   }
 };
+
+volatile std::sig_atomic_t stopRequest = 0;
+
+extern "C" void NoteStopRequest(int signal) {
+  if (stopRequest == 0) stopRequest = signal;
+}
+
+// SA_RESTART: a write of the log that the signal interrupts goes on, so no line is lost to it.
+void NoteInsteadOfEnding(int signal) {
+  struct sigaction current{};
+  if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
+  struct sigaction noting{};
+  noting.sa_handler = NoteStopRequest;
+  sigemptyset(&noting.sa_mask);
+  noting.sa_flags = SA_RESTART;
+  ::sigaction(signal, &noting, nullptr);
+}
 
 bool IsCLocale(const char* name) {
   return name == nullptr || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0 ||
@@ -169,20 +301,19 @@ bool IsAscii(const std::string& text) {
   return true;
 }
 
-TUserLocale ReadUserLocale() {
+TLocaleSettings ReadUserLocale() {
   std::setlocale(LC_ALL, "");
-  TUserLocale locale;
+  TLocaleSettings settings;
+  settings.ShortDateNotation = TLocaleSettings::TNotation::Strftime;
   // The C locale is no regional setting of the user's: its %m/%d/%y is an American default.
-  if (!IsCLocale(std::setlocale(LC_TIME, nullptr))) {
-    if (auto pattern = TDatePattern::FromStrftime(::nl_langinfo(D_FMT))) locale.ShortDate = *pattern;
-  }
+  if (!IsCLocale(std::setlocale(LC_TIME, nullptr))) settings.ShortDate = ::nl_langinfo(D_FMT);
   const bool utf8 = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
   const std::lconv* conv = std::localeconv();
   const std::string decimal = conv->decimal_point ? conv->decimal_point : ".";
   const std::string thousands = conv->thousands_sep ? conv->thousands_sep : "";
-  if (!decimal.empty() && (utf8 || IsAscii(decimal))) locale.Separators.Decimal = decimal;
-  locale.Separators.Thousands = utf8 || IsAscii(thousands) ? thousands : "";
-  return locale;
+  if (!decimal.empty() && (utf8 || IsAscii(decimal))) settings.Decimal = decimal;
+  settings.Thousands = utf8 || IsAscii(thousands) ? thousands : "";
+  return settings;
 }
 
 }  // namespace
@@ -192,11 +323,46 @@ IFileServices& SystemFileServices() {
   return services;
 }
 
-TUserLocale UserLocale() {
+void EnsureStandardStreamsOpen() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is this one, as the ones below it are open by now.
+    const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened < 0 || opened == fd) continue;
+    ::dup2(opened, fd);
+    ::close(opened);
+  }
+}
+
+std::optional<TFileIdentity> StandardStreamIdentity(TStandardStreamNumber stream) {
+  struct stat st{};
+  if (::fstat(static_cast<int>(stream), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return TFileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+void WatchStopRequests() {
+  NoteInsteadOfEnding(SIGINT);
+  NoteInsteadOfEnding(SIGTERM);
+  NoteInsteadOfEnding(SIGHUP);
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
+int StopRequestNumber() { return stopRequest; }
+
+std::string StopRequestName(int number) {
+  switch (number) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    default: return "signal " + std::to_string(number);
+  }
+}
+
+TLocaleSettings UserLocaleSettings() {
   static std::once_flag once;
-  static TUserLocale locale;
-  std::call_once(once, [] { locale = ReadUserLocale(); });
-  return locale;
+  static TLocaleSettings settings;
+  std::call_once(once, [] { settings = ReadUserLocale(); });
+  return settings;
 }
 
 }  // namespace tolmar

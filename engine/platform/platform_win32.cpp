@@ -1,4 +1,5 @@
-// Win32 implementation of the platform layer: only CreateFileW/ReadFile/WriteFile/GetFileSizeEx and GetLocaleInfoEx.
+// Win32 implementation of the platform layer: only CreateFileW/ReadFile/WriteFile/GetFileSizeEx/LockFileEx,
+// the standard handles, the console's control handler and GetLocaleInfoEx.
 #include "platform.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -10,6 +11,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <limits>
 #include <mutex>
 
@@ -33,6 +36,9 @@ TIoError ErrorFromWin32(DWORD err) {
     case ERROR_PATH_NOT_FOUND: return TIoError(TIoErrorKind::InvalidFilename, code);
     case ERROR_TOO_MANY_OPEN_FILES: return TIoError(TIoErrorKind::TooManyOpenFiles, code);
     case ERROR_ACCESS_DENIED: return TIoError(TIoErrorKind::AccessDenied, code);
+    // Only CREATE_NEW meets these: a file appeared under the destination's name.
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return TIoError(TIoErrorKind::FileExists, code);
     default: return TIoError(TIoErrorKind::Other, code);
   }
 }
@@ -90,6 +96,9 @@ DWORD ChunkOf(std::size_t count) {
   return static_cast<DWORD>(std::min<std::size_t>(count, std::numeric_limits<DWORD>::max()));
 }
 
+constexpr DWORD kLockOffsetLow = 0xFFFFFFFE;
+constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
+
 class Win32File final : public IFile {
  public:
   explicit Win32File(HANDLE handle) : handle_(handle) {}
@@ -127,6 +136,17 @@ class Win32File final : public IFile {
     return total;
   }
 
+  // One byte at the far end of what a file could hold: no record ever lies there, so other
+  // programs that read and write the records are never stopped by it.
+  bool LockForWriting() override {
+    OVERLAPPED place{};
+    place.Offset = kLockOffsetLow;
+    place.OffsetHigh = kLockOffsetHigh;
+    if (::LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &place)) return true;
+    const DWORD err = ::GetLastError();
+    return err != ERROR_LOCK_VIOLATION && err != ERROR_IO_PENDING;  // otherwise a file system without locks
+  }
+
   void Truncate(std::uint64_t size) override {
     LARGE_INTEGER position{};
     position.QuadPart = static_cast<LONGLONG>(size);
@@ -152,6 +172,37 @@ class Win32FileServices final : public IFileServices {
   bool FileExists(const std::string& path) override {
     const DWORD attributes = ::GetFileAttributesW(Win32PathOrEmpty(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  }
+
+  TFileKind KindOf(const std::string& path) override {
+    std::wstring name;
+    try {
+      name = Win32Path(path);
+    } catch (const TIoError& failure) {
+      return failure.OsCode() == static_cast<int>(ERROR_FILENAME_EXCED_RANGE) ? TFileKind::NameTooLong : TFileKind::Missing;
+    }
+    // No access is asked for, so a file held open without sharing still answers; a device name
+    // (NUL, CON, COM1) opens as the device.
+    const HANDLE handle = ::CreateFileW(name.c_str(), 0, kShareReadWrite | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      return ::GetLastError() == ERROR_FILENAME_EXCED_RANGE ? TFileKind::NameTooLong : TFileKind::Missing;
+    }
+    TFileKind kind = TFileKind::Other;
+    switch (::GetFileType(handle)) {
+      case FILE_TYPE_DISK: {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (::GetFileInformationByHandle(handle, &info)) {
+          kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? TFileKind::Folder : TFileKind::Regular;
+        }
+        break;
+      }
+      case FILE_TYPE_CHAR: kind = TFileKind::CharacterDevice; break;
+      case FILE_TYPE_PIPE: kind = TFileKind::Pipe; break;
+      default: break;
+    }
+    ::CloseHandle(handle);
+    return kind;
   }
 
   std::optional<TFileIdentity> IdentityOf(const std::string& path) override {
@@ -180,8 +231,26 @@ class Win32FileServices final : public IFileServices {
     return Open(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
   }
 
+  std::unique_ptr<IFile> CreateNew(const std::string& path) override {
+    return Open(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
+  }
+
   std::unique_ptr<IFile> OpenForReading(const std::string& path) override {
     return Open(path, GENERIC_READ, OPEN_EXISTING);
+  }
+
+  // An existing file is opened for writing and closed again, which changes nothing; for a new
+  // one, the folder it would be created in must be there.
+  void CheckCreatable(const std::string& path) override {
+    const std::wstring name = Win32Path(path);
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      const DWORD err = ::GetLastError();
+      if (err == ERROR_FILE_NOT_FOUND) return;
+      throw ErrorFromWin32(err);
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) throw ErrorFromWin32(ERROR_ACCESS_DENIED);
+    Open(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING)->Close();
   }
 
  private:
@@ -203,6 +272,25 @@ class Win32FileServices final : public IFileServices {
   }
 };
 
+std::atomic<int> stopRequest{0};
+
+BOOL WINAPI NoteStopRequest(DWORD event) {
+  int number = 0;
+  switch (event) {
+    case CTRL_C_EVENT: number = 2; break;
+    case CTRL_BREAK_EVENT: number = 21; break;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT: number = 1; break;
+    default: return FALSE;
+  }
+  int none = 0;
+  stopRequest.compare_exchange_strong(none, number);
+  // Windows ends the process once this returns from a close; the run gets a few seconds to stop.
+  if (number == 1) ::Sleep(5000);
+  return TRUE;
+}
+
 std::optional<std::string> UserLocaleText(LCTYPE item) {
   wchar_t text[LOCALE_NAME_MAX_LENGTH * 4] = {};
   if (::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, item, text, static_cast<int>(std::size(text))) == 0)
@@ -210,18 +298,14 @@ std::optional<std::string> UserLocaleText(LCTYPE item) {
   return NarrowToUtf8(text);
 }
 
-TUserLocale ReadUserLocale() {
-  TUserLocale locale;
-  // Windows' short date pattern uses the tokens d, dd, M, MM, y, yy, yyyy and quoted text, as
-  // TDatePattern does; a setting with day or month names is not numeric and keeps yyyy-MM-dd.
-  if (const auto shortDate = UserLocaleText(LOCALE_SSHORTDATE)) {
-    if (auto pattern = TDatePattern::Parse(*shortDate)) locale.ShortDate = *pattern;
-  }
-  if (const auto decimal = UserLocaleText(LOCALE_SDECIMAL); decimal && !decimal->empty()) {
-    locale.Separators.Decimal = *decimal;
-  }
-  if (const auto thousands = UserLocaleText(LOCALE_STHOUSAND)) locale.Separators.Thousands = *thousands;
-  return locale;
+TLocaleSettings ReadUserLocale() {
+  TLocaleSettings settings;
+  // Windows' short date pattern uses the tokens d, dd, M, MM, y, yy, yyyy and quoted text.
+  settings.ShortDateNotation = TLocaleSettings::TNotation::Windows;
+  if (const auto shortDate = UserLocaleText(LOCALE_SSHORTDATE)) settings.ShortDate = *shortDate;
+  if (const auto decimal = UserLocaleText(LOCALE_SDECIMAL); decimal && !decimal->empty()) settings.Decimal = *decimal;
+  settings.Thousands = UserLocaleText(LOCALE_STHOUSAND);
+  return settings;
 }
 
 }  // namespace
@@ -231,11 +315,53 @@ IFileServices& SystemFileServices() {
   return services;
 }
 
-TUserLocale UserLocale() {
+// Files are opened as handles, never as C library descriptors, so a missing standard handle
+// cannot hand a file's number to the log. A stream without a handle (a program started without
+// a console) is pointed at NUL so that writing to it is a defined no-op.
+void EnsureStandardStreamsOpen() {
+  const struct {
+    DWORD id;
+    std::FILE* stream;
+    const char* mode;
+  } streams[] = {{STD_INPUT_HANDLE, stdin, "r"}, {STD_OUTPUT_HANDLE, stdout, "w"}, {STD_ERROR_HANDLE, stderr, "w"}};
+  for (const auto& s : streams) {
+    const HANDLE handle = ::GetStdHandle(s.id);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
+    std::freopen("NUL", s.mode, s.stream);
+  }
+}
+
+std::optional<TFileIdentity> StandardStreamIdentity(TStandardStreamNumber stream) {
+  const DWORD id = stream == TStandardStreamNumber::Input    ? STD_INPUT_HANDLE
+                   : stream == TStandardStreamNumber::Output ? STD_OUTPUT_HANDLE
+                                                              : STD_ERROR_HANDLE;
+  const HANDLE handle = ::GetStdHandle(id);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || ::GetFileType(handle) != FILE_TYPE_DISK) return std::nullopt;
+  try {
+    return IdentityOfHandle(handle);
+  } catch (const TIoError&) {
+    return std::nullopt;
+  }
+}
+
+void WatchStopRequests() { ::SetConsoleCtrlHandler(NoteStopRequest, TRUE); }
+
+int StopRequestNumber() { return stopRequest.load(); }
+
+std::string StopRequestName(int number) {
+  switch (number) {
+    case 2: return "Ctrl+C";
+    case 21: return "Ctrl+Break";
+    case 1: return "closing the console";
+    default: return "signal " + std::to_string(number);
+  }
+}
+
+TLocaleSettings UserLocaleSettings() {
   static std::once_flag once;
-  static TUserLocale locale;
-  std::call_once(once, [] { locale = ReadUserLocale(); });
-  return locale;
+  static TLocaleSettings settings;
+  std::call_once(once, [] { settings = ReadUserLocale(); });
+  return settings;
 }
 
 }  // namespace tolmar

@@ -1,6 +1,7 @@
 // The file services' contract, one suite for every implementation: the system's (POSIX or Win32)
 // and the in-memory services that the fault-injection tests and the fuzzer trust pass the same
-// byte-level cases; what only a real file system has (links, "..", long names) runs on the system's.
+// byte-level cases; what only a real file system has (links, "..", long names, folders, file kinds,
+// the writing lock) runs on the system's.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -245,6 +246,26 @@ TEST_P(FileServicesContract, CloseReleasesTheFileOnce) {
   EXPECT_NO_THROW(file->Close()) << "a second close does nothing";
 }
 
+TEST_P(FileServicesContract, CreateNewNeverTakesAFileThatIsThere) {
+  const Bytes theirs = Pattern(10, 7);
+  scene->Put(path, theirs);
+  try {
+    files().CreateNew(path);
+    ADD_FAILURE() << "created over an existing file";
+  } catch (const TIoError& error) {
+    EXPECT_EQ(error.Kind(), TIoErrorKind::FileExists);
+    EXPECT_NE(error.OsCode(), 0);
+  }
+  EXPECT_EQ(scene->Contents(path), theirs);
+
+  const std::string fresh = scene->Path("fresh.dat");
+  auto file = files().CreateNew(fresh);
+  EXPECT_EQ(file->Size(), 0u);
+  EXPECT_EQ(file->Write(theirs.data(), theirs.size()), theirs.size());
+  file->Close();
+  EXPECT_EQ(scene->Contents(fresh), theirs);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryImplementation, FileServicesContract,
                          ::testing::Values(FileServicesUnderTest{"System", [] () -> std::unique_ptr<TFileScene> {
                                              return std::make_unique<TSystemScene>();
@@ -271,6 +292,59 @@ class SystemFileServicesPaths : public ::testing::Test {
   testing::ScratchFolder folder;
   std::string path = folder.Path("records.dat");
 };
+
+// What the kinds of a real file system, its locks and its folders give.
+TEST_F(SystemFileServicesPaths, KindOfTellsFilesFromFoldersAndAbsence) {
+  testing::WriteBytes(path, {});
+  std::filesystem::create_directory(folder.Path("folder"));
+  EXPECT_EQ(files().KindOf(path), TFileKind::Regular) << "an empty file is a file";
+  EXPECT_EQ(files().KindOf(folder.Path("folder")), TFileKind::Folder);
+  EXPECT_EQ(files().KindOf(folder.Path("none.dat")), TFileKind::Missing);
+  EXPECT_EQ(files().KindOf(folder.Path("none/none.dat")), TFileKind::Missing);
+}
+
+TEST_F(SystemFileServicesPaths, TheWritingLockHoldsOffASecondRunOnly) {
+  const Bytes record = Pattern(kRecord, 3);
+  testing::WriteBytes(path, record);
+  auto first = files().OpenOrCreate(path);
+  ASSERT_TRUE(first->LockForWriting());
+  auto second = files().OpenExisting(path);
+  EXPECT_FALSE(second->LockForWriting());
+  Bytes read(kRecord);
+  EXPECT_EQ(second->Read(read.data(), kRecord), kRecord) << "the records are not locked";
+  EXPECT_EQ(read, record);
+  EXPECT_EQ(second->Write(record.data(), kRecord), kRecord);
+  first->Close();
+  EXPECT_TRUE(second->LockForWriting()) << "the lock ends with the handle that held it";
+  second->Close();
+}
+
+TEST_F(SystemFileServicesPaths, CheckCreatableCreatesNothing) {
+  std::filesystem::create_directory(folder.Path("folder"));
+  testing::WriteBytes(path, {});
+  EXPECT_NO_THROW(files().CheckCreatable(folder.Path("new.dat")));
+  EXPECT_NO_THROW(files().CheckCreatable(path));
+  struct Case {
+    const char* name;
+    std::string path;
+    TIoErrorKind kind;
+  };
+  const Case cases[] = {
+      {"a missing folder", folder.Path("none/a.dat"), TIoErrorKind::InvalidFilename},
+      {"a folder as the file", folder.Path("folder"), TIoErrorKind::AccessDenied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      files().CheckCreatable(c.path);
+      ADD_FAILURE() << "no failure found";
+    } catch (const TIoError& error) {
+      EXPECT_EQ(error.Kind(), c.kind);
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("new.dat")));
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("none")));
+}
 
 TEST_F(SystemFileServicesPaths, TwoNamesOfOneFileHaveOneIdentity) {
   testing::WriteBytes(path, Pattern(10, 0));

@@ -55,9 +55,32 @@ TEST(LogLine, LengthByteAboveCapacityRunsOnIntoTheFollowingFields) {
   testing::PutDate(record, 19, 5, 1, 2011);
   record[23] = 'Q';
   testing::PutNumber(record, 8, "0123456789", 16);
-  // ...so with a real date the text shows its bytes: 05 01 DB 07, then "Q" and "x".
+  // ...so with a real date the text shows its bytes: 05 01 DB 07, then "Q" and "x"; the
+  // control bytes 05, 01 and 07 as their pictures U+2405, U+2401, U+2407.
   EXPECT_EQ(LogLine(kUnchangedPrefix, record, kWithId, TDatePattern::Iso()),
-            "b/z:2011-01-05 50123456789\x05\x01\xC5\xB0\x07Qx");
+            "b/z:2011-01-05 50123456789\u2405\u2401\xC5\xB0\u2407Qx");
+}
+
+// A number's bytes never break the line, forge another or reach a terminal as a command.
+TEST(LogLine, ControlCharactersOfTheNumberAreShownAsTheirPictures) {
+  struct Case {
+    const char* name;
+    std::string number;  // Windows-1250 bytes
+    std::string shown;   // the number's part of the line
+  };
+  const Case cases[] = {
+      {"a line break and a forged prefix", "A\nzapis:\x1B]", "A\u240Azapis:\u241B]"},
+      {"carriage return and tab", "1\r2\t3", "1\u240D2\u24093"},
+      {"the first and the last control byte, and DEL", std::string("\x00\x1F\x7F", 3), "\u2400\u241F\u2421"},
+      {"letters beyond ASCII stay as they are", "\xA3\xF3" "d\x9F", "\u0141\u00F3d\u017A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes record(kWithoutId.RecordSize, 0);
+    testing::PutDate(record, kWithoutId.DateOffset, 30, 12, 2010);
+    testing::PutNumber(record, kWithoutId.NumberOffset, c.number);
+    EXPECT_EQ(LogLine(kUnchangedPrefix, record, kWithoutId, TDatePattern::Iso()), "b/z:2010-12-30 " + c.shown);
+  }
 }
 
 TEST(LogLine, UsesTheDatePattern) {

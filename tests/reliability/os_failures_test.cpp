@@ -382,6 +382,7 @@ class CuttingFileServices final : public IFileServices {
   bool FileExists(const std::string& path) override { return real_.FileExists(path); }
   std::optional<TFileIdentity> IdentityOf(const std::string& path) override { return real_.IdentityOf(path); }
   std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override { return real_.OpenOrCreate(path); }
+  std::unique_ptr<IFile> CreateNew(const std::string& path) override { return real_.CreateNew(path); }
   std::unique_ptr<IFile> OpenExisting(const std::string& path) override {
     return std::make_unique<CutFile>(*this, path, real_.OpenExisting(path));
   }

@@ -197,4 +197,9 @@ std::unique_ptr<IFile> MemoryFileServices::OpenOrCreate(const std::string& path)
   return std::make_unique<Handle>(*this, path, files_[path]);
 }
 
+std::unique_ptr<IFile> MemoryFileServices::CreateNew(const std::string& path) {
+  if (files_.count(path) != 0) throw TIoError(TIoErrorKind::FileExists, kOsFileExists);
+  return OpenOrCreate(path);
+}
+
 }  // namespace tolmar::testing

@@ -39,6 +39,7 @@ inline constexpr int kOsInvalidHandle = 6;
 inline constexpr int kOsSharingViolation = 32;
 inline constexpr int kOsLockViolation = 33;
 inline constexpr int kOsDiskFull = 112;
+inline constexpr int kOsFileExists = 80;
 
 class MemoryFileServices final : public IFileServices {
  public:
@@ -72,6 +73,8 @@ class MemoryFileServices final : public IFileServices {
   std::optional<TFileIdentity> IdentityOf(const std::string& path) override;
   std::unique_ptr<IFile> OpenExisting(const std::string& path) override;
   std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override;
+  // As OpenOrCreate (its faults and journal entries), after refusing a file that is there.
+  std::unique_ptr<IFile> CreateNew(const std::string& path) override;
 
   struct Node;
   class Handle;

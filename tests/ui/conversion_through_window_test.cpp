@@ -80,6 +80,11 @@ class TCursorWatchingFiles final : public IFileServices {
     BusyAtCreate.push_back(WaitCursorShown());
     return files_.OpenOrCreate(path);
   }
+  std::unique_ptr<IFile> CreateNew(const std::string& path) override {
+    BusyAtCreate.push_back(WaitCursorShown());
+    return files_.CreateNew(path);
+  }
+  TFileKind KindOf(const std::string& path) override { return files_.KindOf(path); }
   std::unique_ptr<IFile> OpenForReading(const std::string& path) override { return files_.OpenForReading(path); }
 
  private:

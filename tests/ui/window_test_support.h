@@ -10,6 +10,7 @@
 #include <QtGlobal>
 
 #include "engine/platform/platform.h"
+#include "engine/user_locale.h"
 #include "ui/model/window_editions.h"
 
 namespace tolmar::testing {

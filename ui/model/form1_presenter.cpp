@@ -138,7 +138,8 @@ void TForm1Presenter::Convert() {
   log_.Clear();
   view_.SetBusy(true);
   TRunBoxes boxes(view_, log_);
-  if (!ValidateFilePair(sourcePath_, destinationPath_, boxes, files_, layout_.Placeholder)) return;
+  const TFilePairCheck check = ValidateFilePair(sourcePath_, destinationPath_, boxes, files_, layout_.Placeholder);
+  if (!check) return;
 
   TRemapRule rule1;
   TRemapRule rule2;
@@ -147,8 +148,16 @@ void TForm1Presenter::Convert() {
     rule2 = TRemapRule{view_.RuleFieldValue(2), view_.RuleFieldValue(3)};
   }
   TWindowRunHost host(view_, log_, boxes);
-  const TRunSummary summary =
-      RunConversion(sourcePath_, destinationPath_, *edition_.Profile, rule1, rule2, locale_.ShortDate, host, files_);
+  const auto run = [&](TDestinationOpening opening) {
+    return RunConversion(sourcePath_, destinationPath_, *edition_.Profile, rule1, rule2, locale_.ShortDate, host,
+                         files_, opening);
+  };
+  TRunSummary summary = run(check.DestinationExists ? TDestinationOpening::Replace : TDestinationOpening::CreateNew);
+  // Another program created the destination after the checks: asked as if they had found it.
+  if (summary.DestinationAppeared) {
+    if (!AskToReplaceDestination(boxes)) return;
+    summary = run(TDestinationOpening::Replace);
+  }
   if (summary.Completed) return;
   log_.Flush();
   view_.SetBusy(false);

@@ -11,6 +11,7 @@
 #include "engine/file_pair_checks.h"
 #include "engine/packed_date.h"
 #include "engine/platform/platform.h"
+#include "engine/user_locale.h"
 #include "engine/remap.h"
 #include "ui/model/form1_layout.h"
 #include "ui/model/window_editions.h"

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/platform/platform.h"
+#include "engine/user_locale.h"
 #include "ui/model/form1_layout.h"
 #include "ui/model/form1_presenter.h"
 

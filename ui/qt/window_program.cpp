@@ -22,6 +22,7 @@ QTranslator* LoadQtTranslations(QCoreApplication& application, const QLocale& lo
 }
 
 int RunWindowProgram(char* programName, const TWindowEdition& edition) {
+  EnsureStandardStreamsOpen();  // before any file is opened: see its contract
   static char unnamed[] = "";
   if (programName == nullptr) programName = unnamed;
   // Qt keeps argc and argv for the application's lifetime; both live in this frame.

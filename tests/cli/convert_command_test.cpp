@@ -1,0 +1,107 @@
+// One command in process, with file services that act as another program would between the
+// checks and the run: the destination it creates meanwhile is asked about again, never replaced.
+#include "cli/convert_command.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "documents/editions.h"
+#include "engine/file_pair_checks.h"
+#include "tests/support/record_generator.h"
+#include "tests/support/test_support.h"
+
+namespace tolmar::cli {
+namespace {
+
+using testing::Bytes;
+
+// The system's file services, but another program creates the destination just before the run does.
+class RacingFileServices final : public IFileServices {
+ public:
+  explicit RacingFileServices(Bytes theirs) : theirs_(std::move(theirs)) {}
+  bool FileExists(const std::string& path) override { return system_.FileExists(path); }
+  TFileKind KindOf(const std::string& path) override { return system_.KindOf(path); }
+  std::optional<TFileIdentity> IdentityOf(const std::string& path) override { return system_.IdentityOf(path); }
+  std::unique_ptr<IFile> OpenExisting(const std::string& path) override { return system_.OpenExisting(path); }
+  std::unique_ptr<IFile> OpenForReading(const std::string& path) override { return system_.OpenForReading(path); }
+  std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override { return system_.OpenOrCreate(path); }
+  std::unique_ptr<IFile> CreateNew(const std::string& path) override {
+    testing::WriteBytes(path, theirs_);
+    return system_.CreateNew(path);
+  }
+
+ private:
+  IFileServices& system_ = SystemFileServices();
+  Bytes theirs_;
+};
+
+class ConvertCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::WriteRecordFile(options.Source, *options.Edition->Profile, {.Records = 5});
+    output = std::fopen(folder.Path("out.txt").c_str(), "w+b");
+    error = std::fopen(folder.Path("err.txt").c_str(), "w+b");
+    ASSERT_TRUE(output && error);
+  }
+  void TearDown() override {
+    std::fclose(output);
+    std::fclose(error);
+  }
+  std::string Read(std::FILE* stream, const char* name) {
+    std::fflush(stream);
+    const Bytes bytes = testing::ReadBytes(folder.Path(name));
+    return std::string(bytes.begin(), bytes.end());
+  }
+
+  testing::ScratchFolder folder;
+  TConvertOptions options{.Edition = FindEdition("sales-convert"),
+                          .Source = folder.Path("source.dat"),
+                          .Destination = folder.Path("destination.dat")};
+  std::FILE* output = nullptr;
+  std::FILE* error = nullptr;
+};
+
+TEST_F(ConvertCommandTest, ADestinationThatAppearsAfterTheChecksIsAskedAboutAgain) {
+  const Bytes theirs = {'t', 'h', 'e', 'i', 'r', 's'};
+  struct Case {
+    const char* name;
+    TDestinationMode mode;
+    int status;
+    const char* answer;  // the line after the question
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"without --overwrite: refused, their file left", TDestinationMode::Create, kExitRefused, "tolmar-convert: no: ",
+       false},
+      {"with --overwrite: replaced, as an existing one is", TDestinationMode::Overwrite, kExitCompleted,
+       "tolmar-convert: yes (--overwrite): the destination is replaced", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(options.Destination);
+    std::freopen(folder.Path("out.txt").c_str(), "w+b", output);
+    std::freopen(folder.Path("err.txt").c_str(), "w+b", error);
+    options.Mode = c.mode;
+    RacingFileServices files(theirs);
+    int status = -1;
+    {
+      TConsole console(output, error, false, false);
+      status = RunConvertCommand(options, console, files);
+    }
+    EXPECT_EQ(status, c.status);
+    const std::string err = Read(error, "err.txt");
+    EXPECT_TRUE(err.starts_with(std::string(kOverwriteText.substr(0, 26)))) << err;
+    EXPECT_NE(err.find(c.answer), std::string::npos) << err;
+    if (c.replaced) {
+      EXPECT_EQ(testing::ReadBytes(options.Destination).size(), 5 * options.Edition->Profile->RecordSize);
+    } else {
+      EXPECT_TRUE(testing::ReadBytes(options.Destination) == theirs) << "the other program's file was changed";
+      EXPECT_EQ(Read(output, "out.txt"), "") << "no record was converted";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tolmar::cli

@@ -1,0 +1,605 @@
+// tolmar-convert as a process among others (Linux): standard streams closed or aimed at the files,
+// signals and a log nobody reads in the middle of a run, pipes and devices given as files, control
+// characters, read-only sources and dry runs that must fail as the run would. In every case the
+// source stays as it was, byte for byte, and the destination holds whole records only.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "documents/editions.h"
+#include "engine/conversion_run.h"
+#include "engine/file_pair_checks.h"
+#include "tests/support/record_generator.h"
+#include "tests/support/test_support.h"
+
+namespace tolmar {
+namespace {
+
+using testing::Bytes;
+
+constexpr int kRefused = 2, kFailed = 1, kLogLost = 4;
+
+// What one of the program's standard streams is when it starts.
+struct TStream {
+  enum class TKind { NullDevice, File, AppendToFile, Closed, Pipe };
+  TKind Kind = TKind::NullDevice;
+  std::string Path;
+};
+TStream NullDevice() { return {}; }
+TStream File(std::string path) { return {TStream::TKind::File, std::move(path)}; }
+TStream AppendTo(std::string path) { return {TStream::TKind::AppendToFile, std::move(path)}; }
+TStream Closed() { return {TStream::TKind::Closed, {}}; }
+TStream Pipe() { return {TStream::TKind::Pipe, {}}; }
+
+struct TRunning {
+  pid_t Pid = -1;
+  int Pipe = -1;  // the test's end of the pipe, where a stream is one
+};
+
+struct TFinished {
+  int ExitStatus = -1;  // -1 when a signal ended it
+  int Signal = 0;
+  std::string Out;  // what came through the pipe
+};
+
+std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+std::size_t LineCount(const std::string& text) {
+  std::size_t lines = 0;
+  for (char c : text) lines += c == '\n' ? 1 : 0;
+  return lines;
+}
+
+// Starts the program with fresh signal dispositions (as a shell's exec leaves them) and the
+// three streams as asked; nothing else stays open across the exec.
+TRunning Start(const std::vector<std::string>& arguments, TStream in, TStream out, TStream err) {
+  int channel[2] = {-1, -1};
+  const bool toPipe = in.Kind == TStream::TKind::Pipe || out.Kind == TStream::TKind::Pipe ||
+                      err.Kind == TStream::TKind::Pipe;
+  if (toPipe && ::pipe2(channel, O_CLOEXEC) != 0) return {};
+  std::vector<const char*> argv = {TOLMAR_CONVERT_PROGRAM};
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) ::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    const auto place = [&](int fd, const TStream& stream, int flags) {
+      int opened = -1;
+      switch (stream.Kind) {
+        case TStream::TKind::Closed: ::close(fd); return;
+        case TStream::TKind::NullDevice: opened = ::open("/dev/null", flags); break;
+        case TStream::TKind::File: opened = ::open(stream.Path.c_str(), flags | O_CREAT | O_TRUNC, 0644); break;
+        case TStream::TKind::AppendToFile: opened = ::open(stream.Path.c_str(), flags | O_APPEND); break;
+        case TStream::TKind::Pipe: ::dup2(channel[fd == 0 ? 0 : 1], fd); return;
+      }
+      if (opened != fd) {
+        ::dup2(opened, fd);
+        ::close(opened);
+      }
+    };
+    place(0, in, O_RDONLY);
+    place(1, out, O_WRONLY);
+    place(2, err, O_WRONLY);
+    for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+    ::execv(argv[0], const_cast<char* const*>(argv.data()));
+    ::_exit(127);
+  }
+  if (!toPipe) return {child, -1};
+  const bool reading = in.Kind != TStream::TKind::Pipe;
+  ::close(channel[reading ? 1 : 0]);
+  return {child, channel[reading ? 0 : 1]};
+}
+
+// Reads the pipe (if any) to its end and waits for the program.
+TFinished Finish(TRunning& running) {
+  TFinished finished;
+  if (running.Pipe >= 0) {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(running.Pipe, buffer, sizeof buffer);
+      if (n > 0) {
+        finished.Out.append(buffer, static_cast<std::size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      break;
+    }
+    ::close(running.Pipe);
+    running.Pipe = -1;
+  }
+  // A program that hangs (on a pipe without a reader, say) fails the test instead of holding it up.
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (::waitpid(running.Pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the program hangs";
+      ::kill(running.Pid, SIGKILL);
+      ::waitpid(running.Pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (WIFEXITED(status)) finished.ExitStatus = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) finished.Signal = WTERMSIG(status);
+  return finished;
+}
+
+// Waits until the file holds at least size bytes: the run is under way.
+bool WaitForSize(const std::string& path, std::uint64_t size) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) >= size) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// chattr +i for as long as it lives; Holds() is false where it cannot be set (no root, a file
+// system without the attribute).
+class Immutable {
+ public:
+  explicit Immutable(std::string path) : path_(std::move(path)) { holds_ = Set(true); }
+  ~Immutable() {
+    if (holds_) Set(false);
+  }
+  Immutable(const Immutable&) = delete;
+  Immutable& operator=(const Immutable&) = delete;
+  bool Holds() const { return holds_; }
+
+ private:
+  bool Set(bool on) {
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+  }
+  std::string path_;
+  bool holds_ = false;
+};
+
+class CliProcessTest : public ::testing::Test {
+ protected:
+  // A file of a few records with notices and a "Koniec" at the end, and the engine's conversion of it.
+  void SetUp() override {
+    testing::WriteRecordFile(source, profile, {.Seed = 3, .Records = 60, .WithNotices = true});
+    sourceBytes = testing::ReadBytes(source);
+    cleanDestination = EngineDestination(source);
+  }
+
+  Bytes EngineDestination(const std::string& from) {
+    testing::RecordingHost host;
+    const std::string to = folder.Path("engine.dat");
+    EXPECT_TRUE(RunConversion(from, to, profile, {4, 0}, {6, 0}, TDatePattern::Iso(), host, SystemFileServices())
+                    .Completed);
+    Bytes bytes = testing::ReadBytes(to);
+    std::filesystem::remove(to);
+    return bytes;
+  }
+
+  std::vector<std::string> Arguments(std::vector<std::string> options, const std::string& from, const std::string& to) {
+    std::vector<std::string> arguments = {"--edition", edition, "--date-format", "yyyy-MM-dd"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.insert(arguments.end(), {from, to});
+    return arguments;
+  }
+
+  // A run to its end with standard output and standard error in files of their own.
+  TFinished Run(const std::vector<std::string>& arguments) {
+    TRunning running = Start(arguments, NullDevice(), File(outPath), File(errPath));
+    TFinished finished = Finish(running);
+    finished.Out = Text(testing::ReadBytes(outPath));
+    return finished;
+  }
+  std::string Err() { return Text(testing::ReadBytes(errPath)); }
+
+  // A file so long that its log cannot pass through a pipe nobody reads: the run is still going
+  // when the test acts.
+  std::string BigSource() {
+    const std::string path = folder.Path("big.dat");
+    testing::WriteRecordFile(path, profile, {.Seed = 8, .Records = kBigRecords});
+    return path;
+  }
+
+  static constexpr std::uint64_t kBigRecords = 8000;
+  const std::string edition = "purchase-convert-export";
+  const TRecordProfile& profile = *FindEdition(edition)->Profile;
+  testing::ScratchFolder folder;
+  std::string source = folder.Path("source.dat");
+  std::string destination = folder.Path("destination.dat");
+  std::string outPath = folder.Path("stdout");
+  std::string errPath = folder.Path("stderr");
+  Bytes sourceBytes;
+  Bytes cleanDestination;
+};
+
+// A stream the shell closed would lend its number to the first file the program opens, and the
+// log or a notice would land in the source or between the records of the destination.
+TEST_F(CliProcessTest, AClosedStandardStreamNeverLendsItsNumberToAFile) {
+  struct Streams {
+    const char* name;
+    TStream in, out, err;
+  };
+  const std::string log = folder.Path("log");
+  const Streams streams[] = {
+      {"standard output closed", NullDevice(), Closed(), File(errPath)},
+      {"standard error closed", NullDevice(), File(log), Closed()},
+      {"standard input and output closed", Closed(), Closed(), File(errPath)},
+  };
+  const char* modes[] = {"", "--dry-run", "--verify"};
+  for (const Streams& s : streams) {
+    for (const std::string mode : modes) {
+      SCOPED_TRACE(std::string(s.name) + " " + mode);
+      std::filesystem::remove(destination);
+      if (mode == "--verify") testing::WriteBytes(destination, cleanDestination);
+      TRunning running = Start(Arguments(mode.empty() ? std::vector<std::string>{} : std::vector{mode}, source,
+                                         destination),
+                               s.in, s.out, s.err);
+      const TFinished finished = Finish(running);
+      EXPECT_EQ(finished.ExitStatus, 0);
+      EXPECT_TRUE(testing::ReadBytes(source) == sourceBytes) << "the source was written";
+      if (mode == "--dry-run") {
+        EXPECT_FALSE(std::filesystem::exists(destination));
+      } else {
+        EXPECT_TRUE(testing::ReadBytes(destination) == cleanDestination) << "the destination is not the records";
+      }
+    }
+  }
+}
+
+// The log or the messages aimed at a record file would be written into its records.
+TEST_F(CliProcessTest, AStandardStreamAimedAtTheSourceOrTheDestinationIsRefused) {
+  const std::string log = folder.Path("log");
+  testing::WriteBytes(log, {});
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string destination;
+    TStream out, err;
+    const char* message;  // on the stream that is not aimed at a file
+  };
+  const Case cases[] = {
+      {"standard output appended to the source", {}, destination, AppendTo(source), File(errPath),
+       "standard output is the source file"},
+      {"standard output is the destination", {"--overwrite"}, destination, File(destination), File(errPath),
+       "standard output is the destination file"},
+      {"standard output is the source, dry run", {"--dry-run"}, destination, AppendTo(source), File(errPath),
+       "standard output is the source file"},
+      {"standard error appended to the source", {}, destination, File(outPath), AppendTo(source),
+       "standard error is the source file"},
+      {"standard error is the destination", {"--overwrite"}, destination, File(outPath), File(destination),
+       "standard error is the destination file"},
+      {"/dev/stdout as destination while standard output is a file", {"--overwrite"}, "/dev/stdout", File(log),
+       File(errPath), "standard output is the destination file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(destination);
+    testing::WriteBytes(outPath, {});
+    testing::WriteBytes(errPath, {});
+    TRunning running = Start(Arguments(c.options, source, c.destination), NullDevice(), c.out, c.err);
+    const TFinished finished = Finish(running);
+    EXPECT_EQ(finished.ExitStatus, kRefused);
+    EXPECT_TRUE(testing::ReadBytes(source) == sourceBytes) << "the source was written";
+    const bool errAimed = c.err.Path == source || c.err.Path == destination;
+    const std::string said = Text(testing::ReadBytes(errAimed ? outPath : errPath));
+    EXPECT_NE(said.find(c.message), std::string::npos) << said;
+    EXPECT_EQ(LineCount(said), 1u) << said;
+    if (std::filesystem::exists(destination)) {
+      EXPECT_EQ(std::filesystem::file_size(destination), 0u);
+    }
+    EXPECT_EQ(std::filesystem::file_size(log), 0u);
+  }
+}
+
+// A signal stops the run between two records: whole records only, one log line for each of them,
+// a message that says so, and the exit status a shell reports for the signal.
+TEST_F(CliProcessTest, ASignalStopsTheRunBetweenTwoRecords) {
+  const std::string big = BigSource();
+  const Bytes bigBytes = testing::ReadBytes(big);
+  const Bytes bigClean = EngineDestination(big);
+  const std::pair<int, const char*> signals[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+  for (const auto& [signal, name] : signals) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove(destination);
+    // Nobody reads the log until the signal is sent, so the run cannot end before it.
+    TRunning running = Start(Arguments({}, big, destination), NullDevice(), Pipe(), File(errPath));
+    ASSERT_TRUE(WaitForSize(destination, profile.RecordSize));
+    ASSERT_EQ(::kill(running.Pid, signal), 0);
+    const TFinished finished = Finish(running);
+
+    EXPECT_EQ(finished.Signal, 0) << "the signal ended the program";
+    EXPECT_EQ(finished.ExitStatus, 128 + signal);
+    const Bytes written = testing::ReadBytes(destination);
+    ASSERT_EQ(written.size() % profile.RecordSize, 0u) << "a part of a record";
+    const std::size_t records = written.size() / profile.RecordSize;
+    EXPECT_GT(records, 0u);
+    EXPECT_LT(records, kBigRecords) << "the run was not stopped";
+    EXPECT_TRUE(std::equal(written.begin(), written.end(), bigClean.begin())) << "not the run's first records";
+    EXPECT_EQ(LineCount(finished.Out), records) << "the log is not the lines of the records written";
+    EXPECT_EQ(Err(), "tolmar-convert: interrupted by " + std::string(name) + ": the destination holds the " +
+                         std::to_string(records) + " whole records written before it, and the log their lines\n");
+    EXPECT_TRUE(testing::ReadBytes(big) == bigBytes);
+  }
+}
+
+// A log that cannot be written never stops the conversion: it runs to its end, says that the log
+// was lost and why, and exits with 4.
+TEST_F(CliProcessTest, ALostLogEndsNothingButIsReported) {
+  const std::string big = BigSource();
+  const Bytes bigClean = EngineDestination(big);
+  {
+    SCOPED_TRACE("a reader that goes away after the first line (| head -1)");
+    TRunning running = Start(Arguments({}, big, destination), NullDevice(), Pipe(), File(errPath));
+    std::string first;
+    char c = 0;
+    while (first.find('\n') == std::string::npos && ::read(running.Pipe, &c, 1) == 1) first += c;
+    EXPECT_TRUE(first.starts_with("zapis:") || first.starts_with("b/z:")) << first;
+    ::close(running.Pipe);
+    running.Pipe = -1;
+    const TFinished finished = Finish(running);
+    EXPECT_EQ(finished.Signal, 0) << "killed by a broken pipe";
+    EXPECT_EQ(finished.ExitStatus, kLogLost);
+    EXPECT_TRUE(testing::ReadBytes(destination) == bigClean) << "the run did not go on to its end";
+    const std::string err = Err();
+    EXPECT_NE(err.find("tolmar-convert: the log was lost: standard output could not be written (Broken pipe)"),
+              std::string::npos)
+        << err;
+  }
+  {
+    SCOPED_TRACE("a full device (> /dev/full)");
+    std::filesystem::remove(destination);
+    TRunning running = Start(Arguments({}, source, destination), NullDevice(), File("/dev/full"), File(errPath));
+    const TFinished finished = Finish(running);
+    EXPECT_EQ(finished.ExitStatus, kLogLost);
+    EXPECT_TRUE(testing::ReadBytes(destination) == cleanDestination);
+    const std::string err = Err();
+    EXPECT_NE(err.find("the log was lost"), std::string::npos) << err;
+    EXPECT_TRUE(err.find("Koniec\n") < err.find("the log was lost")) << "the notices still come: " << err;
+  }
+  {
+    SCOPED_TRACE("a run that fails for its own reason says 1");
+    std::filesystem::remove(destination);
+    Bytes broken = sourceBytes;
+    testing::PutDate(broken, 2 * profile.RecordSize + profile.DateOffset, 0, 0, 2011);
+    testing::WriteBytes(folder.Path("broken.dat"), broken);
+    TRunning running =
+        Start(Arguments({}, folder.Path("broken.dat"), destination), NullDevice(), File("/dev/full"), File(errPath));
+    EXPECT_EQ(Finish(running).ExitStatus, kFailed);
+  }
+}
+
+// Pipes, devices and the files of /proc are no record files: refused before anything is opened,
+// with the window's message and a line saying what the name leads to. Nothing hangs.
+TEST_F(CliProcessTest, APipeOrADeviceIsNeitherSourceNorDestination) {
+  const std::string fifo = folder.Path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  std::filesystem::create_directory(folder.Path("a folder"));
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string from, to;
+    bool sourcePipe;  // standard input is a pipe with a writer that waits
+    std::string_view message;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {"source: a named pipe without a writer", {}, fifo, destination, false, kSourceMissingText,
+       "the source is a named pipe (FIFO), not a regular file"},
+      {"source: /dev/stdin from a pipe", {}, "/dev/stdin", destination, true, kSourceMissingText,
+       "the source is a named pipe (FIFO)"},
+      {"source: /dev/zero", {}, "/dev/zero", destination, false, kSourceMissingText, "the source is a character device"},
+      {"source: /dev/urandom", {"--dry-run"}, "/dev/urandom", destination, false, kSourceMissingText,
+       "the source is a character device"},
+      {"source: a file of /proc", {}, "/proc/self/status", destination, false, kSourceMissingText,
+       "the source is no file of its own"},
+      {"destination: a named pipe without a reader", {"--overwrite"}, source, fifo, false, kNoDestinationText,
+       "the destination is a named pipe (FIFO)"},
+      {"destination: a folder", {"--overwrite"}, source, folder.Path("a folder"), false, kNoDestinationText,
+       "the destination is a folder, not a regular file"},
+      {"destination: /dev/null", {"--overwrite"}, source, "/dev/null", false, kNoDestinationText,
+       "the destination is a character device"},
+      {"--verify against a pipe", {"--verify"}, source, "/dev/stdin", true, kNoDestinationText,
+       "the destination is a named pipe (FIFO)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRunning running =
+        Start(Arguments(c.options, c.from, c.to), c.sourcePipe ? Pipe() : NullDevice(), File(outPath), File(errPath));
+    const TFinished finished = Finish(running);  // closes the writer's end only after the program ended
+    EXPECT_EQ(finished.ExitStatus, kRefused);
+    EXPECT_EQ(Text(testing::ReadBytes(outPath)), "");
+    const std::string err = Err();
+    EXPECT_TRUE(err.starts_with(std::string(c.message) + "\ntolmar-convert: " + c.detail)) << err;
+    EXPECT_FALSE(std::filesystem::exists(destination));
+    EXPECT_TRUE(testing::ReadBytes(source) == sourceBytes);
+  }
+}
+
+// One record is one line: control bytes of a number are shown as their pictures in the log and in
+// the notices, and a date pattern with one is refused.
+TEST_F(CliProcessTest, ControlCharactersNeverBreakALineOrReachTheTerminal) {
+  Bytes forged = sourceBytes;
+  const std::size_t records = forged.size() / profile.RecordSize;
+  for (std::size_t r = 0; r < records; ++r) {
+    testing::PutNumber(forged, r * profile.RecordSize + profile.NumberOffset, "A\nzapis:\x1B]\r\x7F");
+  }
+  testing::WriteBytes(source, forged);
+  const TFinished finished = Run(Arguments({}, source, destination));
+  ASSERT_EQ(finished.ExitStatus, 0) << Err();
+  EXPECT_EQ(LineCount(finished.Out), records);
+  const std::string err = Err();
+  for (const std::string& text : {finished.Out, err}) {
+    EXPECT_EQ(text.find_first_of(std::string("\x1B\r\x7F", 3)), std::string::npos) << text;
+  }
+  EXPECT_NE(finished.Out.find(" A\u240Azapis:\u241B]\u240D\u2421\n"), std::string::npos) << finished.Out;
+  EXPECT_NE(err.find("Error A\u240Azapis:\u241B]"), std::string::npos) << "a notice of the file: " << err;
+  EXPECT_EQ(err.substr(err.size() - 7), "Koniec\n");
+
+  std::filesystem::remove(destination);
+  const TFinished pattern = Run({"--edition", edition, "--date-format", "d\nM\ny", source, destination});
+  EXPECT_EQ(pattern.ExitStatus, kRefused);
+  EXPECT_NE(Err().find("--date-format: \"d\u240AM\u240Ay\" holds a control character"), std::string::npos) << Err();
+  EXPECT_FALSE(std::filesystem::exists(destination));
+}
+
+// A dry run and a verification never write the source: they read it through a read-only opening,
+// so an immutable source works there, and no writer's close is ever seen on it.
+TEST_F(CliProcessTest, DryRunAndVerifyOpenTheSourceForReadingOnly) {
+  ASSERT_EQ(Run(Arguments({}, source, destination)).ExitStatus, 0);
+  Immutable immutable(source);
+  if (!immutable.Holds()) GTEST_SKIP() << "no immutable files here (needs root and a file system with the attribute)";
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, source.c_str(), IN_CLOSE_WRITE | IN_MODIFY), 0);
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    int status;
+    const char* err;  // the last line
+  };
+  const Case cases[] = {
+      {"--dry-run", {"--dry-run"}, 0, "Koniec"},
+      {"--verify", {"--verify"}, 0, "tolmar-convert: identical: all 60 records match byte for byte"},
+      {"a real run opens the source for writing too, and is refused", {"--overwrite"}, kFailed, "File access denied."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TFinished finished = Run(Arguments(c.options, source, destination));
+    EXPECT_EQ(finished.ExitStatus, c.status);
+    const std::string err = Err();
+    EXPECT_TRUE(err.ends_with(std::string(c.err) + "\n")) << err;
+    EXPECT_TRUE(testing::ReadBytes(destination) == cleanDestination);
+  }
+  char events[4096];
+  EXPECT_LT(::read(watch, events, sizeof events), 0) << "the source was opened for writing";
+  ::close(watch);
+  EXPECT_TRUE(testing::ReadBytes(source) == sourceBytes);
+}
+
+// A dry run creates nothing, but where the run would fail to create its destination, the dry run
+// fails the same way.
+TEST_F(CliProcessTest, ADryRunFailsWhereTheRunWouldFailToCreateTheDestination) {
+  const std::string locked = folder.Path("locked");
+  std::filesystem::create_directory(locked);
+  const std::string lockedFile = folder.Path("locked.dat");
+  testing::WriteBytes(lockedFile, {'x'});
+  const std::string dangling = folder.Path("dangling.dat");
+  std::filesystem::create_symlink(folder.Path("no such folder/x.dat"), dangling);
+  struct Case {
+    const char* name;
+    std::string to;
+    std::string immutable;  // made immutable for the case
+    const char* last;       // the last line both report
+    int status;
+  };
+  const Case cases[] = {
+      {"a missing folder", folder.Path("no such folder/out.dat"), "", "Invalid filename.", kFailed},
+      {"a file where a folder should be", source + "/out.dat", "", "Invalid filename.", kFailed},
+      {"a link into a missing folder", dangling, "", "Invalid filename.", kFailed},
+      {"a folder that may not be written", locked + "/out.dat", locked, "File access denied.", kFailed},
+      {"an existing destination that may not be written", lockedFile, lockedFile, "File access denied.", kFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<Immutable> immutable;
+    if (!c.immutable.empty()) {
+      immutable.emplace(c.immutable);
+      if (!immutable->Holds()) continue;  // cannot be provoked here
+    }
+    const TFinished run = Run(Arguments({"--overwrite"}, source, c.to));
+    const std::string runErr = Err();
+    const TFinished dry = Run(Arguments({"--dry-run"}, source, c.to));
+    const std::string dryErr = Err();
+    EXPECT_EQ(run.ExitStatus, c.status) << runErr;
+    EXPECT_EQ(dry.ExitStatus, c.status) << dryErr;
+    EXPECT_TRUE(runErr.ends_with(std::string(c.last) + "\n")) << runErr;
+    EXPECT_TRUE(dryErr.ends_with(std::string(c.last) + "\n")) << dryErr;
+    EXPECT_EQ(dry.Out, "") << "the dry run stopped before the first record";
+    EXPECT_FALSE(std::filesystem::exists(locked + "/out.dat"));
+  }
+}
+
+// Messages that said something else than what happened.
+TEST_F(CliProcessTest, MessagesSayWhatHappened) {
+  {
+    SCOPED_TRACE("an existing source whose name is longer than the system looks up");
+    // Folders nested by their descriptors: no single name of them is too long to make or remove.
+    std::string longPath = folder.Root().string();
+    std::vector<int> levels = {::open(longPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    const std::string part(200, 'd');
+    while (longPath.size() < 4200) {
+      ASSERT_EQ(::mkdirat(levels.back(), part.c_str(), 0755), 0);
+      levels.push_back(::openat(levels.back(), part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      longPath += "/" + part;
+    }
+    const int file = ::openat(levels.back(), "in.dat", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_EQ(::write(file, sourceBytes.data(), sourceBytes.size()), static_cast<ssize_t>(sourceBytes.size()));
+    ::close(file);
+    const auto removeLevels = [&levels, &part] {
+      ::unlinkat(levels.back(), "in.dat", 0);
+      for (std::size_t i = levels.size() - 1; i > 0; --i) {
+        ::close(levels[i]);
+        ::unlinkat(levels[i - 1], part.c_str(), AT_REMOVEDIR);
+      }
+      ::close(levels[0]);
+    };
+    const TFinished finished = Run(Arguments({}, longPath + "/in.dat", destination));
+    EXPECT_EQ(finished.ExitStatus, kRefused);
+    EXPECT_NE(Err().find("the source's name is longer than the system looks up"), std::string::npos) << Err();
+    removeLevels();
+  }
+  {
+    SCOPED_TRACE("an empty source verified against an empty destination");
+    testing::WriteBytes(folder.Path("empty.dat"), {});
+    testing::WriteBytes(folder.Path("empty-3.dat"), {});
+    const TFinished finished = Run(Arguments({"--verify"}, folder.Path("empty.dat"), folder.Path("empty-3.dat")));
+    EXPECT_EQ(finished.ExitStatus, 0);
+    EXPECT_EQ(Err(), "Koniec\ntolmar-convert: identical: the destination is empty, and this run writes no records\n");
+  }
+  for (const char* option : {"--help=1", "--version=yes"}) {
+    SCOPED_TRACE(option);
+    const TFinished finished = Run({option});
+    EXPECT_EQ(finished.ExitStatus, kRefused);
+    const std::string name = std::string(option).substr(0, std::string(option).find('='));
+    EXPECT_TRUE(Err().starts_with("tolmar-convert: " + name + " takes no value\n")) << Err();
+  }
+  {
+    SCOPED_TRACE("--overwrite names the file it really opens");
+    testing::WriteBytes(destination, {'o', 'l', 'd'});
+    const TFinished finished = Run(Arguments({"--overwrite"}, source, destination + "\r"));
+    EXPECT_EQ(finished.ExitStatus, 0);
+    EXPECT_NE(Err().find("yes (--overwrite): \"" + destination + "\u240D\" is created; the file named without"),
+              std::string::npos)
+        << Err();
+    EXPECT_TRUE(testing::ReadBytes(destination) == (Bytes{'o', 'l', 'd'}));
+    EXPECT_TRUE(testing::ReadBytes(destination + "\r") == cleanDestination);
+  }
+}
+
+}  // namespace
+}  // namespace tolmar
