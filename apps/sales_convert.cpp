@@ -1,5 +1,8 @@
 // The program sales-convert.
-#include "apps/window_editions.h"
-#include "ui/window_program.h"
+#include "ui/model/window_editions.h"
+#include "ui/qt/window_program.h"
 
-int main(int, char* argv[]) { return tolmar::RunWindowProgram(argv[0], tolmar::kSalesConvert); }
+// A copy of its own row, so that no other edition's record profile is linked into the program.
+constexpr tolmar::TWindowEdition kEdition = tolmar::WindowEdition("sales-convert");
+
+int main(int, char* argv[]) { return tolmar::RunWindowProgram(argv[0], kEdition); }

@@ -21,8 +21,9 @@
 #include <string_view>
 #include <utility>
 
-#include "apps/window_editions.h"
-#include "ui/form1.h"
+#include "ui/model/form1_layout.h"
+#include "ui/model/window_editions.h"
+#include "ui/qt/form1.h"
 
 namespace {
 
@@ -36,19 +37,6 @@ constexpr const char* kUsage =
     "the time from the press to the end of the run and to the window painted after it, the log's\n"
     "line count, the resident memory and every box shown.\n"
     "Exit status: 0 the run ended with no warning or error box; 1 otherwise; 2 usage.\n";
-
-const TWindowEdition* FindWindowEdition(std::string_view name) {
-  static constexpr std::pair<std::string_view, const TWindowEdition*> kEditions[] = {
-      {"purchase-convert", &tolmar::kPurchaseConvert},
-      {"purchase-convert-export", &tolmar::kPurchaseConvertExport},
-      {"transfer-convert", &tolmar::kTransferConvert},
-      {"sales-convert", &tolmar::kSalesConvert},
-      {"sales-convert-export", &tolmar::kSalesConvertExport},
-  };
-  for (const auto& [editionName, edition] : kEditions)
-    if (editionName == name) return edition;
-  return nullptr;
-}
 
 // The process's resident memory now and at its peak, in KiB, where the system tells it; -1 elsewhere.
 std::pair<long, long> ResidentKiB() {
@@ -133,9 +121,11 @@ Control* Find(QWidget& form, const char* name) {
 bool ChooseFile(TBoxAnswerer& answerer, QPushButton& button, QLabel& pathLabel, const QString& path) {
   answerer.SetNextFile(path);
   QTest::mouseClick(&button, Qt::LeftButton);
-  if (pathLabel.text() == QDir::toNativeSeparators(path)) return true;
+  // A path too long for the label is shown shortened, and whole in its tooltip.
+  const QString whole = pathLabel.toolTip().isEmpty() ? pathLabel.text() : pathLabel.toolTip();
+  if (whole == QDir::toNativeSeparators(path)) return true;
   std::fprintf(stderr, "window-bench: %s shows \"%s\" after choosing \"%s\"\n", qPrintable(pathLabel.objectName()),
-               qPrintable(pathLabel.text()), qPrintable(path));
+               qPrintable(whole), qPrintable(path));
   return false;
 }
 
@@ -146,7 +136,7 @@ int main(int argc, char* argv[]) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  const TWindowEdition* edition = FindWindowEdition(argv[1]);
+  const TWindowEdition* edition = tolmar::FindWindowEdition(argv[1]);
   if (edition == nullptr) {
     std::fprintf(stderr, "window-bench: no edition %s\n%s", argv[1], kUsage);
     return 2;
@@ -163,14 +153,16 @@ int main(int argc, char* argv[]) {
   QApplication::processEvents();
   TBoxAnswerer answerer;
 
-  const bool purchase = edition->Layout == tolmar::TWindowLayoutKind::Purchase;
+  const tolmar::TResolvedLayout layout = tolmar::LayoutOf(*edition);
+  const std::string sourceName(tolmar::ControlWithRole(layout, tolmar::TRole::SourcePath)->Name);
+  const std::string destinationName(tolmar::ControlWithRole(layout, tolmar::TRole::DestinationPath)->Name);
   auto* chk_1 = Find<QCheckBox>(form, "chk_1");
   auto* btn_1 = Find<QPushButton>(form, "btn_1");
   auto* btn_2 = Find<QPushButton>(form, "btn_2");
   auto* btn_3 = Find<QPushButton>(form, "btn_3");
   auto* mmo_1 = Find<QPlainTextEdit>(form, "mmo_1");
-  auto* sourceLabel = Find<QLabel>(form, purchase ? "lbl_1" : "lbl_5");
-  auto* destinationLabel = Find<QLabel>(form, purchase ? "lbl_2" : "lbl_6");
+  auto* sourceLabel = Find<QLabel>(form, sourceName.c_str());
+  auto* destinationLabel = Find<QLabel>(form, destinationName.c_str());
   if (!chk_1 || !btn_1 || !btn_2 || !btn_3 || !mmo_1 || !sourceLabel || !destinationLabel) return 1;
 
   QTest::mouseClick(chk_1, Qt::LeftButton);

@@ -13,31 +13,6 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::size_t SkipDigits(std::string_view text, std::size_t& i) {
-  const std::size_t start = i;
-  while (i < text.size() && IsDigit(text[i])) ++i;
-  return i - start;
-}
-
-// A thousands separator followed by exactly three digits.
-bool IsDigitGroupAt(std::string_view text, std::size_t i, const std::string& thousands) {
-  if (text.substr(i, thousands.size()) != thousands) return false;
-  i += thousands.size();
-  std::size_t end = i;
-  return SkipDigits(text, end) == 3;
-}
-
-// The length of the decimal mark at i: the user's decimal separator, or "." or ",", which the
-// field turns into it, unless that character groups thousands. 0 when there is none.
-std::size_t DecimalMarkAt(std::string_view text, std::size_t i, const TNumberSeparators& separators) {
-  const std::string_view rest = text.substr(i);
-  if (!separators.Decimal.empty() && rest.starts_with(separators.Decimal)) return separators.Decimal.size();
-  for (std::string_view mark : {std::string_view("."), std::string_view(",")}) {
-    if (mark != separators.Thousands && rest.starts_with(mark)) return 1;
-  }
-  return 0;
-}
-
 std::string EditionNames() {
   std::string names;
   for (const TEdition& edition : Editions()) {
@@ -62,7 +37,8 @@ TRuleReading ReadRule(std::string_view option, std::string_view text, const TNum
   const std::string_view from = text.substr(0, colon);
   const std::string_view to = text.substr(colon + 1);
   for (std::string_view part : {from, to}) {
-    if (!IsRateIdentifierText(part, separators)) {
+    // A text that is no such number would silently read as 0: refused rather than guessed.
+    if (!IsRateIdentifierText(part, separators, TRateTextSource::Given)) {
       return {std::nullopt, std::string(option) + ": " + Quoted(part) +
                                 " is not a rate identifier (a number with at most two decimals)"};
     }
@@ -71,27 +47,6 @@ TRuleReading ReadRule(std::string_view option, std::string_view text, const TNum
 }
 
 }  // namespace
-
-bool IsRateIdentifierText(std::string_view text, const TNumberSeparators& separators) {
-  // Only blanks (code 32) go, as when the value is read.
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  if (!text.empty() && text.front() == '-') text.remove_prefix(1);
-  if (text.empty()) return true;
-  std::size_t i = 0;
-  const std::size_t integerDigits = SkipDigits(text, i);
-  const std::string& thousands = separators.Thousands;
-  if (!thousands.empty() && thousands != separators.Decimal && integerDigits >= 1 && integerDigits <= 3) {
-    while (IsDigitGroupAt(text, i, thousands)) i += thousands.size() + 3;
-  }
-  std::size_t decimals = 0;
-  if (const std::size_t mark = DecimalMarkAt(text, i, separators)) {
-    i += mark;
-    decimals = SkipDigits(text, i);
-    if (decimals > 2) return false;
-  }
-  return i == text.size() && integerDigits + decimals > 0;
-}
 
 std::optional<TCalendarDate> ParseIsoDate(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;

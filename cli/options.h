@@ -45,12 +45,6 @@ struct TCommandLine {
 // separators, and the log's date pattern defaults to the user's short date format.
 TCommandLine ParseCommandLine(std::span<const std::string> arguments, const TUserLocale& locale);
 
-// A text a rate identifier field can hold: blanks around it, an optional minus sign, digits
-// (grouped by the thousands separator or not) and at most two decimals after the decimal
-// separator, "." or "," (unless that one is the thousands separator); an empty text or a lone
-// minus sign stands for 0. Anything else would silently read as 0, so it is refused.
-bool IsRateIdentifierText(std::string_view text, const TNumberSeparators& separators);
-
 // YYYY-MM-DD naming a day of the calendar (years 1 to 9999).
 std::optional<TCalendarDate> ParseIsoDate(std::string_view text);
 

@@ -1,20 +1,45 @@
-// The five editions by program name, each with the record profile it hands the run.
+// The five editions by program name, each with the record profile it hands the run: the one table
+// that the command line, the windows, the tests, the benchmarks and the scripts' helper programs read.
 #pragma once
 
 #include <span>
 #include <string_view>
 
+#include "documents/purchase/purchase_profiles.h"
+#include "documents/sales/sales_profiles.h"
+#include "documents/transfer/transfer_profile.h"
 #include "engine/record_profile.h"
 
 namespace tolmar {
 
+// An edition has the two rate identifier rules exactly when its converted records are remapped.
+constexpr bool RemapsItemRateIds(const TRecordProfile& profile) {
+  return profile.ConvertedSteps.CountOf(ConversionStep::RemapItemRateIds) == 1;
+}
+
 struct TEdition {
+  constexpr TEdition(std::string_view programName, const TRecordProfile& profile)
+      : ProgramName(programName), Profile(&profile), HasRules(RemapsItemRateIds(profile)) {}
+
   std::string_view ProgramName;  // also the name of the window program
   const TRecordProfile* Profile;
-  bool HasRules;  // the edition has the two rate identifier rules
+  bool HasRules;  // the edition has the two rate identifier rules; follows from the profile
 };
 
-std::span<const TEdition> Editions();
-const TEdition* FindEdition(std::string_view programName);
+inline constexpr TEdition kEditions[] = {
+    {"purchase-convert", PurchaseProfile},
+    {"purchase-convert-export", PurchaseExportProfile},
+    {"transfer-convert", TransferProfile},
+    {"sales-convert", SalesProfile},
+    {"sales-convert-export", SalesExportProfile},
+};
+
+constexpr std::span<const TEdition> Editions() { return kEditions; }
+
+constexpr const TEdition* FindEdition(std::string_view programName) {
+  for (const TEdition& edition : kEditions)
+    if (edition.ProgramName == programName) return &edition;
+  return nullptr;
+}
 
 }  // namespace tolmar

@@ -18,6 +18,41 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Only blanks (code 32) go, from the end and then from the start; other white space stays.
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return text;
+}
+
+std::size_t SkipDigits(std::string_view text, std::size_t& i) {
+  const std::size_t start = i;
+  while (i < text.size() && IsDigit(text[i])) ++i;
+  return i - start;
+}
+
+// A thousands separator followed by exactly three digits.
+bool IsDigitGroupAt(std::string_view text, std::size_t i, std::string_view thousands) {
+  if (text.substr(i, thousands.size()) != thousands) return false;
+  i += thousands.size();
+  std::size_t end = i;
+  return SkipDigits(text, end) == 3;
+}
+
+// The length of the decimal mark at i: the user's decimal separator, or, in a given text, "."
+// or ",", which RuleValueFromText reads as it, unless that character groups thousands. 0 when
+// there is none.
+std::size_t DecimalMarkAt(std::string_view text, std::size_t i, const TNumberSeparators& separators,
+                          TRateTextSource source) {
+  const std::string_view rest = text.substr(i);
+  if (!separators.Decimal.empty() && rest.starts_with(separators.Decimal)) return separators.Decimal.size();
+  if (source == TRateTextSource::Typing) return 0;
+  for (std::string_view mark : {std::string_view("."), std::string_view(",")}) {
+    if (mark != separators.Thousands && rest.starts_with(mark)) return 1;
+  }
+  return 0;
+}
+
 // Accepts [sign] digits [D digits] [(e|E) [sign] digits], with at least one mantissa digit,
 // and rewrites it with "." as the decimal point. Nothing else (no hex, inf or nan) is a number.
 bool NormaliseNumber(std::string_view text, std::string_view decimal, std::string& plain) {
@@ -52,9 +87,7 @@ TExtended RuleValueFromText(std::string_view text, const TNumberSeparators& sepa
   const std::string& d = separators.Decimal;
   const std::string& t = separators.Thousands;
   // 1. Spaces (code 32 only) go from the end, then from the start.
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  std::string s(text);
+  std::string s(TrimBlanks(text));
   // 2.-4. Grouping characters go; "." and "," both stand for the decimal separator
   //       unless one of them is a separator of the user's own.
   if (d != t) ReplaceAll(s, t, "");
@@ -75,6 +108,28 @@ TExtended RuleValueFromText(std::string_view text, const TNumberSeparators& sepa
   in >> value;
   if (in.fail() || !in.eof()) return 0;  // overflow sets failbit
   return value;
+}
+
+bool IsRateIdentifierText(std::string_view text, const TNumberSeparators& separators, TRateTextSource source) {
+  const bool given = source == TRateTextSource::Given;
+  if (given) text = TrimBlanks(text);
+  if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+  if (text.empty()) return true;
+  std::size_t i = 0;
+  const std::size_t integerDigits = SkipDigits(text, i);
+  const std::string& thousands = separators.Thousands;
+  if (given && !thousands.empty() && thousands != separators.Decimal && integerDigits >= 1 && integerDigits <= 3) {
+    while (IsDigitGroupAt(text, i, thousands)) i += thousands.size() + 3;
+  }
+  std::size_t decimals = 0;
+  if (const std::size_t mark = DecimalMarkAt(text, i, separators, source)) {
+    i += mark;
+    decimals = SkipDigits(text, i);
+    if (decimals > 2) return false;
+  }
+  if (i != text.size()) return false;
+  // Typing passes through a mark without digits ("-,"); a whole text holds at least one digit.
+  return !given || integerDigits + decimals > 0;
 }
 
 std::uint8_t ReplacementByte(TExtended value) {

@@ -24,6 +24,24 @@ struct TNumberSeparators {
 // The value of a rate identifier field's text; never fails (a text that is no number reads as 0).
 TExtended RuleValueFromText(std::string_view text, const TNumberSeparators& separators);
 
+// How a rate identifier text reaches the program, which decides how much of the grammar it may use.
+enum class TRateTextSource {
+  // A field's text as the user types it, one key at a time: an optional minus sign, digits, and
+  // the decimal separator followed by at most two digits. The steps typing passes through count
+  // ("", "-", "4,"); blanks, grouping and other marks do not (the field turns "." and "," into
+  // the decimal separator before it asks).
+  Typing,
+  // A whole text given at once (a command-line rule): the blanks RuleValueFromText drops may
+  // surround it, digits may be grouped by threes with the thousands separator, and "." and ","
+  // stand for the decimal separator unless one of them groups thousands; at most two decimals,
+  // and at least one digit unless the text is empty or a lone minus sign (both read as 0).
+  Given,
+};
+
+// Whether a rate identifier field may hold text (UTF-8): a number RuleValueFromText reads as
+// the user meant it, with at most two decimals.
+bool IsRateIdentifierText(std::string_view text, const TNumberSeparators& separators, TRateTextSource source);
+
 // The byte stored for a rule's ToValue: rounded half-even to a signed 64-bit integer,
 // then its low 8 bits. Throws "Invalid floating point operation" when it cannot be rounded.
 std::uint8_t ReplacementByte(TExtended value);

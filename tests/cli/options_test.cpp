@@ -174,7 +174,7 @@ TEST(OptionsTest, RateIdentifierTextsUnderTheUsersSeparators) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(IsRateIdentifierText(row.text, row.separators), row.accepted);
+    EXPECT_EQ(IsRateIdentifierText(row.text, row.separators, TRateTextSource::Given), row.accepted);
     TUserLocale locale;
     locale.Separators = row.separators;
     const TCommandLine line =

@@ -163,5 +163,54 @@ TEST(RuleValueFromText, ReadsFieldTextsUnderTheUsersSeparators) {
   EXPECT_NE(RuleValueFromText("0.1", english), static_cast<TExtended>(0.1));
 }
 
+// One grammar for what a rule field may hold: typed a key at a time in the window, or given whole
+// on the command line. The typed form is the narrower: no blanks, no grouping, only the user's
+// own decimal separator, and the half-typed steps on the way to a number.
+TEST(IsRateIdentifierText, TypedAndGivenTextsUnderTheUsersSeparators) {
+  const TNumberSeparators polish{",", "\xC2\xA0"};
+  const TNumberSeparators english{".", ","};
+  const TNumberSeparators noDecimal{"", ""};
+  struct Case {
+    const char* name;
+    const TNumberSeparators& separators;
+    const char* text;
+    bool typed;
+    bool given;
+  };
+  const Case cases[] = {
+      {"empty", polish, "", true, true},
+      {"lone minus", polish, "-", true, true},
+      {"digits", polish, "125", true, true},
+      {"negative", polish, "-3", true, true},
+      {"two decimals", polish, "12,56", true, true},
+      {"third decimal", polish, "12,567", false, false},
+      {"separator without digits after", polish, "12,", true, true},
+      {"separator alone", polish, ",", true, false},
+      {"minus and separator", polish, "-,", true, false},
+      {"separator first", polish, ",5", true, true},
+      {"second separator", polish, "1,5,", false, false},
+      {"minus after a digit", polish, "3-", false, false},
+      {"second minus", polish, "--", false, false},
+      {"plus", polish, "+4", false, false},
+      {"letter", polish, "4a", false, false},
+      {"exponent", polish, "1e2", false, false},
+      {"blanks around", polish, " 4 ", false, true},
+      {"tab is no blank", polish, "\t4", false, false},
+      {"full stop for the comma", polish, "4.5", false, true},
+      {"grouped thousands", polish, "1\xC2\xA0" "000,5", false, true},
+      {"a group of two digits", polish, "1\xC2\xA0" "00", false, false},
+      {"english comma groups", english, "1,000", false, true},
+      {"english comma is no decimal mark", english, "4,5", false, false},
+      {"english full stop", english, "4.5", true, true},
+      {"no decimal separator set", noDecimal, "4.5", false, true},
+      {"no decimal separator set, digits", noDecimal, "45", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsRateIdentifierText(c.text, c.separators, TRateTextSource::Typing), c.typed);
+    EXPECT_EQ(IsRateIdentifierText(c.text, c.separators, TRateTextSource::Given), c.given);
+  }
+}
+
 }  // namespace
 }  // namespace tolmar

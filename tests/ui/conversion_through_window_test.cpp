@@ -13,9 +13,9 @@
 #include "tests/support/test_support.h"
 #include "tests/ui/modal_answers.h"
 #include "tests/ui/window_test_support.h"
-#include "ui/form1.h"
-#include "ui/numeric_edit.h"
-#include "ui/qt_front_end.h"
+#include "ui/qt/form1.h"
+#include "ui/qt/numeric_edit.h"
+#include "ui/qt/qt_front_end.h"
 
 using namespace tolmar;
 using tolmar::testing::Bytes;
@@ -25,8 +25,7 @@ using tolmar::testing::TSeenBox;
 
 namespace {
 
-const QStringList kPrograms = {"purchase-convert", "purchase-convert-export", "transfer-convert", "sales-convert",
-                               "sales-convert-export"};
+const QStringList kPrograms = testing::Programs();
 
 // A record of the profile's layout: zeros but for its date, number, identifier and item rate
 // identifiers (all set to itemId).
@@ -105,9 +104,7 @@ class ConversionThroughWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void cleanup() {
-    for (QWidget* window : QApplication::topLevelWidgets()) QVERIFY2(!window->isVisible(), "a window was left open");
-  }
+  void cleanup() { testing::VerifyNoWindowLeftOpen(); }
 
   void overwriteQuestion_data() {
     QTest::addColumn<int>("answer");

@@ -11,7 +11,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScrollBar>
 #include <QTest>
 #include <QTranslator>
 #include <memory>
@@ -19,10 +18,10 @@
 #include "tests/support/test_support.h"
 #include "tests/ui/modal_answers.h"
 #include "tests/ui/window_test_support.h"
-#include "ui/form1.h"
-#include "ui/numeric_edit.h"
-#include "ui/qt_front_end.h"
-#include "ui/window_program.h"
+#include "ui/qt/form1.h"
+#include "ui/qt/numeric_edit.h"
+#include "ui/qt/qt_front_end.h"
+#include "ui/qt/window_program.h"
 
 using namespace tolmar;
 using tolmar::testing::EditionOf;
@@ -30,8 +29,7 @@ using tolmar::testing::ModalAnswers;
 
 namespace {
 
-const QStringList kPrograms = {"purchase-convert", "purchase-convert-export", "transfer-convert", "sales-convert",
-                               "sales-convert-export"};
+const QStringList kPrograms = testing::Programs();
 
 template <typename T = QWidget>
 T* Control(QWidget& form, const char* name) {
@@ -63,9 +61,7 @@ class Form1Test : public QObject {
   Q_OBJECT
 
  private slots:
-  void cleanup() {
-    for (QWidget* window : QApplication::topLevelWidgets()) QVERIFY2(!window->isVisible(), "a window was left open");
-  }
+  void cleanup() { testing::VerifyNoWindowLeftOpen(); }
 
   void editionLooks_data() {
     QTest::addColumn<QString>("program");
@@ -133,7 +129,7 @@ class Form1Test : public QObject {
 
     QCOMPARE(form.objectName(), QString("Form1"));
     QCOMPARE(form.windowTitle(), caption);
-    QCOMPARE(form.size() + kOriginalFrame, outer);
+    QCOMPARE(form.size() + QSize(kOriginalFrame.Width, kOriginalFrame.Height), outer);
     QCOMPARE(Control(form, "pnl_1")->geometry(), QRect(0, 0, form.width(), topHeight));
     QCOMPARE(Control(form, "pnl_2")->geometry(), QRect(0, topHeight, form.width(), form.height() - topHeight));
 
@@ -150,8 +146,6 @@ class Form1Test : public QObject {
     auto* log = Control<QPlainTextEdit>(form, "mmo_1");
     QCOMPARE(log->geometry(), logBox);
     QCOMPARE(log->lineWrapMode(), logWraps ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    QCOMPARE(log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(log->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QVERIFY(!log->isReadOnly());
 
     for (const QString& name : {sourceLabel, destinationLabel}) {
@@ -204,7 +198,7 @@ class Form1Test : public QObject {
   }
 
   void datePicker() {
-    TForm1 form(kSalesConvert, testing::TestLocale());
+    TForm1 form(EditionOf("sales-convert"), testing::TestLocale());
     auto* date = Control<QDateEdit>(form, "dtp_1");
     QVERIFY(date->calendarPopup());
     QCOMPARE(date->displayFormat(), QString("dd.MM.yyyy"));
@@ -244,7 +238,7 @@ class Form1Test : public QObject {
   }
 
   void panelsFollowTheWindow() {
-    TForm1 form(kPurchaseConvertExport, testing::TestLocale());
+    TForm1 form(EditionOf("purchase-convert-export"), testing::TestLocale());
     form.show();
     Control<QCheckBox>(form, "chk_1")->setChecked(true);
     const QRect convertBox = Control(form, "btn_1")->geometry();

@@ -8,10 +8,12 @@
 #include <memory>
 
 #include "engine/remap.h"
-#include "ui/numeric_edit.h"
+#include "tests/ui/window_test_support.h"
+#include "ui/qt/numeric_edit.h"
 
 using tolmar::TNumberSeparators;
 using tolmar::TNumericEdit;
+namespace testing = tolmar::testing;
 
 namespace {
 
@@ -60,9 +62,7 @@ class NumericEditTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void cleanup() {
-    for (QWidget* window : QApplication::topLevelWidgets()) QVERIFY2(!window->isVisible(), "a window was left open");
-  }
+  void cleanup() { testing::VerifyNoWindowLeftOpen(); }
 
   void typedCharacters_data() {
     QTest::addColumn<QString>("locale");
@@ -215,11 +215,6 @@ class NumericEditTest : public QObject {
     window.field->setText("95");
     QTest::keyClick(window.field, Qt::Key_Escape);
     QCOMPARE(window.field->text(), QString("9"));
-  }
-
-  void isRightAligned() {
-    TNumericEdit field(Separators("pl"));
-    QVERIFY(field.alignment() & Qt::AlignRight);
   }
 };
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "apps/window_editions.h"
 #include "engine/run_error.h"
 #include "tests/support/test_support.h"
+#include "ui/model/window_editions.h"
 #include "ui/win32/form1.h"
 #include "ui/win32/text.h"
 
@@ -33,10 +33,16 @@ struct TEditionCase {
 };
 
 const TEditionCase kEditions[] = {
-    {"purchase-convert", &kPurchaseConvert},   {"purchase-convert-export", &kPurchaseConvertExport},
-    {"transfer-convert", &kTransferConvert},   {"sales-convert", &kSalesConvert},
-    {"sales-convert-export", &kSalesConvertExport},
+    {"purchase-convert", FindWindowEdition("purchase-convert")},
+    {"purchase-convert-export", FindWindowEdition("purchase-convert-export")},
+    {"transfer-convert", FindWindowEdition("transfer-convert")},
+    {"sales-convert", FindWindowEdition("sales-convert")},
+    {"sales-convert-export", FindWindowEdition("sales-convert-export")},
 };
+const TWindowEdition& kPurchaseConvert = *kEditions[0].Edition;
+const TWindowEdition& kPurchaseConvertExport = *kEditions[1].Edition;
+const TWindowEdition& kTransferConvert = *kEditions[2].Edition;
+const TWindowEdition& kSalesConvert = *kEditions[3].Edition;
 
 // One box as the window asked for it, with the log as the user saw it behind the box.
 struct TShownBox {
@@ -46,7 +52,7 @@ struct TShownBox {
 };
 
 // Answers every box from a script and keeps what it was shown.
-class TScriptedBoxes final : public IWindowBoxes {
+class TScriptedBoxes final : public IWin32Boxes {
  public:
   std::deque<TBoxAnswer> Answers;
   std::vector<TShownBox> Shown;
@@ -62,7 +68,7 @@ class TScriptedBoxes final : public IWindowBoxes {
     return answer;
   }
   void ShowNotice(std::string_view text) override { Shown.push_back({"notice", {std::string(text)}, LogText()}); }
-  void ShowErrorReport(std::string_view text) override {
+  void ShowStandardErrorReport(std::string_view text) override {
     Shown.push_back({"error", {std::string(text)}, LogText()});
   }
   HWND Owner = nullptr;
@@ -177,8 +183,8 @@ TEST_F(Win32Form1Test, EveryControlSitsAtItsPlaceInTheLayoutTable) {
     TForm1& form = window.Form();
     const TResolvedLayout layout = LayoutOf(*edition.Edition);
     const RECT client = ClientRect(form.Handle());
-    EXPECT_EQ(client.right, form.Scaled(layout.ClientSize.width()));
-    EXPECT_EQ(client.bottom, form.Scaled(layout.ClientSize.height()));
+    EXPECT_EQ(client.right, form.Scaled(layout.ClientSize.Width));
+    EXPECT_EQ(client.bottom, form.Scaled(layout.ClientSize.Height));
     window.Click("chk_1");  // the working panel's controls are measured where the user sees them
 
     for (const TControlRow& row : layout.Controls) {
@@ -433,7 +439,7 @@ TEST_F(Win32Form1Test, AFailedRunShowsTheErrorReportOverTheWholeLogAndTheWindowS
   ASSERT_EQ(window.Boxes().Shown.size(), 1u);
   const TShownBox& report = window.Boxes().Shown.front();
   EXPECT_EQ(report.Kind, "error");
-  EXPECT_EQ(report.Box.Text, kInvalidDateText);
+  EXPECT_EQ(report.Box.Text, std::string(kInvalidDateText) + ".");
   EXPECT_EQ(SendMessageW(window["mmo_1"], EM_GETLINECOUNT, 0, 0), kGoodRecords);
   EXPECT_EQ(report.LogBehind, window.Text("mmo_1"));
   EXPECT_EQ(ReadBytes(destination).size(), profile.RecordSize * kGoodRecords);
@@ -566,7 +572,7 @@ TEST_F(Win32Form1Test, TheSystemBoxesCarryTheirCaptionsIconsAndButtons) {
        Wide(kQuestionCaption), Wide(kOverwriteText), true, 2, IDNO},
       {"a notice without icon", [](TSystemBoxes& b) { b.ShowNotice("Koniec"); }, L"Purchase-convert", L"Koniec",
        false, 1, IDOK},
-      {"the standard error report adds the full stop", [](TSystemBoxes& b) { b.ShowErrorReport("File not found"); },
+      {"the standard error report", [](TSystemBoxes& b) { b.ShowStandardErrorReport("File not found."); },
        L"Purchase-convert", L"File not found.", true, 1, IDOK},
   };
   for (const Case& c : cases) {

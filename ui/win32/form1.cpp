@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "engine/file_pair_checks.h"
+#include "engine/run_error.h"
 #include "ui/win32/text.h"
 
 namespace tolmar::win32 {
@@ -27,21 +27,6 @@ int IdOf(std::string_view name, int index) {
   if (name == "btn_3") return kBtn3;
   return kFirstOtherId + index;
 }
-
-// Lines gathered before the memo gets them: enough to keep the memo's share of a run small.
-constexpr int kLinesPerBatch = 4096;
-
-SYSTEMTIME DateOnly(WORD year, WORD month, WORD day) {
-  SYSTEMTIME time{};
-  time.wYear = year;
-  time.wMonth = month;
-  time.wDay = day;
-  return time;
-}
-
-// The date stored with the window; FormShow replaces it before the window is first seen.
-SYSTEMTIME StoredDate() { return DateOnly(2011, 4, 18); }
-SYSTEMTIME ShownDate() { return DateOnly(2011, 1, 1); }
 
 // A panel: the button face with a raised one-pixel bevel. The controls on it report to the
 // window, which handles every event in one place.
@@ -99,40 +84,13 @@ int SystemDpi() {
   return dpi > 0 ? dpi : 96;
 }
 
-// The window's side of a run: the date picker's date, the log and the notices.
-class TWindowRunHost final : public IRunHost {
- public:
-  TWindowRunHost(const TDatePicker& cutoff, TBatchedLog& log, IWindowBoxes& boxes)
-      : cutoff_(cutoff), log_(log), boxes_(boxes) {}
-  TCalendarDate CutoffDate() override {
-    const SYSTEMTIME date = cutoff_.Time();
-    return TCalendarDate{date.wYear, date.wMonth, date.wDay};
-  }
-  void AppendLogLine(std::string_view utf8Line) override { log_.Append(utf8Line); }
-  void ShowNotice(std::string_view utf8Text) override {
-    log_.Flush();
-    boxes_.ShowNotice(utf8Text);
-  }
-
- private:
-  const TDatePicker& cutoff_;
-  TBatchedLog& log_;
-  IWindowBoxes& boxes_;
-};
-
-// The boxes the checks show come after the log was emptied: what the user sees behind them is current.
-class TFlushingBoxes final : public IMessageBoxes {
- public:
-  TFlushingBoxes(IMessageBoxes& boxes, TBatchedLog& log) : boxes_(boxes), log_(log) {}
-  TBoxAnswer Show(const TMessageBox& box) override {
-    log_.Flush();
-    return boxes_.Show(box);
-  }
-
- private:
-  IMessageBoxes& boxes_;
-  TBatchedLog& log_;
-};
+SYSTEMTIME SystemDate(TCalendarDate date) {
+  SYSTEMTIME time{};
+  time.wYear = static_cast<WORD>(date.Year);
+  time.wMonth = static_cast<WORD>(date.Month);
+  time.wDay = static_cast<WORD>(date.Day);
+  return time;
+}
 
 }  // namespace
 
@@ -143,39 +101,8 @@ HFONT CreateWindowFont(int dpi) {
                      L"MS Sans Serif");
 }
 
-void TBatchedLog::Clear() {
-  pending_.clear();
-  pendingLines_ = 0;
-  memoHasText_ = false;
-  memo_.SetText(L"");
-}
-
-void TBatchedLog::Append(std::string_view utf8Line) {
-  if (memoHasText_ || pendingLines_ > 0) pending_ += L"\r\n";
-  pending_ += Wide(utf8Line);
-  if (++pendingLines_ >= kLinesPerBatch) Insert();
-}
-
-void TBatchedLog::Insert() {
-  if (pendingLines_ == 0) return;
-  const int end = memo_.TextLength();
-  memo_.SetSel(end, end);
-  memo_.ReplaceSel(pending_);
-  memoHasText_ = true;
-  pending_.clear();
-  pendingLines_ = 0;
-}
-
-void TBatchedLog::Flush() {
-  Insert();
-  // The caret follows the last line, as after each line added to a memo.
-  const int end = memo_.TextLength();
-  memo_.SetSel(end, end);
-  memo_.ScrollCaret();
-}
-
 TForm1::TForm1(const TWindowEdition& edition, const TWindowServices& services)
-    : edition_(edition), layout_(LayoutOf(edition)), services_(services) {}
+    : services_(services), presenter_(edition, services.Locale, *services.Files, *this) {}
 
 TForm1::~TForm1() {
   if (window_ && IsWindow(window_)) DestroyWindow(window_);
@@ -197,7 +124,8 @@ bool TForm1::Create() {
 
   constexpr DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   constexpr DWORD exStyle = WS_EX_CONTROLPARENT;
-  RECT outer{0, 0, Scaled(layout_.ClientSize.width()), Scaled(layout_.ClientSize.height())};
+  const TPixelSize clientSize = presenter_.Layout().ClientSize;
+  RECT outer{0, 0, Scaled(clientSize.Width), Scaled(clientSize.Height)};
   AdjustWindowRectEx(&outer, style, FALSE, exStyle);
   const int width = outer.right - outer.left;
   const int height = outer.bottom - outer.top;
@@ -206,7 +134,7 @@ bool TForm1::Create() {
   const int left = work.left + std::max(0, static_cast<int>(work.right - work.left - width) / 2);
   const int top = work.top + std::max(0, static_cast<int>(work.bottom - work.top - height) / 2);
 
-  CreateWindowExW(exStyle, kFormClass, Wide(edition_.StoredCaption).c_str(), style, left, top, width, height,
+  CreateWindowExW(exStyle, kFormClass, Wide(presenter_.Edition().StoredCaption).c_str(), style, left, top, width, height,
                   nullptr, nullptr, instance, this);
   return window_ != nullptr;
 }
@@ -243,20 +171,16 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SHOWWINDOW:
       // Shown by the program (not restored from the task bar): the handler of showing.
-      if (wParam && lParam == 0) FormShow();
+      if (wParam && lParam == 0) presenter_.FormShow();
       break;
     case WM_SETCURSOR:
-      // Nothing is served during a run, but a box of the run may be: the window stays busy behind it.
-      if (running_ && LOWORD(lParam) == HTCLIENT) {
+      if (busy_ && LOWORD(lParam) == HTCLIENT) {
         SetCursor(LoadCursorW(nullptr, IDC_WAIT));
         return TRUE;
       }
       break;
     case WM_DESTROY:
-      ed_1.reset();
-      ed_2.reset();
-      ed_3.reset();
-      ed_4.reset();
+      for (std::unique_ptr<TNumberField>& field : ed_) field.reset();
       PostQuitMessage(0);
       return 0;
     case WM_NCDESTROY:
@@ -273,7 +197,7 @@ bool TForm1::OnCreate() {
   RECT client;
   GetClientRect(window_, &client);
   OnSize(client.right, client.bottom);
-  FormCreate();
+  presenter_.FormCreate();
   return true;
 }
 
@@ -281,16 +205,16 @@ void TForm1::OnCommand(int id, int code) {
   if (code != BN_CLICKED) return;
   switch (id) {
     case kChk1:
-      chk_1Click();
+      presenter_.chk_1Click(chk_1.IsChecked());
       return;
     case kBtn1:
-      btn_1Click();
+      presenter_.btn_1Click();
       return;
     case kBtn2:
-      btn_2Click();
+      presenter_.btn_2Click();
       return;
     case kBtn3:
-      btn_3Click();
+      presenter_.btn_3Click();
       return;
   }
 }
@@ -305,24 +229,24 @@ void TForm1::OnSize(int width, int height) {
 }
 
 void TForm1::ReportFailure(std::string_view failureText) {
-  log_.Flush();
-  if (services_.Boxes) services_.Boxes->ShowErrorReport(failureText);
+  services_.Boxes->ShowStandardErrorReport(StandardErrorReportText(failureText));
 }
 
 void TForm1::BuildControls() {
   // Creation order is tab order: the panels first, then each panel's controls by their place in
   // it; controls that take no focus follow.
-  std::vector<std::size_t> order(layout_.Controls.size());
+  const TResolvedLayout& layout = presenter_.Layout();
+  std::vector<std::size_t> order(layout.Controls.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  const auto key = [this](std::size_t i) {
-    const TControlRow& row = layout_.Controls[i];
+  const auto key = [&layout](std::size_t i) {
+    const TControlRow& row = layout.Controls[i];
     const int panel = row.Place == TPlace::Window ? 0 : row.Place == TPlace::TopPanel ? 1 : 2;
     return std::pair(panel, row.TabOrder < 0 ? 1000 : row.TabOrder);
   };
   std::ranges::stable_sort(order, {}, key);
   controls_.reserve(order.size());
   for (const std::size_t i : order) {
-    const TControlRow& row = layout_.Controls[i];
+    const TControlRow& row = layout.Controls[i];
     const HWND control = BuildControl(row, IdOf(row.Name, static_cast<int>(i)));
     controls_.push_back({row, control});
     if (row.Name == "pnl_1") pnl_1 = TWindow(control);
@@ -330,7 +254,7 @@ void TForm1::BuildControls() {
   }
   chk_1 = TCheckBox(Control("chk_1"));
   dtp_1 = TDatePicker(Control("dtp_1"));
-  log_.Attach(Control("mmo_1"));
+  mmo_1 = TEdit(Control("mmo_1"));
 }
 
 HWND TForm1::BuildControl(const TControlRow& row, int id) {
@@ -338,7 +262,7 @@ HWND TForm1::BuildControl(const TControlRow& row, int id) {
   const HWND parent = row.Place == TPlace::Window     ? window_
                       : row.Place == TPlace::TopPanel ? pnl_1.Handle()
                                                       : pnl_2.Handle();
-  const std::wstring text = Wide(row.Role == TRole::Heading ? edition_.Heading : row.Text);
+  const std::wstring text = Wide(row.Role == TRole::Heading ? presenter_.Edition().Heading : row.Text);
   const wchar_t* windowClass = L"STATIC";
   DWORD style = WS_CHILD | WS_VISIBLE;
   DWORD exStyle = 0;
@@ -375,7 +299,7 @@ HWND TForm1::BuildControl(const TControlRow& row, int id) {
       windowClass = L"EDIT";
       // Without a horizontal scroll bar and without ES_AUTOHSCROLL the lines wrap.
       style |= WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN |
-               (layout_.LogWraps ? 0 : ES_AUTOHSCROLL);
+               (presenter_.Layout().LogWraps ? 0 : ES_AUTOHSCROLL);
       exStyle = WS_EX_CLIENTEDGE;
       break;
   }
@@ -392,18 +316,15 @@ HWND TForm1::BuildControl(const TControlRow& row, int id) {
   switch (row.Kind) {
     case TControlKind::DatePicker: {
       TDatePicker picker(control);
-      picker.SetFormat(Wide(services_.Locale.ShortDate.Text()));
-      picker.SetTime(StoredDate());
+      picker.SetFormat(Wide(presenter_.Locale().ShortDate.Text()));
+      picker.SetTime(SystemDate(kStoredCutoffDate));
       break;
     }
     case TControlKind::NumberField: {
-      auto field =
-          std::make_unique<TNumberField>(control, services_.Locale.Separators,
-                                         RuleValueFromText(row.Text, services_.Locale.Separators));
-      if (row.Name == "ed_1") ed_1 = std::move(field);
-      if (row.Name == "ed_2") ed_2 = std::move(field);
-      if (row.Name == "ed_3") ed_3 = std::move(field);
-      if (row.Name == "ed_4") ed_4 = std::move(field);
+      const TNumberSeparators& separators = presenter_.Locale().Separators;
+      for (std::size_t i = 0; i < ed_.size(); ++i)
+        if (row.Name == kRuleFieldNames[i])
+          ed_[i] = std::make_unique<TNumberField>(control, separators, RuleValueFromText(row.Text, separators));
       break;
     }
     case TControlKind::Log:
@@ -412,8 +333,6 @@ HWND TForm1::BuildControl(const TControlRow& row, int id) {
     default:
       break;
   }
-  if (row.Role == TRole::SourcePath) sourcePath_ = control;
-  if (row.Role == TRole::DestinationPath) destinationPath_ = control;
   return control;
 }
 
@@ -445,64 +364,66 @@ RECT TForm1::ControlRect(const TControlRow& row, HWND control) const {
   return rect;
 }
 
-void TForm1::SetPathText(HWND label, const TControlRow& row, const std::wstring& path) {
-  TWindow(label).SetText(path);
-  const RECT rect = ControlRect(row, label);
-  MoveWindow(label, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
-}
+void TForm1::ClearLog() { mmo_1.SetText(L""); }
 
-void TForm1::FormCreate() {
-  if (edition_.CaptionSuffix.empty()) return;
-  TWindow(window_).SetText(Wide(std::string(edition_.StoredCaption) + std::string(edition_.CaptionSuffix)));
-}
-
-void TForm1::FormShow() { dtp_1.SetTime(ShownDate()); }
-
-void TForm1::chk_1Click() { pnl_2.Show(chk_1.IsChecked()); }
-
-void TForm1::btn_2Click() { ChooseFile(sourcePath_); }
-
-void TForm1::btn_3Click() { ChooseFile(destinationPath_); }
-
-void TForm1::ChooseFile(HWND pathLabel) {
-  if (services_.Chooser == nullptr) return;
-  const std::optional<std::wstring> chosen = services_.Chooser->Choose(window_, lastChosenFile_);
-  if (!chosen) return;
-  lastChosenFile_ = *chosen;
-  for (const TPlacedControl& control : controls_)
-    if (control.Handle == pathLabel) SetPathText(pathLabel, control.Row, lastChosenFile_);
-}
-
-void TForm1::btn_1Click() {
-  // A box opened by a run serves events; the window is blocked meanwhile, but never start twice.
-  if (running_) return;
-  running_ = true;
-  const TWaitCursor busy;
-  log_.Clear();
-  try {
-    const std::string source = Utf8(TWindow(sourcePath_).Text());
-    const std::string destination = Utf8(TWindow(destinationPath_).Text());
-    TFlushingBoxes boxes(*services_.Boxes, log_);
-    if (ValidateFilePair(source, destination, boxes, *services_.Files, layout_.Placeholder)) {
-      TRemapRule rule1;
-      TRemapRule rule2;
-      if (edition_.HasRules) {
-        const auto value = [this](const TNumberField& field) {
-          return RuleValueFromText(field.Utf8Text(), services_.Locale.Separators);
-        };
-        rule1 = TRemapRule{value(*ed_1), value(*ed_2)};
-        rule2 = TRemapRule{value(*ed_3), value(*ed_4)};
-      }
-      TWindowRunHost host(dtp_1, log_, *services_.Boxes);
-      const TRunSummary summary = RunConversion(source, destination, *edition_.Profile, rule1, rule2,
-                                                services_.Locale.ShortDate, host, *services_.Files);
-      if (!summary.Completed) ReportFailure(summary.FailureText);
-    }
-  } catch (const std::exception& failure) {
-    ReportFailure(failure.what());
+void TForm1::AppendLogLines(std::string_view utf8Lines) {
+  // The memo breaks lines at CR LF; one more goes before the batch when the memo holds lines.
+  std::wstring lines;
+  const int end = mmo_1.TextLength();
+  if (end > 0) lines += L"\r\n";
+  const std::wstring batch = Wide(utf8Lines);
+  lines.reserve(lines.size() + batch.size() + batch.size() / 16);
+  for (const wchar_t c : batch) {
+    if (c == L'\n') lines += L'\r';
+    lines += c;
   }
-  log_.Flush();
-  running_ = false;
+  mmo_1.SetSel(end, end);
+  mmo_1.ReplaceSel(lines);
+}
+
+void TForm1::ShowLogEnd() {
+  const int end = mmo_1.TextLength();
+  mmo_1.SetSel(end, end);
+  mmo_1.ScrollCaret();
+}
+
+TCalendarDate TForm1::CutoffDate() const {
+  const SYSTEMTIME date = dtp_1.Time();
+  return TCalendarDate{date.wYear, date.wMonth, date.wDay};
+}
+
+void TForm1::SetCutoffDate(TCalendarDate date) { dtp_1.SetTime(SystemDate(date)); }
+
+void TForm1::SetBusy(bool busy) {
+  // Nothing is served during a run; the cursor set here stays until the run lets go of it.
+  busy_ = busy;
+  SetCursor(LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
+}
+
+void TForm1::SetCaption(std::string_view utf8Caption) { TWindow(window_).SetText(Wide(utf8Caption)); }
+
+void TForm1::ShowWorkPanel(bool visible) { pnl_2.Show(visible); }
+
+void TForm1::ShowPathText(TPathLabel label, std::string_view utf8Path) {
+  const TControlRow* row = ControlWithRole(
+      presenter_.Layout(), label == TPathLabel::Source ? TRole::SourcePath : TRole::DestinationPath);
+  if (row == nullptr) return;
+  const HWND control = Control(row->Name);
+  TWindow(control).SetText(Wide(utf8Path));
+  // A path label grows to the right with its text; what passes the window's edge is cut off.
+  const RECT rect = ControlRect(*row, control);
+  MoveWindow(control, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+}
+
+std::optional<std::string> TForm1::ChooseFile(std::string_view utf8InitialFile) {
+  const std::optional<std::wstring> chosen = services_.Chooser->Choose(window_, Wide(utf8InitialFile));
+  if (!chosen) return std::nullopt;
+  return Utf8(*chosen);
+}
+
+TExtended TForm1::RuleFieldValue(std::size_t index) {
+  if (index >= ed_.size() || !ed_[index]) return 0;
+  return ed_[index]->ValueNow();
 }
 
 }  // namespace tolmar::win32

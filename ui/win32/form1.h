@@ -1,17 +1,18 @@
 // The main window TForm1 drawn with the system's own controls: panels, labels, check box,
-// buttons, date picker, number fields and the log.
+// buttons, date picker, number fields and the log. It draws, reads its controls and forwards
+// events; every decision is the presenter's.
 #pragma once
 
 #include <windows.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/conversion_run.h"
 #include "engine/platform/platform.h"
-#include "ui/form1_layout.h"
+#include "ui/model/form1_presenter.h"
 #include "ui/win32/controls.h"
 #include "ui/win32/number_field.h"
 #include "ui/win32/system_dialogs.h"
@@ -20,37 +21,18 @@ namespace tolmar::win32 {
 
 // What the window uses of the system besides its controls; the tests hand in their own.
 struct TWindowServices {
-  IWindowBoxes* Boxes = nullptr;
+  IWin32Boxes* Boxes = nullptr;
   IFileChooser* Chooser = nullptr;
   IFileServices* Files = nullptr;
   TUserLocale Locale;
 };
 
-// The log. The window does not repaint during a run, so lines are gathered and handed to the
-// memo in batches; Flush() puts every gathered line into it and shows its end. Callers flush
-// before anything that lets the user see the window (a box, a notice, the end of a run).
-class TBatchedLog {
- public:
-  void Attach(HWND memo) { memo_ = TEdit(memo); }
-  void Clear();
-  void Append(std::string_view utf8Line);
-  void Flush();
-
- private:
-  void Insert();
-
-  TEdit memo_;
-  std::wstring pending_;
-  int pendingLines_ = 0;
-  bool memoHasText_ = false;
-};
-
-class TForm1 {
+class TForm1 final : private IForm1View {
  public:
   TForm1(const TWindowEdition& edition, const TWindowServices& services);
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
-  ~TForm1();
+  ~TForm1() override;
 
   // Creates the window with its controls, hidden and centred on the screen. False when the
   // system refused to create it.
@@ -78,19 +60,27 @@ class TForm1 {
   HWND BuildControl(const TControlRow& row, int id);
   RECT ControlRect(const TControlRow& row, HWND control) const;
   int TextWidth(const std::wstring& text) const;
-  void SetPathText(HWND label, const TControlRow& row, const std::wstring& path);
-  void ChooseFile(HWND pathLabel);
 
-  void FormCreate();
-  void FormShow();
-  void chk_1Click();
-  void btn_1Click();
-  void btn_2Click();
-  void btn_3Click();
+  // IForm1View: what the presenter asks the window to draw or tell.
+  TBoxAnswer Show(const TMessageBox& box) override { return services_.Boxes->Show(box); }
+  void ShowNotice(std::string_view utf8Text) override { services_.Boxes->ShowNotice(utf8Text); }
+  void ShowStandardErrorReport(std::string_view utf8ReportText) override {
+    services_.Boxes->ShowStandardErrorReport(utf8ReportText);
+  }
+  void ClearLog() override;
+  void AppendLogLines(std::string_view utf8Lines) override;
+  void ShowLogEnd() override;
+  TCalendarDate CutoffDate() const override;
+  void SetCutoffDate(TCalendarDate date) override;
+  void SetBusy(bool busy) override;
+  void SetCaption(std::string_view utf8Caption) override;
+  void ShowWorkPanel(bool visible) override;
+  void ShowPathText(TPathLabel label, std::string_view utf8Path) override;
+  std::optional<std::string> ChooseFile(std::string_view utf8InitialFile) override;
+  TExtended RuleFieldValue(std::size_t index) override;
 
-  const TWindowEdition edition_;
-  const TResolvedLayout layout_;
   TWindowServices services_;
+  TForm1Presenter presenter_;
   int dpi_ = 96;
   TFont font_;
   HWND window_ = nullptr;
@@ -99,12 +89,9 @@ class TForm1 {
   TWindow pnl_2;
   TCheckBox chk_1;
   TDatePicker dtp_1;
-  HWND sourcePath_ = nullptr;
-  HWND destinationPath_ = nullptr;
-  std::unique_ptr<TNumberField> ed_1, ed_2, ed_3, ed_4;
-  TBatchedLog log_;
-  std::wstring lastChosenFile_;  // od_1's file name, kept between uses
-  bool running_ = false;
+  TEdit mmo_1;
+  std::array<std::unique_ptr<TNumberField>, 4> ed_;  // ed_1 … ed_4
+  bool busy_ = false;
 };
 
 // The font of the window: "MS Sans Serif" at 8 points for the given dots per inch.

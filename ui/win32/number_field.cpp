@@ -1,9 +1,8 @@
-// The rate identifier field's keystrokes, focus changes and two ways of showing its value.
+// The rate identifier field's keys, pastes and focus changes, handed to the model's rate field.
 #include "ui/win32/number_field.h"
 
 #include <commctrl.h>
 
-#include "ui/win32/number_text.h"
 #include "ui/win32/text.h"
 
 namespace tolmar::win32 {
@@ -21,8 +20,8 @@ bool IsEditingKey(const MSG* message) {
 }  // namespace
 
 TNumberField::TNumberField(HWND edit, const TNumberSeparators& separators, TExtended value)
-    : edit_(edit), separators_(separators), value_(value) {
-  edit_.SetText(DisplayText());
+    : edit_(edit), field_(separators, value) {
+  edit_.SetText(AsWide(field_.ShownText()));
   SetWindowSubclass(edit, SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
 }
 
@@ -30,13 +29,12 @@ TNumberField::~TNumberField() {
   if (IsWindow(edit_.Handle())) RemoveWindowSubclass(edit_.Handle(), SubclassProc, kSubclassId);
 }
 
-std::string TNumberField::Utf8Text() const { return Utf8(edit_.Text()); }
+TExtended TNumberField::ValueNow() const { return field_.ValueNow(AsUtf16(edit_.Text())); }
 
-std::wstring TNumberField::EditText() const { return Wide(NumberEditText(value_, separators_)); }
-
-std::wstring TNumberField::DisplayText() const { return Wide(NumberDisplayText(value_, separators_)); }
-
-void TNumberField::AcceptText() { value_ = RuleValueFromText(Utf8Text(), separators_); }
+void TNumberField::ShowAllSelected(const std::u16string& text) {
+  edit_.SetText(AsWide(text));
+  edit_.SelectAll();
+}
 
 LRESULT CALLBACK TNumberField::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                             DWORD_PTR self) {
@@ -61,12 +59,10 @@ LRESULT TNumberField::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case EM_UNDO:
       return KeepingNumber(message, wParam, lParam);
     case WM_SETFOCUS:
-      edit_.SetText(EditText());
-      edit_.SelectAll();
+      ShowAllSelected(field_.FocusIn());
       break;
     case WM_KILLFOCUS:
-      AcceptText();
-      edit_.SetText(DisplayText());
+      edit_.SetText(AsWide(field_.FocusOut(AsUtf16(edit_.Text()))));
       break;
     case WM_NCDESTROY:
       RemoveWindowSubclass(window, SubclassProc, kSubclassId);
@@ -76,38 +72,37 @@ LRESULT TNumberField::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT TNumberField::OnChar(wchar_t character, WPARAM wParam, LPARAM lParam) {
-  const HWND window = edit_.Handle();
   if (character == VK_ESCAPE) {
-    edit_.SetText(EditText());
-    edit_.SelectAll();
+    ShowAllSelected(field_.Escape());
     return 0;
   }
   if (character == VK_RETURN) {
-    AcceptText();
+    field_.Enter(AsUtf16(edit_.Text()));
     return 0;
   }
   // Backspace and the control shortcuts keep their usual meaning.
-  if (character < L' ') return DefSubclassProc(window, WM_CHAR, wParam, lParam);
+  if (character < L' ') return DefSubclassProc(edit_.Handle(), WM_CHAR, wParam, lParam);
 
-  const auto [start, end] = edit_.Sel();
   const std::wstring text = edit_.Text();
-  const std::string typed = TypedNumberCharacter(Utf8(std::wstring(1, character)), separators_);
-  std::wstring candidate = text;
-  candidate.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), Wide(typed));
-  if (!IsAcceptableNumberText(Utf8(candidate), separators_.Decimal)) {
+  const auto [start, end] = edit_.Sel();
+  const TFieldEditState state{AsUtf16(text), static_cast<std::size_t>(start), static_cast<std::size_t>(end - start),
+                              static_cast<std::size_t>(end)};
+  const char16_t typed = static_cast<char16_t>(character);
+  const std::optional<TTypedCharacter> taken = field_.Type(std::u16string_view(&typed, 1), state);
+  if (!taken) {
     MessageBeep(MB_OK);
     return 0;
   }
-  edit_.ReplaceSel(Wide(typed));
+  edit_.ReplaceSel(AsWide(taken->Inserted));
   return 0;
 }
 
 LRESULT TNumberField::KeepingNumber(UINT message, WPARAM wParam, LPARAM lParam) {
-  // Pasted text obeys the same rule as typed characters: what would leave no number is undone.
+  // Pasted text obeys the rule of typed keys: what would leave no number is undone.
   const std::wstring before = edit_.Text();
   const auto [start, end] = edit_.Sel();
   const LRESULT result = DefSubclassProc(edit_.Handle(), message, wParam, lParam);
-  if (IsAcceptableNumberText(Utf8(edit_.Text()), separators_.Decimal)) return result;
+  if (field_.MayHold(AsUtf16(edit_.Text()))) return result;
   edit_.SetText(before);
   edit_.SetSel(start, end);
   return result;

@@ -3,12 +3,20 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
 #include <vector>
 
-#include "engine/run_error.h"
+#include "ui/model/application_title.h"
 #include "ui/win32/text.h"
 
 namespace tolmar::win32 {
+
+namespace {
+
+constexpr UINT kNoticeStyle = MB_OK | MB_APPLMODAL | MB_SETFOREGROUND;
+constexpr UINT kErrorReportStyle = MB_OK | MB_ICONSTOP | MB_APPLMODAL | MB_SETFOREGROUND;
+
+}  // namespace
 
 UINT MessageBoxStyle(const TMessageBox& box) {
   UINT style = MB_APPLMODAL | MB_SETFOREGROUND;
@@ -28,14 +36,14 @@ void TSystemBoxes::ShowNotice(std::string_view utf8Text) {
   MessageBoxW(owner_, Wide(utf8Text).c_str(), title_.c_str(), kNoticeStyle);
 }
 
-void TSystemBoxes::ShowErrorReport(std::string_view failureText) {
-  MessageBoxW(owner_, Wide(StandardErrorReportText(failureText)).c_str(), title_.c_str(), kErrorReportStyle);
+void TSystemBoxes::ShowStandardErrorReport(std::string_view utf8ReportText) {
+  MessageBoxW(owner_, Wide(utf8ReportText).c_str(), title_.c_str(), kErrorReportStyle);
 }
 
-std::optional<std::wstring> TSystemFileChooser::Choose(HWND owner, const std::wstring& lastChosen) {
+std::optional<std::wstring> TSystemFileChooser::Choose(HWND owner, const std::wstring& initialFile) {
   // Room for the longest path the system takes with the \\?\ prefix.
   std::vector<wchar_t> name(32768, L'\0');
-  lastChosen.copy(name.data(), std::min(lastChosen.size(), name.size() - 1));
+  initialFile.copy(name.data(), std::min(initialFile.size(), name.size() - 1));
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = owner;
@@ -49,8 +57,7 @@ std::optional<std::wstring> TSystemFileChooser::Choose(HWND owner, const std::ws
   const DWORD length = GetFullPathNameW(chosen.c_str(), 0, nullptr, nullptr);
   if (length == 0) return chosen;
   std::wstring full(length, L'\0');
-  const DWORD written = GetFullPathNameW(chosen.c_str(), length, full.data(), nullptr);
-  full.resize(written);
+  full.resize(GetFullPathNameW(chosen.c_str(), length, full.data(), nullptr));
   return full;
 }
 
@@ -66,16 +73,19 @@ std::wstring ProgramFilePath() {
   }
 }
 
-}  // namespace tolmar::win32
-
-namespace tolmar::win32 {
-
 std::wstring ApplicationTitleOf(std::wstring_view programFilePath) {
   const std::size_t folder = programFilePath.find_last_of(L"\\/:");
-  std::wstring name(folder == std::wstring_view::npos ? programFilePath : programFilePath.substr(folder + 1));
-  name = name.substr(0, name.find(L'.'));
-  if (name.size() > 1) CharLowerBuffW(name.data() + 1, static_cast<DWORD>(name.size() - 1));
-  return name;
+  const std::wstring_view name =
+      folder == std::wstring_view::npos ? programFilePath : programFilePath.substr(folder + 1);
+  const auto lower = [](std::u16string_view text) {
+    std::u16string lowered(text);
+    if (!lowered.empty())
+      CharLowerBuffW(reinterpret_cast<wchar_t*>(lowered.data()), static_cast<DWORD>(lowered.size()));
+    return lowered;
+  };
+  const std::u16string title =
+      tolmar::ApplicationTitleOf(std::u16string_view(reinterpret_cast<const char16_t*>(name.data()), name.size()), lower);
+  return std::wstring(reinterpret_cast<const wchar_t*>(title.data()), title.size());
 }
 
 }  // namespace tolmar::win32

@@ -1,7 +1,7 @@
 // The start of every edition on Windows: common controls, the window, the message loop.
 #pragma once
 
-#include "ui/form1_layout.h"
+#include "ui/model/window_editions.h"
 
 namespace tolmar::win32 {
 

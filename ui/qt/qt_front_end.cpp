@@ -1,25 +1,18 @@
-// Qt drawings of the boxes the engine asks for, the batched log and the run's window services.
-#include "ui/qt_front_end.h"
+// Qt drawings of the boxes the window shows, and this program's application title.
+#include "ui/qt/qt_front_end.h"
 
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QScreen>
-#include <QScrollBar>
 #include <QShowEvent>
-#include <QTextCursor>
 
-#include "engine/run_error.h"
+#include "ui/model/application_title.h"
 
 namespace tolmar {
 
 namespace {
-
-// Enough lines to keep the memo's share of a run small, few enough to keep the gathered text small.
-constexpr int kLinesPerBatch = 4096;
 
 // A message box that opens in the middle of the screen rather than over its owner.
 class TScreenCentredBox final : public QMessageBox {
@@ -55,11 +48,11 @@ int ShowBox(QWidget* owner, QMessageBox::Icon icon, const QString& caption, cons
 }  // namespace
 
 QString ApplicationTitleOf(const QString& programFilePath) {
-  QString name = QFileInfo(programFilePath).fileName();
-  const qsizetype stop = name.indexOf(u'.');
-  if (stop >= 0) name.truncate(stop);
-  if (name.isEmpty()) return name;
-  return name.left(1) + name.mid(1).toLower();
+  const auto lower = [](std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toLower().toStdU16String();
+  };
+  return QString::fromStdU16String(
+      tolmar::ApplicationTitleOf(QFileInfo(programFilePath).fileName().toStdU16String(), lower));
 }
 
 QString ApplicationTitle() { return ApplicationTitleOf(QCoreApplication::applicationFilePath()); }
@@ -69,9 +62,10 @@ void ShowNotice(QWidget* owner, const QString& text) {
   ShowBox(owner, QMessageBox::NoIcon, ApplicationTitle(), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void ShowStandardErrorReport(QWidget* owner, std::string_view failureText) {
+void ShowStandardErrorReport(QWidget* owner, std::string_view utf8ReportText) {
   ShowBox(owner, QMessageBox::Critical, ApplicationTitle(),
-          QString::fromStdString(StandardErrorReportText(failureText)), QMessageBox::Ok, QMessageBox::Ok);
+          QString::fromUtf8(utf8ReportText.data(), static_cast<qsizetype>(utf8ReportText.size())), QMessageBox::Ok,
+          QMessageBox::Ok);
 }
 
 TBoxAnswer TQtMessageBoxes::Show(const TMessageBox& box) {
@@ -86,47 +80,6 @@ TBoxAnswer TQtMessageBoxes::Show(const TMessageBox& box) {
       box.DefaultButton == TBoxAnswer::Yes ? QMessageBox::Yes : QMessageBox::No;
   const int answer = ShowBox(owner_, icon, caption, text, QMessageBox::Yes | QMessageBox::No, defaultButton);
   return answer == QMessageBox::Yes ? TBoxAnswer::Yes : TBoxAnswer::No;
-}
-
-void TBatchedLog::Clear() {
-  pending_.clear();
-  pendingLines_ = 0;
-  memo_.clear();
-}
-
-void TBatchedLog::Append(std::string_view utf8Line) {
-  if (pendingLines_ > 0) pending_ += u'\n';
-  pending_ += QString::fromUtf8(utf8Line.data(), static_cast<qsizetype>(utf8Line.size()));
-  if (++pendingLines_ >= kLinesPerBatch) Insert();
-}
-
-void TBatchedLog::Insert() {
-  if (pendingLines_ == 0) return;
-  QTextCursor end(memo_.document());
-  end.movePosition(QTextCursor::End);
-  if (!memo_.document()->isEmpty()) end.insertBlock();
-  end.insertText(pending_);
-  pending_.clear();
-  pendingLines_ = 0;
-}
-
-void TBatchedLog::Flush() {
-  Insert();
-  // The caret follows the last line, as after each line added to a memo.
-  QTextCursor end = memo_.textCursor();
-  end.movePosition(QTextCursor::End);
-  memo_.setTextCursor(end);
-  memo_.ensureCursorVisible();
-}
-
-TCalendarDate TWindowRunHost::CutoffDate() {
-  const QDate date = cutoff_.date();
-  return TCalendarDate{date.year(), date.month(), date.day()};
-}
-
-void TWindowRunHost::ShowNotice(std::string_view utf8Text) {
-  log_.Flush();
-  tolmar::ShowNotice(&owner_, QString::fromUtf8(utf8Text.data(), static_cast<qsizetype>(utf8Text.size())));
 }
 
 QString QtDateFormat(const TDatePattern& pattern) {

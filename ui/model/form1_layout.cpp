@@ -1,7 +1,9 @@
 // The tables of the purchase layout (with and without rate identifier rows) and the document layout.
-#include "ui/form1_layout.h"
+#include "ui/model/form1_layout.h"
 
 #include <algorithm>
+#include <cassert>
+#include <utility>
 
 namespace tolmar {
 
@@ -76,7 +78,7 @@ constexpr TControlRow kDocumentLayout[] = {
 struct TLayoutSize {
   TWindowLayoutKind Layout;
   TVariant Variant;
-  QSize Outer;
+  TPixelSize Outer;
 };
 
 constexpr TLayoutSize kOuterSizes[] = {
@@ -92,8 +94,8 @@ constexpr bool InVariant(const TControlRow& row, TVariant variant) {
 // The two panels fill the client area of the outer size: the top one at its fixed height,
 // the working one below it, both as wide as the window.
 constexpr bool PanelsFillClientArea(std::span<const TControlRow> rows, TLayoutSize size) {
-  const int clientWidth = size.Outer.width() - kOriginalFrame.width();
-  const int clientHeight = size.Outer.height() - kOriginalFrame.height();
+  const int clientWidth = size.Outer.Width - kOriginalFrame.Width;
+  const int clientHeight = size.Outer.Height - kOriginalFrame.Height;
   int top = -1;
   int work = -1;
   for (const TControlRow& row : rows) {
@@ -134,6 +136,34 @@ TResolvedLayout LayoutOf(const TWindowEdition& edition) {
   layout.Placeholder = purchase ? kPurchasePlaceholder : kDocumentPlaceholder;
   layout.LogWraps = !purchase;
   return layout;
+}
+
+const TControlRow* FindControl(const TResolvedLayout& layout, std::string_view name) {
+  const auto row = std::ranges::find(layout.Controls, name, &TControlRow::Name);
+  return row == layout.Controls.end() ? nullptr : &*row;
+}
+
+const TControlRow* ControlWithRole(const TResolvedLayout& layout, TRole role) {
+  assert(role != None && "every control without a role has this one");
+  const auto row = std::ranges::find(layout.Controls, role, &TControlRow::Role);
+  return row == layout.Controls.end() ? nullptr : &*row;
+}
+
+std::vector<std::string_view> TabStops(const TResolvedLayout& layout) {
+  std::vector<const TControlRow*> stops;
+  int topPanelOrder = 0;
+  int workPanelOrder = 1;
+  for (const TControlRow& row : layout.Controls) {
+    if (row.Kind == Panel) (row.Name == "pnl_1" ? topPanelOrder : workPanelOrder) = row.TabOrder;
+    else if (row.TabOrder >= 0) stops.push_back(&row);
+  }
+  const auto key = [&](const TControlRow* row) {
+    return std::pair(row->Place == TopPanel ? topPanelOrder : workPanelOrder, row->TabOrder);
+  };
+  std::ranges::stable_sort(stops, {}, key);
+  std::vector<std::string_view> names;
+  for (const TControlRow* row : stops) names.push_back(row->Name);
+  return names;
 }
 
 }  // namespace tolmar

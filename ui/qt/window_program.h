@@ -3,7 +3,7 @@
 
 #include <QLocale>
 
-#include "ui/form1_layout.h"
+#include "ui/model/window_editions.h"
 
 class QCoreApplication;
 class QTranslator;

@@ -1,34 +1,13 @@
-// The main window's two layouts as tables of controls, and what an edition makes of them.
+// The main window's two layouts as tables of controls in 96-dpi pixels, and what an edition makes of them.
 #pragma once
 
-#include <QSize>
 #include <span>
 #include <string_view>
 #include <vector>
 
-#include "engine/record_profile.h"
+#include "ui/model/window_editions.h"
 
 namespace tolmar {
-
-enum class TWindowLayoutKind { Purchase, Document };
-
-// What one program shows and hands the run.
-struct TWindowEdition {
-  TWindowLayoutKind Layout = TWindowLayoutKind::Document;
-  bool HasRules = true;               // the two rows of rate identifier fields
-  std::string_view StoredCaption;     // the caption the window is made with
-  std::string_view CaptionSuffix;     // appended by FormCreate; empty where there is no such step
-  std::string_view Heading;           // lbl_3 of the document layout
-  const TRecordProfile* Profile = nullptr;
-};
-
-constexpr bool IsConsistentEdition(const TWindowEdition& e) {
-  if (e.Profile == nullptr || e.StoredCaption.empty()) return false;
-  // Fields and remapping come together: a run without fields has no rules to apply.
-  if (e.HasRules != (e.Profile->ConvertedSteps.CountOf(ConversionStep::RemapItemRateIds) == 1)) return false;
-  if (e.Layout == TWindowLayoutKind::Document) return e.HasRules && !e.Heading.empty();
-  return e.Heading.empty();
-}
 
 enum class TControlKind { Panel, Label, WrappingLabel, CheckBox, Button, DatePicker, NumberField, Log };
 enum class TPlace { Window, TopPanel, WorkPanel };
@@ -36,6 +15,14 @@ enum class TPlace { Window, TopPanel, WorkPanel };
 enum class TVariant { Both, WithRules, WithoutRules };
 // What the window does with a control beyond showing it.
 enum class TRole { None, Heading, SourcePath, DestinationPath };
+
+struct TPixelSize {
+  int Width = 0;
+  int Height = 0;
+  friend constexpr bool operator==(TPixelSize, TPixelSize) = default;
+  friend constexpr TPixelSize operator-(TPixelSize a, TPixelSize b) { return {a.Width - b.Width, a.Height - b.Height}; }
+  friend constexpr TPixelSize operator+(TPixelSize a, TPixelSize b) { return {a.Width + b.Width, a.Height + b.Height}; }
+};
 
 // One control: position and size in 96-dpi pixels inside its panel's client area (labels take
 // the size of their text; the numbers are that size in the original font), its text (a number
@@ -56,16 +43,28 @@ inline constexpr std::string_view kDocumentPlaceholder = "... WSKAŻ ...";
 
 // The outer sizes were taken from a window with 4-pixel borders and a 26-pixel caption bar;
 // the client area, which the panels fill, is the outer size less this frame.
-inline constexpr QSize kOriginalFrame{8, 34};
+inline constexpr TPixelSize kOriginalFrame{8, 34};
 
 struct TResolvedLayout {
   std::vector<TControlRow> Controls;  // the edition's rows, panels first
-  QSize OuterSize;
-  QSize ClientSize;
+  TPixelSize OuterSize;
+  TPixelSize ClientSize;
   std::string_view Placeholder;
   bool LogWraps = false;
 };
 
 TResolvedLayout LayoutOf(const TWindowEdition& edition);
+
+// The row of the control called name; nullptr when the layout has no such control.
+const TControlRow* FindControl(const TResolvedLayout& layout, std::string_view name);
+// The row of the one control with this role (Heading, SourcePath, DestinationPath); nullptr if none.
+const TControlRow* ControlWithRole(const TResolvedLayout& layout, TRole role);
+
+// The controls that take the focus by Tab, in the order Tab visits them: the panels in their
+// order, and within each panel its controls in theirs.
+std::vector<std::string_view> TabStops(const TResolvedLayout& layout);
+
+// The four rate identifier fields, rule 1 from the first two, rule 2 from the last two.
+inline constexpr std::string_view kRuleFieldNames[] = {"ed_1", "ed_2", "ed_3", "ed_4"};
 
 }  // namespace tolmar

@@ -1,12 +1,12 @@
 // The start of every edition.
-#include "ui/window_program.h"
+#include "ui/qt/window_program.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "ui/form1.h"
+#include "ui/qt/form1.h"
 
 namespace tolmar {
 

@@ -1,5 +1,5 @@
-// The main window: built from its layout table; its handlers call the engine and nothing else.
-#include "ui/form1.h"
+// The main window drawn with Qt: built from its layout table; its events go to the presenter.
+#include "ui/qt/form1.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -11,18 +11,17 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTextCursor>
 #include <algorithm>
-#include <exception>
 
-#include "engine/conversion_run.h"
-#include "engine/file_pair_checks.h"
-#include "ui/numeric_edit.h"
+#include "ui/qt/numeric_edit.h"
+#include "ui/qt/qt_front_end.h"
 
 namespace tolmar {
 
@@ -30,15 +29,35 @@ namespace {
 
 QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
-// The date stored with the window; FormShow replaces it before the window is first seen.
-QDate StoredDate() { return QDate(2011, 4, 18); }
-QDate ShownDate() { return QDate(2011, 1, 1); }
+QDate QtDate(TCalendarDate date) { return QDate(date.Year, date.Month, date.Day); }
 
 // The check box keeps the table's box, grown where the font in use needs more room for its text.
 // (Buttons keep theirs: their texts fit, and their size hints hold a style's minimum width.)
 void PlaceKeepingText(QWidget& control, const TControlRow& row) {
   control.setGeometry(row.Left, row.Top, std::max(row.Width, control.sizeHint().width()), row.Height);
 }
+
+// The date picker is one stop of the tab order, as the system's date picker is: Tab leaves it
+// from any of its parts, and Left and Right move between the parts.
+class TDatePicker final : public QDateEdit {
+ public:
+  using QDateEdit::QDateEdit;
+
+ protected:
+  bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool left = event->key() == Qt::Key_Left;
+    if ((!left && event->key() != Qt::Key_Right) || event->modifiers() != Qt::NoModifier) {
+      QDateEdit::keyPressEvent(event);
+      return;
+    }
+    const int section = std::clamp(currentSectionIndex() + (left ? -1 : 1), 0, sectionCount() - 1);
+    setCurrentSectionIndex(section);
+    setSelectedSection(currentSection());
+    event->accept();
+  }
+};
 
 }  // namespace
 
@@ -59,15 +78,12 @@ QFont WindowFont() {
 }
 
 TForm1::TForm1(const TWindowEdition& edition, const TUserLocale& locale, IFileServices& files, QWidget* parent)
-    : QWidget(parent, Qt::Window),
-      edition_(edition),
-      layout_(LayoutOf(edition)),
-      locale_(locale),
-      files_(files) {
+    : QWidget(parent, Qt::Window), presenter_(edition, locale, files, *this) {
+  const TResolvedLayout& layout = presenter_.Layout();
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(Text(edition.StoredCaption));
   setFont(WindowFont());
-  resize(layout_.ClientSize);
+  resize(layout.ClientSize.Width, layout.ClientSize.Height);
   BuildControls();
   SetTabOrder();
 
@@ -79,18 +95,17 @@ TForm1::TForm1(const TWindowEdition& edition, const TUserLocale& locale, IFileSe
   od_1->setOption(QFileDialog::DontUseNativeDialog);
   od_1->setSizeGripEnabled(true);
 
-  log_ = std::make_unique<TBatchedLog>(*mmo_1);
   pnl_2->hide();
   ConnectEvents();
   PlacePanels();
   MoveToScreenCentre();
-  FormCreate();
+  presenter_.FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() { SetBusy(false); }
 
 void TForm1::BuildControls() {
-  for (const TControlRow& row : layout_.Controls) {
+  for (const TControlRow& row : presenter_.Layout().Controls) {
     if (row.Kind == TControlKind::Panel) {
       auto* panel = new QFrame(this);
       panel->setObjectName(Text(row.Name));
@@ -108,18 +123,16 @@ void TForm1::BuildControls() {
   btn_2 = findChild<QPushButton*>(QStringLiteral("btn_2"));
   btn_3 = findChild<QPushButton*>(QStringLiteral("btn_3"));
   dtp_1 = findChild<QDateEdit*>(QStringLiteral("dtp_1"));
-  ed_1 = findChild<TNumericEdit*>(QStringLiteral("ed_1"));
-  ed_2 = findChild<TNumericEdit*>(QStringLiteral("ed_2"));
-  ed_3 = findChild<TNumericEdit*>(QStringLiteral("ed_3"));
-  ed_4 = findChild<TNumericEdit*>(QStringLiteral("ed_4"));
+  for (std::size_t i = 0; i < ed_.size(); ++i) ed_[i] = findChild<TNumericEdit*>(Text(kRuleFieldNames[i]));
   mmo_1 = findChild<QPlainTextEdit*>(QStringLiteral("mmo_1"));
-  Q_ASSERT_X(chk_1 && btn_1 && btn_2 && btn_3 && dtp_1 && mmo_1 && sourcePath_ && destinationPath_, "TForm1",
-             "a layout lacks one of the controls every window has");
-  Q_ASSERT_X(!edition_.HasRules || (ed_1 && ed_2 && ed_3 && ed_4), "TForm1", "an edition with rules lacks a field");
+  Q_ASSERT_X(pnl_1 && pnl_2 && chk_1 && btn_1 && btn_2 && btn_3 && dtp_1 && mmo_1 && sourcePath_ && destinationPath_,
+             "TForm1", "a layout lacks one of the controls every window has");
+  Q_ASSERT_X(!presenter_.Edition().HasRules || std::ranges::all_of(ed_, [](auto* field) { return field != nullptr; }),
+             "TForm1", "an edition with rules lacks a field");
 }
 
 QWidget* TForm1::BuildControl(const TControlRow& row, QWidget* panel) {
-  const QString text = row.Role == TRole::Heading ? Text(edition_.Heading) : Text(row.Text);
+  const QString text = row.Role == TRole::Heading ? Text(presenter_.Edition().Heading) : Text(row.Text);
   switch (row.Kind) {
     case TControlKind::Label:
     case TControlKind::WrappingLabel: {
@@ -149,23 +162,23 @@ QWidget* TForm1::BuildControl(const TControlRow& row, QWidget* panel) {
       return button;
     }
     case TControlKind::DatePicker: {
-      auto* picker = new QDateEdit(panel);
+      auto* picker = new TDatePicker(panel);
       picker->setCalendarPopup(true);
-      picker->setDisplayFormat(QtDateFormat(locale_.ShortDate));
+      picker->setDisplayFormat(QtDateFormat(presenter_.Locale().ShortDate));
       picker->setDateRange(QDate(1, 1, 1), QDate(9999, 12, 31));
-      picker->setDate(StoredDate());
+      picker->setDate(QtDate(kStoredCutoffDate));
       picker->setGeometry(row.Left, row.Top, row.Width, row.Height);
       return picker;
     }
     case TControlKind::NumberField: {
-      auto* field = new TNumericEdit(locale_.Separators, panel);
-      field->SetValue(RuleValueFromText(row.Text, locale_.Separators));
+      auto* field = new TNumericEdit(presenter_.Locale().Separators, panel);
+      field->SetValue(RuleValueFromText(row.Text, presenter_.Locale().Separators));
       field->setGeometry(row.Left, row.Top, row.Width, row.Height);
       return field;
     }
     case TControlKind::Log: {
       auto* memo = new QPlainTextEdit(panel);
-      memo->setLineWrapMode(layout_.LogWraps ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+      memo->setLineWrapMode(presenter_.Layout().LogWraps ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
       memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
       memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
       memo->setTabChangesFocus(true);
@@ -181,43 +194,34 @@ QWidget* TForm1::BuildControl(const TControlRow& row, QWidget* panel) {
 }
 
 void TForm1::SetTabOrder() {
-  std::vector<const TControlRow*> stops;
-  int topPanelOrder = 0;
-  int workPanelOrder = 1;
-  for (const TControlRow& row : layout_.Controls) {
-    if (row.Kind == TControlKind::Panel) (row.Name == "pnl_1" ? topPanelOrder : workPanelOrder) = row.TabOrder;
-    else if (row.TabOrder >= 0) stops.push_back(&row);
-  }
-  const auto key = [&](const TControlRow* row) {
-    return std::pair(row->Place == TPlace::TopPanel ? topPanelOrder : workPanelOrder, row->TabOrder);
-  };
-  std::ranges::sort(stops, {}, key);
   QWidget* previous = nullptr;
-  for (const TControlRow* row : stops) {
-    QWidget* current = findChild<QWidget*>(Text(row->Name));
+  for (std::string_view name : TabStops(presenter_.Layout())) {
+    QWidget* current = findChild<QWidget*>(Text(name));
+    Q_ASSERT_X(current, "TForm1::SetTabOrder", "a tab stop of the layout was not built");
     if (previous) setTabOrder(previous, current);
     previous = current;
   }
 }
 
 void TForm1::ConnectEvents() {
-  connect(chk_1, &QCheckBox::toggled, this, &TForm1::chk_1Click);
-  connect(btn_1, &QPushButton::clicked, this, &TForm1::btn_1Click);
-  connect(btn_2, &QPushButton::clicked, this, &TForm1::btn_2Click);
-  connect(btn_3, &QPushButton::clicked, this, &TForm1::btn_3Click);
+  connect(chk_1, &QCheckBox::toggled, this, [this](bool checked) { presenter_.chk_1Click(checked); });
+  connect(btn_1, &QPushButton::clicked, this, [this] { presenter_.btn_1Click(); });
+  connect(btn_2, &QPushButton::clicked, this, [this] { presenter_.btn_2Click(); });
+  connect(btn_3, &QPushButton::clicked, this, [this] { presenter_.btn_3Click(); });
 }
 
 void TForm1::MoveToScreenCentre() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return;
-  QRect outer(QPoint(), layout_.OuterSize);
+  const TPixelSize outerSize = presenter_.Layout().OuterSize;
+  QRect outer(0, 0, outerSize.Width, outerSize.Height);
   outer.moveCenter(screen->geometry().center());
   move(outer.topLeft());
 }
 
 void TForm1::showEvent(QShowEvent* event) {
   // Restoring a minimised window is no new showing of it.
-  if (!event->spontaneous()) FormShow();
+  if (!event->spontaneous()) presenter_.FormShow();
   QWidget::showEvent(event);
 }
 
@@ -232,68 +236,92 @@ void TForm1::PlacePanels() {
   const int topHeight = pnl_1->height();
   pnl_1->setGeometry(0, 0, width(), topHeight);
   pnl_2->setGeometry(0, topHeight, width(), std::max(0, height() - topHeight));
+  if (sourcePath_ && destinationPath_) {
+    FitPathText(TPathLabel::Source);
+    FitPathText(TPathLabel::Destination);
+  }
 }
 
-void TForm1::FormCreate() {
-  if (!edition_.CaptionSuffix.empty()) setWindowTitle(windowTitle() + Text(edition_.CaptionSuffix));
+QLabel* TForm1::PathLabel(TPathLabel label) const {
+  return label == TPathLabel::Source ? sourcePath_ : destinationPath_;
 }
 
-void TForm1::FormShow() { dtp_1->setDate(ShownDate()); }
+void TForm1::FitPathText(TPathLabel which) {
+  QLabel* label = PathLabel(which);
+  const QString whole = Text(which == TPathLabel::Source ? presenter_.SourcePath() : presenter_.DestinationPath());
+  const int room = std::max(0, pnl_2->width() - pnl_2->frameWidth() - label->x());
+  const QString shown = label->fontMetrics().horizontalAdvance(whole) <= room
+                            ? whole
+                            : label->fontMetrics().elidedText(whole, Qt::ElideMiddle, room);
+  label->setText(shown);
+  label->setToolTip(shown == whole ? QString() : whole);
+  label->adjustSize();
+}
 
-void TForm1::chk_1Click() { pnl_2->setVisible(chk_1->isChecked()); }
+// IForm1View.
 
-void TForm1::btn_2Click() { ChooseFile(*sourcePath_); }
+TBoxAnswer TForm1::Show(const TMessageBox& box) { return TQtMessageBoxes(this).Show(box); }
 
-void TForm1::btn_3Click() { ChooseFile(*destinationPath_); }
+void TForm1::ShowNotice(std::string_view utf8Text) { tolmar::ShowNotice(this, Text(utf8Text)); }
 
-void TForm1::ChooseFile(QLabel& pathLabel) {
-  if (!lastChosenFile_.isEmpty()) od_1->selectFile(lastChosenFile_);
+void TForm1::ShowStandardErrorReport(std::string_view utf8ReportText) {
+  tolmar::ShowStandardErrorReport(this, utf8ReportText);
+}
+
+void TForm1::ClearLog() { mmo_1->clear(); }
+
+void TForm1::AppendLogLines(std::string_view utf8Lines) {
+  QTextCursor end(mmo_1->document());
+  end.movePosition(QTextCursor::End);
+  if (!mmo_1->document()->isEmpty()) end.insertBlock();
+  end.insertText(Text(utf8Lines));
+}
+
+void TForm1::ShowLogEnd() {
+  QTextCursor end = mmo_1->textCursor();
+  end.movePosition(QTextCursor::End);
+  mmo_1->setTextCursor(end);
+  mmo_1->ensureCursorVisible();
+}
+
+TCalendarDate TForm1::CutoffDate() const {
+  const QDate date = dtp_1->date();
+  return TCalendarDate{date.year(), date.month(), date.day()};
+}
+
+void TForm1::SetCutoffDate(TCalendarDate date) { dtp_1->setDate(QtDate(date)); }
+
+void TForm1::SetBusy(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  if (busy) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    return;
+  }
+  QGuiApplication::restoreOverrideCursor();
+}
+
+void TForm1::SetCaption(std::string_view utf8Caption) { setWindowTitle(Text(utf8Caption)); }
+
+void TForm1::ShowWorkPanel(bool visible) { pnl_2->setVisible(visible); }
+
+void TForm1::ShowPathText(TPathLabel label, std::string_view) { FitPathText(label); }
+
+std::optional<std::string> TForm1::ChooseFile(std::string_view utf8InitialFile) {
+  if (!utf8InitialFile.empty()) od_1->selectFile(Text(utf8InitialFile));
   const int result = od_1->exec();
   // The name field's completion list can be left up when Enter came while it was looking up a
   // folder; it would outlive the dialog and swallow the next click on the window.
   for (QCompleter* completer : od_1->findChildren<QCompleter*>()) completer->popup()->hide();
-  if (result != QDialog::Accepted) return;
+  if (result != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = od_1->selectedFiles();
-  if (chosen.isEmpty()) return;
-  lastChosenFile_ = QDir::toNativeSeparators(QFileInfo(chosen.first()).absoluteFilePath());
-  pathLabel.setText(lastChosenFile_);
-  pathLabel.adjustSize();
+  if (chosen.isEmpty()) return std::nullopt;
+  return QDir::toNativeSeparators(QFileInfo(chosen.first()).absoluteFilePath()).toStdString();
 }
 
-void TForm1::btn_1Click() {
-  // A box opened by a run serves events; the window is blocked meanwhile, but never start twice.
-  if (running_) return;
-  running_ = true;
-  const auto finish = qScopeGuard([this] {
-    log_->Flush();
-    running_ = false;
-  });
-  log_->Clear();
-  try {
-    const std::string source = sourcePath_->text().toStdString();
-    const std::string destination = destinationPath_->text().toStdString();
-    TQtMessageBoxes boxes(this);
-    if (!ValidateFilePair(source, destination, boxes, files_, layout_.Placeholder)) return;
-
-    TRemapRule rule1;
-    TRemapRule rule2;
-    if (edition_.HasRules) {
-      const auto value = [this](const TNumericEdit* field) {
-        return RuleValueFromText(field->text().toStdString(), locale_.Separators);
-      };
-      rule1 = TRemapRule{value(ed_1), value(ed_2)};
-      rule2 = TRemapRule{value(ed_3), value(ed_4)};
-    }
-    TWindowRunHost host(*this, *dtp_1, *log_);
-    const TRunSummary summary =
-        RunConversion(source, destination, *edition_.Profile, rule1, rule2, locale_.ShortDate, host, files_);
-    if (summary.Completed) return;
-    log_->Flush();
-    ShowStandardErrorReport(this, summary.FailureText);
-  } catch (const std::exception& failure) {
-    log_->Flush();
-    ShowStandardErrorReport(this, failure.what());
-  }
+TExtended TForm1::RuleFieldValue(std::size_t index) {
+  Q_ASSERT_X(index < ed_.size() && ed_[index], "TForm1::RuleFieldValue", "asked for a field the edition lacks");
+  return ed_[index]->ValueNow();
 }
 
 }  // namespace tolmar

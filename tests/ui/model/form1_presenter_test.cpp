@@ -1,0 +1,311 @@
+// TForm1's handlers driven through a recording view: the start, the file choices and the convert
+// button's sequence of log, boxes, busy cursor and run.
+#include "ui/model/form1_presenter.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/run_error.h"
+#include "tests/support/test_support.h"
+
+namespace tolmar {
+namespace {
+
+using testing::Bytes;
+
+// Records what the presenter asks for, in order, and answers from a script. Every box checks
+// that the cursor is not busy and counts the log lines the view shows at that moment.
+class TRecordingView final : public IForm1View {
+ public:
+  std::vector<std::string> Events;
+  std::vector<std::string> LogLines;
+  std::deque<TBoxAnswer> Answers;           // for questions; Enter (the default) when empty
+  std::deque<std::optional<std::string>> Files;  // what od_1 returns, in order
+  std::vector<std::string> OfferedFiles;    // what od_1 was opened with
+  std::map<std::size_t, TExtended> Fields{{0, 4}, {1, 0}, {2, 6}, {3, 0}};
+  std::vector<std::size_t> FieldsRead;
+  TCalendarDate Date = kStoredCutoffDate;
+  bool Busy = false;
+  int BusyBoxes = 0;                        // boxes shown while the cursor was busy
+  std::function<void()> DuringBox;          // runs inside the next box, as a user's click would
+
+  TBoxAnswer Show(const TMessageBox& box) override {
+    Box("box " + box.Caption + ": " + box.Text);
+    if (box.Buttons == TBoxButtons::Ok) return TBoxAnswer::Ok;
+    if (Answers.empty()) return box.DefaultButton;
+    const TBoxAnswer answer = Answers.front();
+    Answers.pop_front();
+    return answer;
+  }
+  void ShowNotice(std::string_view text) override { Box("notice: " + std::string(text)); }
+  void ShowStandardErrorReport(std::string_view text) override { Box("report: " + std::string(text)); }
+  void ClearLog() override {
+    LogLines.clear();
+    Events.push_back("clear log");
+  }
+  void AppendLogLines(std::string_view lines) override {
+    std::size_t start = 0;
+    for (std::size_t end; (end = lines.find('\n', start)) != std::string_view::npos; start = end + 1)
+      LogLines.emplace_back(lines.substr(start, end - start));
+    LogLines.emplace_back(lines.substr(start));
+  }
+  void ShowLogEnd() override {}
+  TCalendarDate CutoffDate() const override { return Date; }
+  void SetCutoffDate(TCalendarDate date) override { Date = date; }
+  void SetBusy(bool busy) override { Busy = busy; }
+  void SetCaption(std::string_view caption) override { Events.push_back("caption " + std::string(caption)); }
+  void ShowWorkPanel(bool visible) override { Events.push_back(visible ? "panel shown" : "panel hidden"); }
+  void ShowPathText(TPathLabel label, std::string_view path) override {
+    Events.push_back((label == TPathLabel::Source ? "source " : "destination ") + std::string(path));
+  }
+  std::optional<std::string> ChooseFile(std::string_view initialFile) override {
+    OfferedFiles.emplace_back(initialFile);
+    std::optional<std::string> file = Files.front();
+    Files.pop_front();
+    return file;
+  }
+  TExtended RuleFieldValue(std::size_t index) override {
+    FieldsRead.push_back(index);
+    return Fields.at(index);
+  }
+
+ private:
+  void Box(std::string text) {
+    if (Busy) ++BusyBoxes;
+    Events.push_back(text + " [" + std::to_string(LogLines.size()) + " lines]");
+    if (!DuringBox) return;
+    std::function<void()> action = std::move(DuringBox);
+    DuringBox = nullptr;
+    action();
+  }
+};
+
+const TWindowEdition& Edition(std::string_view program) { return *FindWindowEdition(program); }
+
+TUserLocale Polish() { return TUserLocale{*TDatePattern::Parse("dd.MM.yyyy"), TNumberSeparators{",", "\xC2\xA0"}}; }
+
+// A record of the profile's layout: zeros but for its date, number and item rate identifiers.
+Bytes Record(const TRecordProfile& profile, int day, int month, int year, std::uint8_t itemId = 4) {
+  Bytes record(profile.RecordSize);
+  testing::PutDate(record, profile.DateOffset, day, month, year);
+  testing::PutNumber(record, profile.NumberOffset, "FV/1");
+  if (profile.ItemRateIdOffset) {
+    for (std::size_t i = 0; i < *profile.ItemCount; ++i) record[*profile.ItemRateIdOffset + i * *profile.ItemStride] = itemId;
+  }
+  return record;
+}
+
+// A presenter on a recording view whose files are chosen in a scratch folder.
+struct TWindow {
+  explicit TWindow(std::string_view program) : presenter(Edition(program), Polish(), SystemFileServices(), view) {
+    presenter.FormCreate();
+    presenter.FormShow();
+    view.Events.clear();
+  }
+
+  void Choose(const std::string& source, const std::string& destination) {
+    view.Files = {source, destination};
+    presenter.btn_2Click();
+    presenter.btn_3Click();
+    view.Events.clear();
+  }
+
+  testing::ScratchFolder folder;
+  TRecordingView view;
+  TForm1Presenter presenter;
+};
+
+TEST(Form1Presenter, StartsWithTheCaptionSuffixAndShowsTheFirstOfJanuary) {
+  struct Case {
+    std::string_view program;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"purchase-convert", {}},
+      {"purchase-convert-export", {"caption Konwersja zakupów Wersja Exportowa"}},
+      {"transfer-convert", {}},
+      {"sales-convert", {}},
+      {"sales-convert-export", {"caption Konwerter sprzedaży Wersja EXPORTOWA "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    TRecordingView view;
+    TForm1Presenter presenter(Edition(c.program), Polish(), SystemFileServices(), view);
+    presenter.FormCreate();
+    EXPECT_EQ(view.Events, c.events);
+    EXPECT_EQ(view.Date, kStoredCutoffDate);
+    presenter.FormShow();
+    EXPECT_EQ(view.Date, (TCalendarDate{2011, 1, 1}));
+    EXPECT_EQ(presenter.SourcePath(), presenter.Layout().Placeholder);
+    EXPECT_EQ(presenter.DestinationPath(), presenter.Layout().Placeholder);
+  }
+}
+
+TEST(Form1Presenter, TheBoxShowsAndHidesTheWorkingPanel) {
+  TWindow window("sales-convert");
+  window.presenter.chk_1Click(true);
+  window.presenter.chk_1Click(false);
+  EXPECT_EQ(window.view.Events, (std::vector<std::string>{"panel shown", "panel hidden"}));
+}
+
+TEST(Form1Presenter, FileChoicesKeepTheLastFileAndACancelChangesNothing) {
+  TWindow window("transfer-convert");
+  window.view.Files = {std::nullopt, "/data/a.dat", "/data/a.dat", std::nullopt, "/data/b.dat"};
+  window.presenter.btn_2Click();  // cancelled
+  EXPECT_EQ(window.presenter.SourcePath(), "... WSKAŻ ...");
+  window.presenter.btn_2Click();
+  window.presenter.btn_3Click();  // accepted as offered
+  window.presenter.btn_3Click();  // cancelled
+  window.presenter.btn_2Click();
+  EXPECT_EQ(window.view.OfferedFiles, (std::vector<std::string>{"", "", "/data/a.dat", "/data/a.dat", "/data/a.dat"}));
+  EXPECT_EQ(window.presenter.SourcePath(), "/data/b.dat");
+  EXPECT_EQ(window.presenter.DestinationPath(), "/data/a.dat");
+  EXPECT_EQ(window.view.Events, (std::vector<std::string>{"source /data/a.dat", "destination /data/a.dat",
+                                                          "source /data/b.dat"}));
+}
+
+TEST(Form1Presenter, ConvertingBeforeChoosingFilesShowsTheSamePathBoxAndRunsNothing) {
+  TWindow window("purchase-convert-export");
+  window.view.LogLines = {"a line of the last run"};
+  window.presenter.btn_1Click();
+  EXPECT_EQ(window.view.Events,
+            (std::vector<std::string>{"clear log", "box Błąd: Plik źródłowy musi byc inny niż docelowy! [0 lines]"}));
+  EXPECT_TRUE(window.view.FieldsRead.empty());  // the rules are read only for a run
+  EXPECT_EQ(window.view.BusyBoxes, 0);
+  EXPECT_FALSE(window.view.Busy);
+  EXPECT_FALSE(window.presenter.Running());
+}
+
+TEST(Form1Presenter, ARunReadsEachFieldOnceAndShowsEveryLineBeforeItsNotice) {
+  TWindow window("purchase-convert-export");
+  const TRecordProfile& profile = *window.presenter.Edition().Profile;
+  const std::string source = window.folder.Path("source.dat");
+  const std::string destination = window.folder.Path("destination.dat");
+  testing::WriteBytes(source, testing::Concat({Record(profile, 31, 12, 2010), Record(profile, 2, 1, 2011),
+                                               Record(profile, 3, 1, 2011)}));
+  window.Choose(source, destination);
+  window.view.Fields = {{0, 4}, {1, 7}, {2, 6}, {3, 0}};
+
+  window.presenter.btn_1Click();
+
+  EXPECT_EQ(window.view.FieldsRead, (std::vector<std::size_t>{0, 1, 2, 3}));
+  EXPECT_EQ(window.view.Events, (std::vector<std::string>{"clear log", "notice: Koniec [3 lines]"}));
+  ASSERT_EQ(window.view.LogLines.size(), 3u);
+  EXPECT_EQ(window.view.LogLines[0].rfind("b/z:31.12.2010", 0), 0u);
+  EXPECT_EQ(window.view.LogLines[2].rfind("zapis:03.01.2011", 0), 0u);
+  EXPECT_EQ(window.view.BusyBoxes, 0);
+  EXPECT_FALSE(window.view.Busy);
+  // Rule 1 (4 -> 7) reached the converted records only.
+  const Bytes written = testing::ReadBytes(destination);
+  ASSERT_EQ(written.size(), 3 * profile.RecordSize);
+  EXPECT_EQ(written[*profile.ItemRateIdOffset], 4);
+  EXPECT_EQ(written[profile.RecordSize + *profile.ItemRateIdOffset], 7);
+}
+
+TEST(Form1Presenter, AnEditionWithoutRulesReadsNoField) {
+  TWindow window("purchase-convert");
+  const TRecordProfile& profile = *window.presenter.Edition().Profile;
+  const std::string source = window.folder.Path("source.dat");
+  testing::WriteBytes(source, Record(profile, 2, 1, 2011));
+  window.Choose(source, window.folder.Path("destination.dat"));
+  window.presenter.btn_1Click();
+  EXPECT_TRUE(window.view.FieldsRead.empty());
+  EXPECT_EQ(window.view.Events, (std::vector<std::string>{"clear log"}));
+  EXPECT_EQ(window.view.LogLines.size(), 1u);
+}
+
+TEST(Form1Presenter, AFailureEndsTheRunInTheErrorReportAfterTheLinesBeforeIt) {
+  TWindow window("sales-convert");
+  const TRecordProfile& profile = *window.presenter.Edition().Profile;
+  const std::string source = window.folder.Path("source.dat");
+  testing::WriteBytes(source, testing::Concat({Record(profile, 2, 1, 2011), Record(profile, 31, 2, 2011)}));
+  window.Choose(source, window.folder.Path("destination.dat"));
+
+  window.presenter.btn_1Click();
+
+  EXPECT_EQ(window.view.Events,
+            (std::vector<std::string>{"clear log", "report: Invalid argument to date encode. [1 lines]"}));
+  EXPECT_EQ(window.view.BusyBoxes, 0);
+  EXPECT_FALSE(window.view.Busy);
+  EXPECT_FALSE(window.presenter.Running());
+  // The window stays usable: the next press starts with an empty log.
+  window.view.Answers = {TBoxAnswer::Yes};
+  window.presenter.btn_1Click();
+  EXPECT_EQ(window.view.Events.back(), "report: Invalid argument to date encode. [1 lines]");
+  EXPECT_EQ(window.view.Events[2], "clear log");
+  EXPECT_EQ(window.view.Events.size(), 5u);  // the overwrite question between them
+}
+
+TEST(Form1Presenter, TheOverwriteQuestionComesAfterTheLogIsEmptiedAndNoStopsTheRun) {
+  TWindow window("transfer-convert");
+  const TRecordProfile& profile = *window.presenter.Edition().Profile;
+  const std::string source = window.folder.Path("source.dat");
+  const std::string destination = window.folder.Path("destination.dat");
+  testing::WriteBytes(source, Record(profile, 2, 1, 2011));
+  testing::WriteBytes(destination, Bytes{1, 2, 3});
+  window.Choose(source, destination);
+
+  window.presenter.btn_1Click();  // Enter: the default No
+
+  ASSERT_EQ(window.view.Events.size(), 2u);
+  EXPECT_EQ(window.view.Events[1].rfind("box Pytanie: Plik docelowy już istnieje.", 0), 0u);
+  EXPECT_EQ(testing::ReadBytes(destination), (Bytes{1, 2, 3}));
+  EXPECT_EQ(window.view.BusyBoxes, 0);
+
+  window.view.Answers = {TBoxAnswer::Yes};
+  window.presenter.btn_1Click();
+  EXPECT_EQ(testing::ReadBytes(destination).size(), profile.RecordSize);
+  EXPECT_FALSE(window.view.Busy);
+}
+
+TEST(Form1Presenter, APressWhileABoxOfARunIsUpStartsNothing) {
+  TWindow window("purchase-convert-export");
+  const TRecordProfile& profile = *window.presenter.Edition().Profile;
+  const std::string source = window.folder.Path("source.dat");
+  testing::WriteBytes(source, Record(profile, 2, 1, 2011));
+  window.Choose(source, window.folder.Path("destination.dat"));
+  window.view.DuringBox = [&window] {
+    EXPECT_TRUE(window.presenter.Running());
+    window.presenter.btn_1Click();
+  };
+  window.presenter.btn_1Click();
+  EXPECT_EQ(window.view.Events, (std::vector<std::string>{"clear log", "notice: Koniec [1 lines]"}));
+  EXPECT_EQ(window.view.FieldsRead.size(), 4u);
+}
+
+// The log reaches the view in batches; every line arrives once, in order.
+TEST(BatchedLog, HandsOverFullBatchesAndTheRestOnFlush) {
+  struct TCountingLog final : ILogView {
+    std::vector<std::size_t> Batches;
+    std::string Text;
+    int Ends = 0;
+    void ClearLog() override { Text.clear(); }
+    void AppendLogLines(std::string_view lines) override {
+      Batches.push_back(static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\n')) + 1);
+      Text += Text.empty() ? std::string(lines) : "\n" + std::string(lines);
+    }
+    void ShowLogEnd() override { ++Ends; }
+  } view;
+  TBatchedLog log(view);
+  std::string expected;
+  const std::size_t lines = 2 * TBatchedLog::kLinesPerBatch + 5;
+  for (std::size_t i = 0; i < lines; ++i) {
+    log.Append("line " + std::to_string(i));
+    expected += (i ? "\n" : "") + ("line " + std::to_string(i));
+  }
+  EXPECT_EQ(view.Batches, (std::vector<std::size_t>{TBatchedLog::kLinesPerBatch, TBatchedLog::kLinesPerBatch}));
+  log.Flush();
+  EXPECT_EQ(view.Batches.back(), 5u);
+  EXPECT_EQ(view.Text, expected);
+  EXPECT_EQ(view.Ends, 1);
+  log.Flush();  // nothing gathered: no empty batch
+  EXPECT_EQ(view.Batches.size(), 3u);
+}
+
+}  // namespace
+}  // namespace tolmar

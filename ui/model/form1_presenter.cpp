@@ -1,0 +1,158 @@
+// The main window's handlers: what each event does, in which order, with which boxes.
+#include "ui/model/form1_presenter.h"
+
+#include <cassert>
+#include <exception>
+
+#include "engine/run_error.h"
+
+namespace tolmar {
+
+namespace {
+
+// The boxes of a run: before one comes up the log shows every line so far and the busy
+// cursor goes, so that the user sees what led to it; it comes back when the box is closed.
+class TRunBoxes final : public IMessageBoxes, public INotices {
+ public:
+  TRunBoxes(IForm1View& view, TBatchedLog& log) : view_(view), log_(log) {}
+
+  TBoxAnswer Show(const TMessageBox& box) override {
+    Prepare();
+    const TBoxAnswer answer = view_.Show(box);
+    view_.SetBusy(true);
+    return answer;
+  }
+  void ShowNotice(std::string_view utf8Text) override {
+    Prepare();
+    view_.ShowNotice(utf8Text);
+    view_.SetBusy(true);
+  }
+
+ private:
+  void Prepare() {
+    log_.Flush();
+    view_.SetBusy(false);
+  }
+
+  IForm1View& view_;
+  TBatchedLog& log_;
+};
+
+// The window's side of a run: the date picker's date, the log and the notices.
+class TWindowRunHost final : public IRunHost {
+ public:
+  TWindowRunHost(const ICutoffDateView& cutoff, TBatchedLog& log, INotices& notices)
+      : cutoff_(cutoff), log_(log), notices_(notices) {}
+  TCalendarDate CutoffDate() override { return cutoff_.CutoffDate(); }
+  void AppendLogLine(std::string_view utf8Line) override { log_.Append(utf8Line); }
+  void ShowNotice(std::string_view utf8Text) override { notices_.ShowNotice(utf8Text); }
+
+ private:
+  const ICutoffDateView& cutoff_;
+  TBatchedLog& log_;
+  INotices& notices_;
+};
+
+}  // namespace
+
+void TBatchedLog::Clear() {
+  pending_.clear();
+  pendingLines_ = 0;
+  view_.ClearLog();
+}
+
+void TBatchedLog::Append(std::string_view utf8Line) {
+  if (pendingLines_ > 0) pending_ += '\n';
+  pending_ += utf8Line;
+  if (++pendingLines_ >= kLinesPerBatch) HandOver();
+}
+
+void TBatchedLog::HandOver() {
+  if (pendingLines_ == 0) return;
+  view_.AppendLogLines(pending_);
+  pending_.clear();
+  pendingLines_ = 0;
+}
+
+void TBatchedLog::Flush() {
+  HandOver();
+  view_.ShowLogEnd();
+}
+
+TForm1Presenter::TForm1Presenter(const TWindowEdition& edition, const TUserLocale& locale, IFileServices& files,
+                                 IForm1View& view)
+    : edition_(edition),
+      layout_(LayoutOf(edition)),
+      locale_(locale),
+      files_(files),
+      view_(view),
+      log_(view),
+      sourcePath_(layout_.Placeholder),
+      destinationPath_(layout_.Placeholder) {
+  assert(edition_.Profile != nullptr && "a window edition names no edition of the table");
+}
+
+void TForm1Presenter::FormCreate() {
+  if (edition_.CaptionSuffix.empty()) return;
+  view_.SetCaption(std::string(edition_.StoredCaption) + std::string(edition_.CaptionSuffix));
+}
+
+void TForm1Presenter::FormShow() { view_.SetCutoffDate(kShownCutoffDate); }
+
+void TForm1Presenter::chk_1Click(bool checked) { view_.ShowWorkPanel(checked); }
+
+void TForm1Presenter::btn_2Click() { ChooseFile(TPathLabel::Source, sourcePath_); }
+
+void TForm1Presenter::btn_3Click() { ChooseFile(TPathLabel::Destination, destinationPath_); }
+
+void TForm1Presenter::ChooseFile(TPathLabel label, std::string& path) {
+  std::optional<std::string> chosen = view_.ChooseFile(lastChosenFile_);
+  if (!chosen || chosen->empty()) return;
+  lastChosenFile_ = std::move(*chosen);
+  path = lastChosenFile_;
+  view_.ShowPathText(label, path);
+}
+
+void TForm1Presenter::btn_1Click() {
+  // A box opened by a run serves events; the window is blocked meanwhile, but never start twice.
+  if (running_) return;
+  running_ = true;
+  struct TEnd {
+    TForm1Presenter& presenter;
+    ~TEnd() {
+      presenter.log_.Flush();
+      presenter.view_.SetBusy(false);
+      presenter.running_ = false;
+    }
+  } end{*this};
+  try {
+    Convert();
+  } catch (const std::exception& failure) {
+    log_.Flush();
+    view_.SetBusy(false);
+    view_.ShowStandardErrorReport(StandardErrorReportText(failure.what()));
+  }
+}
+
+void TForm1Presenter::Convert() {
+  log_.Clear();
+  view_.SetBusy(true);
+  TRunBoxes boxes(view_, log_);
+  if (!ValidateFilePair(sourcePath_, destinationPath_, boxes, files_, layout_.Placeholder)) return;
+
+  TRemapRule rule1;
+  TRemapRule rule2;
+  if (edition_.HasRules) {
+    rule1 = TRemapRule{view_.RuleFieldValue(0), view_.RuleFieldValue(1)};
+    rule2 = TRemapRule{view_.RuleFieldValue(2), view_.RuleFieldValue(3)};
+  }
+  TWindowRunHost host(view_, log_, boxes);
+  const TRunSummary summary =
+      RunConversion(sourcePath_, destinationPath_, *edition_.Profile, rule1, rule2, locale_.ShortDate, host, files_);
+  if (summary.Completed) return;
+  log_.Flush();
+  view_.SetBusy(false);
+  view_.ShowStandardErrorReport(StandardErrorReportText(summary.FailureText));
+}
+
+}  // namespace tolmar

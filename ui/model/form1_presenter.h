@@ -1,0 +1,148 @@
+// What the main window decides, without a toolkit: its start, the acknowledgement, the file choices
+// and the convert button's sequence, driven through the small interfaces a view implements.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/conversion_run.h"
+#include "engine/file_pair_checks.h"
+#include "engine/packed_date.h"
+#include "engine/platform/platform.h"
+#include "engine/remap.h"
+#include "ui/model/form1_layout.h"
+#include "ui/model/window_editions.h"
+
+namespace tolmar {
+
+// The date stored with the window, and the one FormShow puts in its place before it is first seen.
+inline constexpr TCalendarDate kStoredCutoffDate{2011, 4, 18};
+inline constexpr TCalendarDate kShownCutoffDate{2011, 1, 1};
+
+// The boxes over the window, all modal to the whole program. The checks' boxes ("Błąd",
+// "Pytanie") come through IMessageBoxes; the notice and the standard error report are captioned
+// with the application title, which the view knows from its program file.
+class IWindowBoxes : public IMessageBoxes {
+ public:
+  // No icon, one OK that Enter and Escape press; the text wrapped at most at half the screen's width.
+  virtual void ShowNotice(std::string_view utf8Text) = 0;
+  // The stop icon and one OK; reportText already has the full stop the report adds.
+  virtual void ShowStandardErrorReport(std::string_view utf8ReportText) = 0;
+};
+
+// mmo_1 as the run fills it. The window does not repaint during a run, so the presenter hands
+// it lines in batches; nothing else writes to it.
+class ILogView {
+ public:
+  virtual ~ILogView() = default;
+  virtual void ClearLog() = 0;
+  // Appends lines (UTF-8, separated by '\n', no line break after the last) below what it holds.
+  virtual void AppendLogLines(std::string_view utf8Lines) = 0;
+  // Puts the caret after the last line and scrolls it into view, as after each line added to a memo.
+  virtual void ShowLogEnd() = 0;
+};
+
+// dtp_1.
+class ICutoffDateView {
+ public:
+  virtual ~ICutoffDateView() = default;
+  virtual TCalendarDate CutoffDate() const = 0;
+  virtual void SetCutoffDate(TCalendarDate date) = 0;
+};
+
+// The cursor that shows the program is busy: on while a run works, off whenever a box is up.
+class IBusyCursor {
+ public:
+  virtual ~IBusyCursor() = default;
+  virtual void SetBusy(bool busy) = 0;
+};
+
+enum class TPathLabel { Source, Destination };
+
+// Everything else the presenter asks of the window.
+class IForm1View : public IWindowBoxes, public ILogView, public ICutoffDateView, public IBusyCursor {
+ public:
+  // FormCreate's caption (UTF-8).
+  virtual void SetCaption(std::string_view utf8Caption) = 0;
+  virtual void ShowWorkPanel(bool visible) = 0;
+  // Shows a path label's text. The presenter keeps the whole text, which the run uses; the view
+  // may shorten what it draws (with the whole text as a tooltip).
+  virtual void ShowPathText(TPathLabel label, std::string_view utf8Path) = 0;
+  // Opens od_1 with initialFile filled in (empty: none); the chosen file's full path in the
+  // system's own notation, or nothing when the user cancelled.
+  virtual std::optional<std::string> ChooseFile(std::string_view utf8InitialFile) = 0;
+  // The value a rate identifier field stands for now (TRateField::ValueNow); index 0 to 3 is
+  // ed_1 to ed_4. Asked only in editions with rules, once per field per run.
+  virtual TExtended RuleFieldValue(std::size_t index) = 0;
+};
+
+// The log as the run fills it: lines gathered and handed to the view in batches. Callers flush
+// before anything that lets the user see the window (a box, a notice, the end of a run).
+class TBatchedLog {
+ public:
+  explicit TBatchedLog(ILogView& view) : view_(view) {}
+  TBatchedLog(const TBatchedLog&) = delete;
+  TBatchedLog& operator=(const TBatchedLog&) = delete;
+
+  void Clear();
+  void Append(std::string_view utf8Line);
+  void Flush();
+
+  // Enough lines to keep the memo's share of a run small, few enough to keep the gathered text small.
+  static constexpr std::size_t kLinesPerBatch = 4096;
+
+ private:
+  void HandOver();
+
+  ILogView& view_;
+  std::string pending_;
+  std::size_t pendingLines_ = 0;
+};
+
+// The handlers of TForm1, named after their control and event. The view calls them from its
+// events and draws what they ask for; it decides nothing itself.
+class TForm1Presenter {
+ public:
+  TForm1Presenter(const TWindowEdition& edition, const TUserLocale& locale, IFileServices& files,
+                  IForm1View& view);
+  TForm1Presenter(const TForm1Presenter&) = delete;
+  TForm1Presenter& operator=(const TForm1Presenter&) = delete;
+
+  const TWindowEdition& Edition() const { return edition_; }
+  const TResolvedLayout& Layout() const { return layout_; }
+  const TUserLocale& Locale() const { return locale_; }
+
+  // The whole texts of the path labels: the placeholder until a file is chosen.
+  const std::string& SourcePath() const { return sourcePath_; }
+  const std::string& DestinationPath() const { return destinationPath_; }
+  bool Running() const { return running_; }
+
+  void FormCreate();
+  void FormShow();
+  void chk_1Click(bool checked);
+  void btn_2Click();
+  void btn_3Click();
+  // Empties the log, checks the file pair, reads the two rules once and runs the conversion to
+  // its end; the log is flushed before every box and at the end, and a failure that ends the
+  // handler is shown in the standard error report. A press while a run is up does nothing.
+  void btn_1Click();
+
+ private:
+  void ChooseFile(TPathLabel label, std::string& path);
+  void Convert();
+
+  const TWindowEdition edition_;
+  const TResolvedLayout layout_;
+  const TUserLocale locale_;
+  IFileServices& files_;
+  IForm1View& view_;
+  TBatchedLog log_;
+  std::string sourcePath_;
+  std::string destinationPath_;
+  std::string lastChosenFile_;  // od_1's file name, kept between uses
+  bool running_ = false;
+};
+
+}  // namespace tolmar

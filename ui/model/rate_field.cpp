@@ -1,0 +1,175 @@
+// The rate identifier field's keystroke rules and its two ways of showing the value.
+#include "ui/model/rate_field.h"
+
+#include <array>
+#include <cassert>
+#include <charconv>
+#include <cmath>
+
+namespace tolmar {
+
+namespace {
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+void AppendUtf16(std::u16string& out, char32_t c) {
+  if (c < 0x10000) {
+    out += static_cast<char16_t>(c);
+    return;
+  }
+  c -= 0x10000;
+  out += static_cast<char16_t>(0xD800 + (c >> 10));
+  out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+}
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+}  // namespace
+
+std::u16string Utf16FromUtf8(std::string_view utf8) {
+  std::u16string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || i + static_cast<std::size_t>(length) > utf8.size()) {
+      AppendUtf16(out, kReplacement);
+      ++i;
+      continue;
+    }
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    bool valid = true;
+    for (int k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
+      valid = valid && (next & 0xC0) == 0x80;
+      c = (c << 6) | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are no characters.
+    constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    valid = valid && c >= kSmallest[length] && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+    AppendUtf16(out, valid ? c : kReplacement);
+    i += valid ? static_cast<std::size_t>(length) : 1;
+  }
+  return out;
+}
+
+std::string Utf8FromUtf16(std::u16string_view utf16) {
+  std::string out;
+  out.reserve(utf16.size());
+  for (std::size_t i = 0; i < utf16.size(); ++i) {
+    const char16_t unit = utf16[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
+      AppendUtf8(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(utf16[i + 1]) - 0xDC00));
+      ++i;
+      continue;
+    }
+    AppendUtf8(out, unit >= 0xD800 && unit <= 0xDFFF ? kReplacement : char32_t(unit));
+  }
+  return out;
+}
+
+std::string NumberText(TExtended value, const TNumberSeparators& separators, bool grouping) {
+  if (!std::isfinite(value)) return "0";  // no field ever holds one
+  // Room for the largest extended value written out in full with two decimals.
+  std::array<char, 5000> buffer;
+  const auto [end, error] =
+      std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 2);
+  if (error != std::errc()) return "0";
+  std::string plain(buffer.data(), end);
+
+  const bool negative = !plain.empty() && plain.front() == '-';
+  if (negative) plain.erase(0, 1);
+  const std::size_t point = plain.find('.');
+  const std::string whole = plain.substr(0, point);
+  std::string fraction = point == std::string::npos ? std::string() : plain.substr(point + 1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+
+  std::string text;
+  // -0.001 rounds to 0 and shows no sign.
+  if (negative && (whole.find_first_not_of('0') != std::string::npos || !fraction.empty())) text += '-';
+  const bool groups = grouping && !separators.Thousands.empty() && separators.Thousands != separators.Decimal;
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    if (groups && i > 0 && (whole.size() - i) % 3 == 0) text += separators.Thousands;
+    text += whole[i];
+  }
+  if (!fraction.empty()) text += separators.Decimal + fraction;
+  return text;
+}
+
+TRateField::TRateField(TNumberSeparators separators, TExtended value)
+    : separators_(std::move(separators)),
+      decimal_(Utf16FromUtf8(separators_.Decimal)),
+      thousands_(Utf16FromUtf8(separators_.Thousands)),
+      value_(value) {}
+
+std::u16string TRateField::SetValue(TExtended value) {
+  value_ = value;
+  return ShownText();
+}
+
+std::u16string TRateField::EditText() const {
+  return value_ == 0 ? std::u16string() : Utf16FromUtf8(NumberText(value_, separators_, false));
+}
+
+std::u16string TRateField::DisplayText() const { return Utf16FromUtf8(NumberText(value_, separators_, true)); }
+
+bool TRateField::MayHold(std::u16string_view text) const {
+  return IsRateIdentifierText(Utf8FromUtf16(text), separators_, TRateTextSource::Typing);
+}
+
+std::optional<TTypedCharacter> TRateField::Type(std::u16string_view typed, const TFieldEditState& state) const {
+  assert(state.SelectionStart + state.SelectionLength <= state.Text.size() && state.Cursor <= state.Text.size() &&
+         "the control reported a selection or caret outside its text");
+  // Both keys that look like a decimal point type the user's own, unless the key is the
+  // user's thousands separator.
+  std::u16string inserted(typed);
+  if ((typed == u"." || typed == u",") && typed != thousands_) inserted = decimal_;
+  std::u16string text(state.Text);
+  if (state.SelectionLength > 0) {
+    text.replace(state.SelectionStart, state.SelectionLength, inserted);
+  } else {
+    text.insert(state.Cursor, inserted);
+  }
+  if (!MayHold(text)) return std::nullopt;
+  return TTypedCharacter{std::move(inserted), std::move(text)};
+}
+
+std::u16string TRateField::FocusIn() {
+  focused_ = true;
+  return EditText();
+}
+
+std::u16string TRateField::FocusOut(std::u16string_view shownText) {
+  Accept(shownText);
+  focused_ = false;
+  return DisplayText();
+}
+
+void TRateField::Enter(std::u16string_view shownText) { Accept(shownText); }
+
+TExtended TRateField::ValueNow(std::u16string_view shownText) const {
+  if (!focused_) return value_;
+  return RuleValueFromText(Utf8FromUtf16(shownText), separators_);
+}
+
+void TRateField::Accept(std::u16string_view shownText) {
+  value_ = RuleValueFromText(Utf8FromUtf16(shownText), separators_);
+}
+
+}  // namespace tolmar

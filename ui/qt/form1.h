@@ -1,0 +1,89 @@
+// The main window TForm1 drawn with Qt: builds its controls from the layout table, forwards its events
+// to TForm1Presenter and draws what the presenter asks for.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "engine/platform/platform.h"
+#include "ui/model/form1_layout.h"
+#include "ui/model/form1_presenter.h"
+
+class QCheckBox;
+class QDateEdit;
+class QFileDialog;
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace tolmar {
+
+class TNumericEdit;
+
+// The controls carry the table's names as their object names. Where a control is placed:
+// BuildControl; where a click is handled: ConnectEvents hands it to the presenter, whose
+// btn_1Click starts the run.
+class TForm1 : public QWidget, private IForm1View {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(const TWindowEdition& edition, const TUserLocale& locale = UserLocale(),
+                  IFileServices& files = SystemFileServices(), QWidget* parent = nullptr);
+  ~TForm1() override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void BuildControls();
+  QWidget* BuildControl(const TControlRow& row, QWidget* panel);
+  void SetTabOrder();
+  void ConnectEvents();
+  void PlacePanels();
+  // Places the window in the middle of the screen, counting the frame the sizes were taken with.
+  void MoveToScreenCentre();
+  QLabel* PathLabel(TPathLabel label) const;
+  // Shows as much of a path as fits before the window's right edge, eliding its middle.
+  void FitPathText(TPathLabel label);
+
+  // IForm1View: what the presenter asks the window to show and to tell.
+  TBoxAnswer Show(const TMessageBox& box) override;
+  void ShowNotice(std::string_view utf8Text) override;
+  void ShowStandardErrorReport(std::string_view utf8ReportText) override;
+  void ClearLog() override;
+  void AppendLogLines(std::string_view utf8Lines) override;
+  void ShowLogEnd() override;
+  TCalendarDate CutoffDate() const override;
+  void SetCutoffDate(TCalendarDate date) override;
+  void SetBusy(bool busy) override;
+  void SetCaption(std::string_view utf8Caption) override;
+  void ShowWorkPanel(bool visible) override;
+  void ShowPathText(TPathLabel label, std::string_view utf8Path) override;
+  std::optional<std::string> ChooseFile(std::string_view utf8InitialFile) override;
+  TExtended RuleFieldValue(std::size_t index) override;
+
+  TForm1Presenter presenter_;
+
+  QFrame* pnl_1 = nullptr;
+  QFrame* pnl_2 = nullptr;
+  QCheckBox* chk_1 = nullptr;
+  QPushButton* btn_1 = nullptr;
+  QPushButton* btn_2 = nullptr;
+  QPushButton* btn_3 = nullptr;
+  QDateEdit* dtp_1 = nullptr;
+  std::array<TNumericEdit*, 4> ed_ = {};  // ed_1 to ed_4
+  QPlainTextEdit* mmo_1 = nullptr;
+  QFileDialog* od_1 = nullptr;
+  QLabel* sourcePath_ = nullptr;
+  QLabel* destinationPath_ = nullptr;
+  bool busy_ = false;
+};
+
+// The window's font: "MS Sans Serif" at 8 points, or the closest substitute at 8 points.
+QFont WindowFont();
+
+}  // namespace tolmar
