@@ -48,7 +48,10 @@ for program in "$convert" "$make_records" "$window"; do
   [ -f "$program" ] || fail "$program is missing: run scripts/test-windows.sh (or build it in $build) first"
 done
 
-scratch=$(mktemp -d /tmp/tolmar-bench-windows.XXXXXX)
+# In memory where it can be, so that the disk's speed does not blur the comparison.
+base=/dev/shm
+[ -d "$base" ] && [ -w "$base" ] || base=${TMPDIR:-/tmp}
+scratch=$(mktemp -d "$base/tolmar-bench-windows.XXXXXX")
 xvfb_pid=""
 cleanup() {
   WINEPREFIX=$scratch/prefix /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true

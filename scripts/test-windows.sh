@@ -198,7 +198,8 @@ wait "$hold_pid" || fail "tolmar-hold-file"
 # --- The five windows on a virtual display ---------------------------------------------------
 # 96 dots per inch, the density the layouts are drawn for. Without a window manager Wine's X
 # window of a program is exactly its client area, so clicks land at the layout's coordinates.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+# The screen is large enough for the biggest window at 144 dots per inch (below).
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -dpi 96 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
 [ -s "$scratch/display" ] || fail "Xvfb did not start"
@@ -211,7 +212,8 @@ window_titled() { timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" 
 # working panel after a click on chk_1, and the "Błąd" box after a click on btn_1 with no files.
 # program | caption | client width x height | chk_1 click | btn_1 click (client coordinates)
 while IFS='|' read -r program caption size check convert; do
-  as_user "$wine_loader" "$bin/$program.exe" >/dev/null 2>&1 &
+  # Started directly (not through a shell function), so that $! is the program itself.
+  "${run_as[@]}" "$wine_loader" "$bin/$program.exe" >/dev/null 2>&1 &
   program_pid=$!
   id=$(window_titled "$caption")
   [ -n "$id" ] || fail "$program.exe: no window captioned '$caption'"
@@ -225,6 +227,7 @@ while IFS='|' read -r program caption size check convert; do
   xdotool key --window "$box" Return
   kill "$program_pid" 2>/dev/null || true
   wait "$program_pid" 2>/dev/null || true
+  for _ in $(seq 50); do xdotool search --name "^$caption\$" >/dev/null 2>&1 || break; sleep 0.1; done
   echo "test-windows: $program.exe: \"$caption\", client $geometry, working panel and \"Błąd\" box at their places"
 done <<'WINDOWS'
 purchase-convert|Konwersja zakupów|391x581|16 88|28 229
@@ -242,5 +245,13 @@ echo "test-windows: ui_win32_form1_test.exe under Wine on $DISPLAY"
 TOLMAR_WINDOW_TEST_FILES=. wine "$bin/ui_win32_form1_test.exe" --gtest_brief=1 | tr -d '\r' ||
   fail "ui_win32_form1_test.exe"
 tests_run=$((tests_run + 1))
+
+# The system set to 144 dots per inch: every control's place and size scaled from the tables.
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 || fail "reg add"
+as_user /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+as_user /usr/lib/wine/wineserver --persistent || fail "the Wine server did not restart"
+echo "test-windows: ui_win32_form1_test.exe at 144 dots per inch"
+wine "$bin/ui_win32_form1_test.exe" --gtest_brief=1 --gtest_filter='*EveryControlSitsAtItsPlace*:*PanelsFollow*' |
+  tr -d '\r' || fail "ui_win32_form1_test.exe at 144 dots per inch"
 
 echo "test-windows: all passed ($tests_run test programs, $runs tolmar-convert runs, 5 windows under Wine)"

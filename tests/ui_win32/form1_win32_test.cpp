@@ -167,11 +167,23 @@ std::string ExpectedCaption(const TWindowEdition& edition) {
   return std::string(edition.StoredCaption) + std::string(edition.CaptionSuffix);
 }
 
+// Counts this program's windows of the window's class (other programs on the display do not count).
+BOOL CALLBACK CountOwnForms(HWND window, LPARAM count) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  wchar_t kind[32] = {};
+  GetClassNameW(window, kind, 32);
+  if (process == GetCurrentProcessId() && lstrcmpW(kind, L"TolmarForm1") == 0) ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
 class Win32Form1Test : public ::testing::Test {
  protected:
   void TearDown() override {
     // Every window of a test is gone with it: nothing is left for the next one to meet.
-    EXPECT_EQ(FindWindowW(L"TolmarForm1", nullptr), nullptr);
+    int forms = 0;
+    EnumWindows(CountOwnForms, reinterpret_cast<LPARAM>(&forms));
+    EXPECT_EQ(forms, 0);
   }
 };
 
@@ -219,6 +231,32 @@ TEST_F(Win32Form1Test, EveryControlSitsAtItsPlaceInTheLayoutTable) {
       EXPECT_EQ((style & WS_TABSTOP) != 0, row.Kind != TControlKind::Panel && row.TabOrder >= 0);
     }
   }
+}
+
+TEST_F(Win32Form1Test, PanelsFollowTheWindowWhenResizedAndTheControlsStayPut) {
+  TWindowUnderTest window(kSalesConvert);
+  ASSERT_TRUE(window.Created());
+  TForm1& form = window.Form();
+  window.Click("chk_1");
+  const RECT topBefore = TWindow(window["pnl_1"]).RectInParent();
+  const RECT logBefore = TWindow(window["mmo_1"]).RectInParent();
+  RECT outer{};
+  GetWindowRect(form.Handle(), &outer);
+  SetWindowPos(form.Handle(), nullptr, 0, 0, outer.right - outer.left + 200, outer.bottom - outer.top + 100,
+               SWP_NOMOVE | SWP_NOZORDER);
+  const RECT client = ClientRect(form.Handle());
+  const RECT top = TWindow(window["pnl_1"]).RectInParent();
+  const RECT work = TWindow(window["pnl_2"]).RectInParent();
+  EXPECT_EQ(top.right - top.left, client.right);
+  EXPECT_EQ(top.bottom - top.top, topBefore.bottom - topBefore.top);
+  EXPECT_EQ(work.top, top.bottom);
+  EXPECT_EQ(work.right - work.left, client.right);
+  EXPECT_EQ(work.bottom, client.bottom);
+  const RECT log = TWindow(window["mmo_1"]).RectInParent();
+  EXPECT_EQ(log.left, logBefore.left);
+  EXPECT_EQ(log.top, logBefore.top);
+  EXPECT_EQ(log.right, logBefore.right);
+  EXPECT_EQ(log.bottom, logBefore.bottom);
 }
 
 TEST_F(Win32Form1Test, TabOrderFollowsTheTableAcrossBothPanels) {

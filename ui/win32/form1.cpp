@@ -1,10 +1,11 @@
-// The main window: its controls come from the layout table; its handlers call the engine.
+// The main window: controls placed from the layout table, every event handed to the presenter.
 #include "ui/win32/form1.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "engine/run_error.h"
 #include "ui/win32/text.h"
@@ -183,10 +184,11 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       for (std::unique_ptr<TNumberField>& field : ed_) field.reset();
       PostQuitMessage(0);
       return 0;
-    case WM_NCDESTROY:
-      SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-      window_ = nullptr;
-      break;
+    case WM_NCDESTROY: {
+      const HWND window = std::exchange(window_, nullptr);
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      return DefWindowProcW(window, message, wParam, lParam);
+    }
   }
   return DefWindowProcW(window_, message, wParam, lParam);
 }
