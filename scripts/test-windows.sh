@@ -224,7 +224,7 @@ while IFS='|' read -r program caption size check convert; do
   xdotool mousemove --window "$id" ${convert% *} ${convert#* } click 1
   box=$(window_titled "Błąd")
   [ -n "$box" ] || fail "$program.exe: no \"Błąd\" box after btn_1 with no files chosen"
-  xdotool key --window "$box" Return
+  xdotool key --window "$box" Return 2>/dev/null
   kill "$program_pid" 2>/dev/null || true
   wait "$program_pid" 2>/dev/null || true
   for _ in $(seq 50); do xdotool search --name "^$caption\$" >/dev/null 2>&1 || break; sleep 0.1; done

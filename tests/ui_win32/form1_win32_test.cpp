@@ -223,6 +223,17 @@ TEST_F(Win32Form1Test, EveryControlSitsAtItsPlaceInTheLayoutTable) {
           EXPECT_EQ(width, form.Scaled(row.Width));
           EXPECT_GE(height, form.Scaled(row.Height));
           break;
+        case TControlKind::Panel:
+          // The panels fill the client area: the working panel takes what the top one leaves,
+          // which at a scale that is no whole number may differ from its own scaled height by one.
+          EXPECT_EQ(width, client.right);
+          if (row.Name == "pnl_2") {
+            EXPECT_EQ(rect.bottom, client.bottom);
+            EXPECT_NEAR(height, form.Scaled(row.Height), 1);
+          } else {
+            EXPECT_EQ(height, form.Scaled(row.Height));
+          }
+          break;
         default:
           EXPECT_EQ(width, form.Scaled(row.Width));
           EXPECT_EQ(height, form.Scaled(row.Height));
