@@ -53,6 +53,16 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Re
   -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null
 cmake --build "$build" --parallel "$jobs"
 
+# The folder to copy to a Windows machine: the five window programs and tolmar-convert side by side.
+dist=$build/dist
+rm -rf "$dist"
+cmake --install "$build" --prefix "$dist" --strip >/dev/null || fail "cmake --install"
+for program in purchase-convert purchase-convert-export transfer-convert sales-convert sales-convert-export \
+  tolmar-convert; do
+  [ -f "$dist/$program.exe" ] || fail "the installed folder $dist lacks $program.exe"
+done
+echo "test-windows: installed folder $dist: $(cd "$dist" && echo *)"
+
 native_convert=${TOLMAR_NATIVE_CONVERT:-}
 if [ -z "$native_convert" ]; then
   cmake -S . -B "$build/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLMAR_BUILD_WINDOWS=OFF \
