@@ -23,6 +23,7 @@ class TWindow {
   int TextLength() const { return static_cast<int>(Send(WM_GETTEXTLENGTH)); }
   std::wstring Text() const;
   void SetFont(HFONT font) { Send(WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE); }
+  void SetRedraw(bool redraw) { Send(WM_SETREDRAW, redraw ? TRUE : FALSE); }
   void Show(bool visible) { ShowWindow(handle_, visible ? SW_SHOW : SW_HIDE); }
   bool IsVisible() const { return IsWindowVisible(handle_) != FALSE; }
   void Place(int left, int top, int width, int height) { MoveWindow(handle_, left, top, width, height, TRUE); }

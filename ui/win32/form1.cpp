@@ -379,14 +379,18 @@ void TForm1::AppendLogLines(std::string_view utf8Lines) {
     if (c == L'\n') lines += L'\r';
     lines += c;
   }
+  // The window does not repaint during a run: the memo draws nothing until ShowLogEnd.
+  mmo_1.SetRedraw(false);
   mmo_1.SetSel(end, end);
   mmo_1.ReplaceSel(lines);
+  mmo_1.SetRedraw(true);
 }
 
 void TForm1::ShowLogEnd() {
   const int end = mmo_1.TextLength();
   mmo_1.SetSel(end, end);
   mmo_1.ScrollCaret();
+  InvalidateRect(mmo_1.Handle(), nullptr, TRUE);
 }
 
 TCalendarDate TForm1::CutoffDate() const {
