@@ -107,11 +107,14 @@ choose_win32() {
   click "$1" 45 "$2"
   window_titled Open >/dev/null
   sleep 0.5
-  xdotool key ctrl+a  # the dialog offers the last chosen name
+  # The name field (Alt+N), all of it: the dialog offers the last chosen name there.
+  xdotool key alt+n ctrl+a 2>/dev/null
   xdotool type --delay 5 "Z:${3//\//\\}"
   sleep 0.3
   xdotool key Return
-  sleep 0.6
+  # The window takes clicks again only once the dialog is gone.
+  for _ in $(seq 50); do xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 || break; sleep 0.1; done
+  sleep 0.3
 }
 
 # shoot_win32 PROGRAM CAPTION TOP-PANEL-HEIGHT CHECK-BOX-Y CONVERT-X CONVERT-Y SOURCE-Y DESTINATION-Y
@@ -127,9 +130,12 @@ shoot_win32() {
   choose_win32 "$id" $((top + destination_y)) "$work/$program-converted.dat"
   click "$id" "$convert_x" $((top + convert_y))
   if [ "$program" = purchase-convert-export ]; then
-    xdotool key --window "$(window_titled "$program")" Return  # the notice "Koniec"
+    window_titled "$program" >/dev/null  # the notice "Koniec", which has the keyboard
+    sleep 0.3
+    xdotool key Return 2>/dev/null
     sleep 0.6
   fi
+  sleep 1  # the memo repainted with the run's log
   import -window "$id" "docs/screenshots/$program-win32.png"
   kill "$program_pid"
   wait "$program_pid" 2>/dev/null || true
