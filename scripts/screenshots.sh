@@ -130,9 +130,13 @@ shoot_win32() {
   choose_win32 "$id" $((top + destination_y)) "$work/$program-converted.dat"
   click "$id" "$convert_x" $((top + convert_y))
   if [ "$program" = purchase-convert-export ]; then
-    window_titled "$program" >/dev/null  # the notice "Koniec", which has the keyboard
-    sleep 0.3
-    xdotool key Return 2>/dev/null
+    # The notice "Koniec": its OK button is pressed with a click, as a user would.
+    local notice
+    notice=$(window_titled "$program")
+    sleep 0.5
+    eval "$(xdotool getwindowgeometry --shell "$notice")"
+    xdotool mousemove --window "$notice" $((WIDTH / 2)) $((HEIGHT - 20)) click 1
+    sleep 0.5
     sleep 0.6
   fi
   sleep 1  # the memo repainted with the run's log
