@@ -64,7 +64,7 @@ choose() {
 }
 
 # shoot PROGRAM CAPTION TOP-PANEL-HEIGHT CHECK-BOX-Y CONVERT-X CONVERT-Y SOURCE-Y DESTINATION-Y
-# (positions in the window, from the layout tables in ui/form1_layout.cpp)
+# (positions in the window, from the layout tables in ui/model/form1_layout.cpp)
 shoot() {
   local program=$1 caption=$2 top=$3 check_y=$4 convert_x=$5 convert_y=$6 source_y=$7 destination_y=$8
   "$build/tests/tolmar-make-records" "$program" 60 "$work/$program.dat" --seed 5 >/dev/null

@@ -1,7 +1,9 @@
 // Conversions run from the window on real files, with the boxes answered as a user would.
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -61,10 +63,34 @@ QStringList LogLines(QPlainTextEdit& log) {
 
 QString QtText(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
+bool WaitCursorShown() {
+  const QCursor* cursor = QGuiApplication::overrideCursor();
+  return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+}
+
+// The system's file services, noting whether the busy cursor is up when the run creates its destination.
+class TCursorWatchingFiles final : public IFileServices {
+ public:
+  std::vector<bool> BusyAtCreate;
+
+  bool FileExists(const std::string& path) override { return files_.FileExists(path); }
+  std::optional<TFileIdentity> IdentityOf(const std::string& path) override { return files_.IdentityOf(path); }
+  std::unique_ptr<IFile> OpenExisting(const std::string& path) override { return files_.OpenExisting(path); }
+  std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override {
+    BusyAtCreate.push_back(WaitCursorShown());
+    return files_.OpenOrCreate(path);
+  }
+  std::unique_ptr<IFile> OpenForReading(const std::string& path) override { return files_.OpenForReading(path); }
+
+ private:
+  IFileServices& files_ = SystemFileServices();
+};
+
 // One window of an edition, shown with its working panel, files chosen through its dialog.
 class Window {
  public:
-  explicit Window(const QString& program) : form(EditionOf(program), testing::TestLocale()) {
+  explicit Window(const QString& program, IFileServices& files = SystemFileServices())
+      : form(EditionOf(program), testing::TestLocale(), files) {
     form.show();
     form.findChild<QCheckBox*>("chk_1")->setChecked(true);
     log = form.findChild<QPlainTextEdit*>("mmo_1");
@@ -302,6 +328,67 @@ class ConversionThroughWindowTest : public QObject {
     QCOMPARE(window.answers.Boxes().front().LogLines, 2);
     QCOMPARE(LogLines(*window.log),
              QStringList({"b/z:01.12.2010 NR1", "b/z:02.12.2010 NR2", "zapis:03.01.2011 NR3"}));
+  }
+
+  void theCursorIsBusyDuringARunAndNeverUnderABox() {
+    testing::ScratchFolder folder;
+    const std::string source = folder.Path("source.dat");
+    const std::string destination = folder.Path("destination.dat");
+    testing::WriteBytes(source, Record(PurchaseExportProfile, 3, 1, 2011, "K/1"));
+    testing::WriteBytes(destination, Bytes{1});
+    TCursorWatchingFiles files;
+
+    Window window("purchase-convert-export", files);
+    window.ChooseFiles(source, destination);
+    QVERIFY(!WaitCursorShown());
+    window.answers.Queue(ModalAnswers::Click(QMessageBox::Yes));  // the overwrite question
+    window.answers.Queue(ModalAnswers::Press(Qt::Key_Return));    // "Koniec"
+    window.Convert();
+
+    QCOMPARE(window.answers.Boxes().size(), std::size_t{2});
+    for (const TSeenBox& box : window.answers.Boxes()) QVERIFY2(!box.BusyCursor, qPrintable(box.Text));
+    QCOMPARE(files.BusyAtCreate, std::vector<bool>{true});
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+
+    // A failure's report comes without it too, and the cursor is the window's own afterwards.
+    testing::WriteBytes(source, Record(PurchaseExportProfile, 0, 0, 2011, "K/2"));
+    window.answers.Queue(ModalAnswers::Click(QMessageBox::Yes));
+    window.answers.Queue(ModalAnswers::Press(Qt::Key_Return));
+    window.Convert();
+    QCOMPARE(window.answers.Boxes().back().Text, QString("Invalid argument to date encode."));
+    QVERIFY(!window.answers.Boxes().back().BusyCursor);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+  }
+
+  void aLongPathIsShownElidedAndUsedWhole() {
+    testing::ScratchFolder folder;
+    const std::string source = folder.Path(std::string(120, 's') + "-source.dat");
+    const std::string destination = folder.Path("destination.dat");
+    const Bytes record = Record(SalesProfile, 3, 1, 2011, "L/1", 5);
+    testing::WriteBytes(source, record);
+
+    Window window("sales-convert");
+    window.ChooseFiles(source, destination);
+    auto* label = window.form.findChild<QLabel*>("lbl_5");
+    const QString whole = QtText(source);
+    QVERIFY(label->text() != whole);
+    QVERIFY2(label->text().contains(QChar(0x2026)), qPrintable(label->text()));  // the middle gives way
+    QVERIFY(label->text().endsWith("-source.dat"));
+    QVERIFY(label->text().startsWith(whole.left(4)));
+    QCOMPARE(label->toolTip(), whole);
+    QVERIFY(label->geometry().right() < label->parentWidget()->width());
+    // A short path is shown whole, without a tooltip.
+    QCOMPARE(window.PathText("lbl_6"), QtText(destination));
+    QVERIFY(window.form.findChild<QLabel*>("lbl_6")->toolTip().isEmpty());
+
+    window.Convert();
+    QVERIFY(window.answers.Boxes().empty());
+    QVERIFY(SameBytes(testing::ReadBytes(destination), WithItems(record, SalesProfile, 0)));
+
+    // Room enough: the whole path again.
+    window.form.resize(3000, window.form.height());
+    QCOMPARE(label->text(), whole);
+    QVERIFY(label->toolTip().isEmpty());
   }
 
   void everyLineOfALongRunReachesTheLogInOrder() {

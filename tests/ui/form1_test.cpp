@@ -264,6 +264,39 @@ class Form1Test : public QObject {
     QCOMPARE(TabChain(form, "chk_1"), chain);
   }
 
+  void datePickerIsOneTabStop() {
+    TForm1 form(EditionOf("transfer-convert"), testing::TestLocale());
+    form.show();
+    form.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &form);
+    Control<QCheckBox>(form, "chk_1")->setChecked(true);
+    auto* date = Control<QDateEdit>(form, "dtp_1");
+    date->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(date->hasFocus());
+    QCOMPARE(date->currentSection(), QDateTimeEdit::DaySection);
+
+    // Left and Right move between the parts, and stop at either end.
+    QTest::keyClick(date, Qt::Key_Right);
+    QCOMPARE(date->currentSection(), QDateTimeEdit::MonthSection);
+    QTest::keyClick(date, Qt::Key_Right);
+    QTest::keyClick(date, Qt::Key_Right);
+    QCOMPARE(date->currentSection(), QDateTimeEdit::YearSection);
+    QTest::keyClick(date, Qt::Key_Left);
+    QCOMPARE(date->currentSection(), QDateTimeEdit::MonthSection);
+    QTest::keyClick(date, Qt::Key_Up);  // the part the user is on changes
+    QCOMPARE(date->date(), QDate(2011, 2, 1));
+
+    // From any part, one Tab leaves the picker and one Shift+Tab goes back before it.
+    QTest::keyClick(date, Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), Control(form, "ed_1"));
+    date->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(date->hasFocus());
+    QTest::keyClick(date, Qt::Key_Right);
+    QTest::keyClick(date, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), Control(form, "btn_3"));
+    form.close();
+  }
+
   void fileDialog_data() {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("sourceLabel");

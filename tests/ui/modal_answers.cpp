@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -33,6 +34,7 @@ void ModalAnswers::AnswerNow(QDialog* dialog) {
   if (!dialog || !dialog->isVisible()) return;
   if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
     TSeenBox seen{box->windowTitle(), box->text(), box->icon(), {}, {}, -1};
+    seen.BusyCursor = QGuiApplication::overrideCursor() != nullptr;
     if (log_) seen.LogLines = log_->document()->isEmpty() ? 0 : log_->document()->blockCount();
     for (QAbstractButton* button : box->buttons()) seen.Buttons << button->text();
     if (box->defaultButton()) seen.DefaultButton = box->defaultButton()->text();

@@ -22,6 +22,7 @@ struct TSeenBox {
   QStringList Buttons;    // texts of its buttons, in the box's order
   QString DefaultButton;  // text of the default button, empty when none
   int LogLines = -1;      // lines in the watched log at that moment (see WatchLog)
+  bool BusyCursor = false;  // the program's busy cursor was up when the box came
 };
 
 // Every dialog shown while this object lives is handed, once it runs its own event loop, to the

@@ -13,11 +13,11 @@ enum class TWindowLayoutKind { Purchase, Document };
 // What one program shows and hands the run. The profile and whether the window has the two
 // rows of rate identifier fields come from the edition table, by program name.
 struct TWindowEdition {
-  std::string_view ProgramName;
+  std::string_view ProgramName = {};
   TWindowLayoutKind Layout = TWindowLayoutKind::Document;
-  std::string_view StoredCaption;  // the caption the window is made with
-  std::string_view CaptionSuffix;  // appended by FormCreate; empty where there is no such step
-  std::string_view Heading;        // lbl_3 of the document layout
+  std::string_view StoredCaption = {};  // the caption the window is made with
+  std::string_view CaptionSuffix = {};  // appended by FormCreate; empty where there is no such step
+  std::string_view Heading = {};        // lbl_3 of the document layout
   // A copy of the row refers to its own profile only, so a program that keeps a copy links no other.
   const TRecordProfile* Profile = FindEdition(ProgramName) ? FindEdition(ProgramName)->Profile : nullptr;
   bool HasRules = Profile != nullptr && RemapsItemRateIds(*Profile);
