@@ -3,7 +3,11 @@
 set(TOLMAR_PACKAGE_NAME tolmar-converters)
 set(TOLMAR_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${TOLMAR_PACKAGE_NAME})
 
-# The guide links its pictures as screenshots/NAME.png, so they keep that place beside it.
+# The guide links its pictures as screenshots/NAME.png, so they keep that place beside it: in the
+# documentation folder here, beside the programs in the one folder of the Windows build.
+if(WIN32)
+  set(TOLMAR_DOC_DIR .)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/docs/przewodnik.md ${PROJECT_SOURCE_DIR}/docs/guide-en.md
         DESTINATION ${TOLMAR_DOC_DIR})
 file(GLOB TOLMAR_GUIDE_PICTURES ${PROJECT_SOURCE_DIR}/docs/screenshots/*.png)

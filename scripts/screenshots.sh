@@ -1,20 +1,37 @@
 #!/usr/bin/env bash
-# Redraws docs/screenshots/*.png: each window layout after a short conversion, under a virtual X server.
-# Usage: scripts/screenshots.sh            (builds in build/; BUILD_DIR=other-dir to use another)
+# Redraws docs/screenshots/*.png: each window layout after a short conversion, under a virtual X server:
+# the Qt windows (EDITION.png) and the Win32 windows under Wine (EDITION-win32.png).
+# Usage: scripts/screenshots.sh [all|qt|win32]
+#   builds in build/ (BUILD_DIR=other-dir to use another) and the Windows programs in build-win/
+#   (BUILD_WIN_DIR=other-dir), with the MinGW-w64 toolchain of scripts/test-windows.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
+which=${1:-all}
+case $which in all|qt|win32) ;; *) echo "Usage: scripts/screenshots.sh [all|qt|win32]" >&2; exit 2 ;; esac
 
-scripts/install-deps.sh xvfb xdotool imagemagick
+packages=(xvfb xdotool imagemagick)
+[ "$which" = qt ] || packages+=(g++-mingw-w64-x86-64-posix wine64)
+scripts/install-deps.sh "${packages[@]}"
 build=${BUILD_DIR:-build}
+build_win=${BUILD_WIN_DIR:-build-win}
 cmake -S . -B "$build" >/dev/null
-cmake --build "$build" --parallel 2 --target purchase-convert purchase-convert-export sales-convert-export \
-  tolmar-make-records
+qt_programs=()
+[ "$which" = win32 ] || qt_programs=(purchase-convert purchase-convert-export sales-convert-export)
+cmake --build "$build" --parallel 2 --target "${qt_programs[@]}" tolmar-make-records
+if [ "$which" != qt ]; then
+  if [ ! -f "$build_win/CMakeCache.txt" ]; then
+    cmake -S . -B "$build_win" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+      -DTOLMAR_BUILD_TESTS=OFF >/dev/null
+  fi
+  cmake --build "$build_win" --parallel 2 --target purchase-convert purchase-convert-export sales-convert-export
+fi
 
 work=$(mktemp -d)
 xvfb_pid=""
 program_pid=""
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+  [ -d "$work/prefix" ] && WINEPREFIX=$work/prefix /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -72,6 +89,64 @@ shoot() {
 }
 
 mkdir -p docs/screenshots
-shoot purchase-convert-export "Konwersja zakupów Wersja Exportowa" 105 88 64 196 28 52
-shoot purchase-convert "Konwersja zakupów" 105 88 64 124 28 52
-shoot sales-convert-export "Konwerter sprzedaży Wersja EXPORTOWA " 81 64 68 204 20 44
+if [ "$which" != win32 ]; then
+  shoot purchase-convert-export "Konwersja zakupów Wersja Exportowa" 105 88 64 196 28 52
+  shoot purchase-convert "Konwersja zakupów" 105 88 64 124 28 52
+  shoot sales-convert-export "Konwerter sprzedaży Wersja EXPORTOWA " 81 64 68 204 20 44
+fi
+[ "$which" = qt ] && exit 0
+
+# --- The Win32 windows under Wine: the system's controls, its file dialog and its boxes --------------
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir "$WINEPREFIX"
+/usr/lib/wine/wineserver --persistent
+/usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+
+# Chooses the Unix file $3 in the system's file dialog that the button at $2 of window $1 opens.
+choose_win32() {
+  click "$1" 45 "$2"
+  window_titled Open >/dev/null
+  sleep 0.5
+  # The name field (Alt+N), all of it: the dialog offers the last chosen name there.
+  xdotool key alt+n ctrl+a 2>/dev/null
+  xdotool type --delay 5 "Z:${3//\//\\}"
+  sleep 0.3
+  xdotool key Return
+  # The window takes clicks again only once the dialog is gone.
+  for _ in $(seq 50); do xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 || break; sleep 0.1; done
+  sleep 0.3
+}
+
+# shoot_win32 PROGRAM CAPTION TOP-PANEL-HEIGHT CHECK-BOX-Y CONVERT-X CONVERT-Y SOURCE-Y DESTINATION-Y
+shoot_win32() {
+  local program=$1 caption=$2 top=$3 check_y=$4 convert_x=$5 convert_y=$6 source_y=$7 destination_y=$8
+  "$build/tests/tolmar-make-records" "$program" 60 "$work/$program.dat" --seed 5 >/dev/null
+  /usr/lib/wine/wine64 "$build_win/apps/$program.exe" >/dev/null 2>&1 &
+  program_pid=$!
+  local id
+  id=$(window_titled "$caption")
+  click "$id" 16 "$check_y"
+  choose_win32 "$id" $((top + source_y)) "$work/$program.dat"
+  choose_win32 "$id" $((top + destination_y)) "$work/$program-converted.dat"
+  click "$id" "$convert_x" $((top + convert_y))
+  if [ "$program" = purchase-convert-export ]; then
+    # The notice "Koniec": its OK button is pressed with a click, as a user would.
+    local notice
+    notice=$(window_titled "$program")
+    sleep 0.5
+    eval "$(xdotool getwindowgeometry --shell "$notice")"
+    xdotool mousemove --window "$notice" $((WIDTH / 2)) $((HEIGHT - 20)) click 1
+    sleep 0.5
+    sleep 0.6
+  fi
+  sleep 1  # the memo repainted with the run's log
+  import -window "$id" "docs/screenshots/$program-win32.png"
+  kill "$program_pid"
+  wait "$program_pid" 2>/dev/null || true
+  program_pid=""
+  echo "docs/screenshots/$program-win32.png"
+}
+
+shoot_win32 purchase-convert-export "Konwersja zakupów Wersja Exportowa" 105 88 64 196 28 52
+shoot_win32 purchase-convert "Konwersja zakupów" 105 88 64 124 28 52
+shoot_win32 sales-convert-export "Konwerter sprzedaży Wersja EXPORTOWA " 81 64 68 204 20 44

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Cross-builds the engine, the record layouts, tolmar-convert and their tests for Windows (MinGW-w64,
-# in build-win/) and runs them under Wine in a scratch prefix: the test programs, then tolmar-convert
-# on every edition (byte for byte against the native program) and in the cases only Windows has.
+# Cross-builds the engine, the record layouts, tolmar-convert, the five Win32 window programs and their
+# tests for Windows (MinGW-w64, in build-win/) and runs them under Wine in a scratch prefix: the test
+# programs, then tolmar-convert on every edition (byte for byte against the native program) and in the
+# cases only Windows has, then the windows on a virtual display (Xvfb) that this script starts.
 # Usage: scripts/test-windows.sh
 #   TOLMAR_NATIVE_CONVERT=PATH  a native tolmar-convert to compare with; without it one is built
 #                               in build-win/native.
@@ -16,7 +17,7 @@ fail() {
   exit 1
 }
 
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64 googletest ||
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64 googletest xvfb xdotool ||
   echo "test-windows: the packages for the Windows build could not all be installed" >&2
 
 # Without Wine nothing here would be tested: that must never pass for a success.
@@ -31,6 +32,8 @@ fi
 command -v x86_64-w64-mingw32-g++-posix >/dev/null ||
   fail "the MinGW-w64 compiler (g++-mingw-w64-x86-64-posix) is missing"
 [ -f /usr/src/googletest/CMakeLists.txt ] || fail "GoogleTest's source (package googletest) is missing"
+command -v Xvfb >/dev/null || fail "Xvfb (package xvfb) is missing: the windows cannot be tested"
+command -v xdotool >/dev/null || fail "xdotool is missing: the windows cannot be tested"
 
 # --- Build -----------------------------------------------------------------------------------
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
@@ -43,12 +46,22 @@ if [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
   cmake --install "$build/googletest" >/dev/null
 fi
 
-# The Qt windows are not built: there is no Qt for Windows among Debian's packages. The native
-# build's optimisation, without debug information that would only slow this step down.
+# The windows are the Win32 ones (Debian has no Qt for Windows). The native build's optimisation,
+# without debug information that would only slow this step down.
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DTOLMAR_BUILD_WINDOWS=OFF \
+  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DTOLMAR_BUILD_WINDOWS=ON \
   -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null
 cmake --build "$build" --parallel "$jobs"
+
+# The folder to copy to a Windows machine: the five window programs and tolmar-convert side by side.
+dist=$build/dist
+rm -rf "$dist"
+cmake --install "$build" --prefix "$dist" --strip >/dev/null || fail "cmake --install"
+for program in purchase-convert purchase-convert-export transfer-convert sales-convert sales-convert-export \
+  tolmar-convert; do
+  [ -f "$dist/$program.exe" ] || fail "the installed folder $dist lacks $program.exe"
+done
+echo "test-windows: installed folder $dist: $(cd "$dist" && echo *)"
 
 native_convert=${TOLMAR_NATIVE_CONVERT:-}
 if [ -z "$native_convert" ]; then
@@ -72,8 +85,10 @@ fi
 export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" HOME=$scratch
 export LANG=C.UTF-8 LC_ALL=C.UTF-8  # Wine's en-US: M/d/yyyy, "." and ","
 unset DISPLAY WAYLAND_DISPLAY
+xvfb_pid=""
 cleanup() {
   "${run_as[@]}" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -81,7 +96,7 @@ trap cleanup EXIT
 # The programs are copied beside the scratch files, so the ordinary user needs no access to the tree.
 bin=$scratch/bin work=$scratch/work
 "${run_as[@]}" mkdir "$bin" "$work"
-"${run_as[@]}" cp "$build"/tests/*.exe "$build"/tests/*/*.exe "$build"/cli/tolmar-convert.exe "$bin/"
+"${run_as[@]}" cp "$build"/tests/*.exe "$build"/tests/*/*.exe "$build"/cli/tolmar-convert.exe "$build"/apps/*.exe "$bin/"
 as_user() { "${run_as[@]}" "$@"; }
 wine() { as_user "$wine_loader" "$@"; }
 
@@ -190,4 +205,63 @@ eval "exec ${HOLD[1]}>&-"
 wait "$hold_pid" || fail "tolmar-hold-file"
 [ ! -e held.out ] || fail "held-without-sharing: the destination was created"
 
-echo "test-windows: all passed ($tests_run test programs, $runs tolmar-convert runs under Wine)"
+# --- The five windows on a virtual display ---------------------------------------------------
+# 96 dots per inch, the density the layouts are drawn for. Without a window manager Wine's X
+# window of a program is exactly its client area, so clicks land at the layout's coordinates.
+# The screen is large enough for the biggest window at 144 dots per inch (below).
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -dpi 96 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+[ -s "$scratch/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$scratch/display")"
+
+# window_titled CAPTION: the id of the visible window with exactly that caption.
+window_titled() { timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+
+# Each program opened as the user opens it: its caption, the client size of its layout, the
+# working panel after a click on chk_1, and the "Błąd" box after a click on btn_1 with no files.
+# program | caption | client width x height | chk_1 click | btn_1 click (client coordinates)
+while IFS='|' read -r program caption size check convert; do
+  # Started directly (not through a shell function), so that $! is the program itself.
+  "${run_as[@]}" "$wine_loader" "$bin/$program.exe" >/dev/null 2>&1 &
+  program_pid=$!
+  id=$(window_titled "$caption")
+  [ -n "$id" ] || fail "$program.exe: no window captioned '$caption'"
+  geometry=$(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: //p')
+  [ "$geometry" = "$size" ] || fail "$program.exe: client area $geometry, expected $size"
+  xdotool mousemove --window "$id" ${check% *} ${check#* } click 1
+  sleep 0.5
+  xdotool mousemove --window "$id" ${convert% *} ${convert#* } click 1
+  box=$(window_titled "Błąd")
+  [ -n "$box" ] || fail "$program.exe: no \"Błąd\" box after btn_1 with no files chosen"
+  xdotool key --window "$box" Return 2>/dev/null
+  kill "$program_pid" 2>/dev/null || true
+  wait "$program_pid" 2>/dev/null || true
+  for _ in $(seq 50); do xdotool search --name "^$caption\$" >/dev/null 2>&1 || break; sleep 0.1; done
+  echo "test-windows: $program.exe: \"$caption\", client $geometry, working panel and \"Błąd\" box at their places"
+done <<'WINDOWS'
+purchase-convert|Konwersja zakupów|391x581|16 88|28 229
+purchase-convert-export|Konwersja zakupów Wersja Exportowa|421x581|16 88|28 301
+transfer-convert|Konwerter dokumentów międzymagazynowych|450x622|16 64|36 285
+sales-convert|Form1|450x622|16 64|36 285
+sales-convert-export|Konwerter sprzedaży Wersja EXPORTOWA |450x622|16 64|36 285
+WINDOWS
+
+# The window test program: places, states, keys and boxes answered by the tests themselves, and
+# the files converted above run through the window (log dates yyyy-MM-dd, as the native runs').
+# Unmanaged windows: Wine does not wait for a window manager each time a window is hidden.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || fail "reg add"
+echo "test-windows: ui_win32_form1_test.exe under Wine on $DISPLAY"
+TOLMAR_WINDOW_TEST_FILES=. wine "$bin/ui_win32_form1_test.exe" --gtest_brief=1 | tr -d '\r' ||
+  fail "ui_win32_form1_test.exe"
+tests_run=$((tests_run + 1))
+
+# The system set to 144 dots per inch: every control's place and size scaled from the tables.
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 || fail "reg add"
+as_user /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+as_user /usr/lib/wine/wineserver --persistent || fail "the Wine server did not restart"
+echo "test-windows: ui_win32_form1_test.exe at 144 dots per inch"
+wine "$bin/ui_win32_form1_test.exe" --gtest_brief=1 --gtest_filter='*EveryControlSitsAtItsPlace*:*PanelsFollow*' |
+  tr -d '\r' || fail "ui_win32_form1_test.exe at 144 dots per inch"
+
+echo "test-windows: all passed ($tests_run test programs, $runs tolmar-convert runs, 5 windows under Wine)"

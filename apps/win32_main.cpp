@@ -1,0 +1,8 @@
+// The entry of a Windows program; TOLMAR_PROGRAM_NAME names its edition.
+#include "ui/model/window_editions.h"
+#include "ui/win32/window_program.h"
+
+// A copy of its own row, so that no other edition's record profile is linked into the program.
+constexpr tolmar::TWindowEdition kEdition = tolmar::WindowEdition(TOLMAR_PROGRAM_NAME);
+
+int main() { return tolmar::win32::RunWindowProgram(kEdition); }

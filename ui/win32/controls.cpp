@@ -1,0 +1,33 @@
+// The wrappers' methods that need more than one line.
+#include "ui/win32/controls.h"
+
+namespace tolmar::win32 {
+
+std::wstring TWindow::Text() const {
+  std::wstring text(static_cast<std::size_t>(TextLength()) + 1, L'\0');
+  const LRESULT copied = Send(WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(copied));
+  return text;
+}
+
+RECT TWindow::RectInParent() const {
+  RECT rect{};
+  GetWindowRect(handle_, &rect);
+  MapWindowPoints(HWND_DESKTOP, GetParent(handle_), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+std::pair<int, int> TEdit::Sel() const {
+  DWORD start = 0;
+  DWORD end = 0;
+  Send(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return {static_cast<int>(start), static_cast<int>(end)};
+}
+
+SYSTEMTIME TDatePicker::Time() const {
+  SYSTEMTIME time{};
+  Send(DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time));
+  return time;
+}
+
+}  // namespace tolmar::win32

@@ -1,0 +1,100 @@
+// The main window TForm1 drawn with the system's own controls: panels, labels, check box,
+// buttons, date picker, number fields and the log. It draws, reads its controls and forwards
+// events; every decision is the presenter's.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/platform/platform.h"
+#include "ui/model/form1_presenter.h"
+#include "ui/win32/controls.h"
+#include "ui/win32/number_field.h"
+#include "ui/win32/system_dialogs.h"
+
+namespace tolmar::win32 {
+
+// What the window uses of the system besides its controls; the tests hand in their own.
+struct TWindowServices {
+  IWin32Boxes* Boxes = nullptr;
+  IFileChooser* Chooser = nullptr;
+  IFileServices* Files = nullptr;
+  TUserLocale Locale;
+};
+
+class TForm1 final : private IForm1View {
+ public:
+  TForm1(const TWindowEdition& edition, const TWindowServices& services);
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+  ~TForm1() override;
+
+  // Creates the window with its controls, hidden and centred on the screen. False when the
+  // system refused to create it.
+  bool Create();
+  HWND Handle() const { return window_; }
+  // The control of that name in the layout table, or nullptr when the edition has none.
+  HWND Control(std::string_view name) const;
+  // A length of the layout tables (96 dots per inch) in the system's pixels.
+  int Scaled(int length) const;
+
+ private:
+  struct TPlacedControl {
+    TControlRow Row;
+    HWND Handle = nullptr;
+  };
+
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  bool OnCreate();
+  void OnCommand(int id, int code);
+  void OnSize(int width, int height);
+  void ReportFailure(std::string_view failureText);
+
+  void BuildControls();
+  HWND BuildControl(const TControlRow& row, int id);
+  RECT ControlRect(const TControlRow& row, HWND control) const;
+  int TextWidth(const std::wstring& text) const;
+
+  // IForm1View: what the presenter asks the window to draw or tell.
+  TBoxAnswer Show(const TMessageBox& box) override { return services_.Boxes->Show(box); }
+  void ShowNotice(std::string_view utf8Text) override { services_.Boxes->ShowNotice(utf8Text); }
+  void ShowStandardErrorReport(std::string_view utf8ReportText) override {
+    services_.Boxes->ShowStandardErrorReport(utf8ReportText);
+  }
+  void ClearLog() override;
+  void AppendLogLines(std::string_view utf8Lines) override;
+  void ShowLogEnd() override;
+  TCalendarDate CutoffDate() const override;
+  void SetCutoffDate(TCalendarDate date) override;
+  void SetBusy(bool busy) override;
+  void SetCaption(std::string_view utf8Caption) override;
+  void ShowWorkPanel(bool visible) override;
+  void ShowPathText(TPathLabel label, std::string_view utf8Path) override;
+  std::optional<std::string> ChooseFile(std::string_view utf8InitialFile) override;
+  TExtended RuleFieldValue(std::size_t index) override;
+
+  TWindowServices services_;
+  TForm1Presenter presenter_;
+  int dpi_ = 96;
+  TFont font_;
+  HWND window_ = nullptr;
+  std::vector<TPlacedControl> controls_;
+  TWindow pnl_1;
+  TWindow pnl_2;
+  TCheckBox chk_1;
+  TDatePicker dtp_1;
+  TEdit mmo_1;
+  std::array<std::unique_ptr<TNumberField>, 4> ed_;  // ed_1 … ed_4
+  bool busy_ = false;
+};
+
+// The font of the window: "MS Sans Serif" at 8 points for the given dots per inch.
+HFONT CreateWindowFont(int dpi);
+
+}  // namespace tolmar::win32

@@ -1,0 +1,60 @@
+// The system's boxes and open-file dialog as the window uses them; the window tests hand in
+// their own, which answer without any box on the screen.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ui/model/form1_presenter.h"
+
+namespace tolmar::win32 {
+
+// The boxes over one window, modal to it.
+class IWin32Boxes : public IWindowBoxes {
+ public:
+  // The window the boxes belong to.
+  virtual void SetOwner(HWND owner) = 0;
+};
+
+// od_1: opens on the file chosen last.
+class IFileChooser {
+ public:
+  virtual ~IFileChooser() = default;
+  // The full path of the accepted file, or nullopt when the user cancelled.
+  virtual std::optional<std::wstring> Choose(HWND owner, const std::wstring& initialFile) = 0;
+};
+
+// MessageBoxW with the boxes' own captions, icons and buttons; notices and the standard error
+// report are captioned with the application title.
+class TSystemBoxes final : public IWin32Boxes {
+ public:
+  explicit TSystemBoxes(std::wstring applicationTitle) : title_(std::move(applicationTitle)) {}
+  void SetOwner(HWND owner) override { owner_ = owner; }
+  TBoxAnswer Show(const TMessageBox& box) override;
+  void ShowNotice(std::string_view utf8Text) override;
+  void ShowStandardErrorReport(std::string_view utf8ReportText) override;
+
+ private:
+  std::wstring title_;
+  HWND owner_ = nullptr;
+};
+
+// GetOpenFileNameW: no filter, no title of its own, read-only box hidden, resizable, and a
+// typed name of a file that does not exist is taken as it is.
+class TSystemFileChooser final : public IFileChooser {
+ public:
+  std::optional<std::wstring> Choose(HWND owner, const std::wstring& initialFile) override;
+};
+
+// The program file's full name, as the system reports it.
+std::wstring ProgramFilePath();
+// The application title of a program file (folder and all), by the model's rule and the system's lower case.
+std::wstring ApplicationTitleOf(std::wstring_view programFilePath);
+
+// The style flags of the checks' boxes.
+UINT MessageBoxStyle(const TMessageBox& box);
+
+}  // namespace tolmar::win32
