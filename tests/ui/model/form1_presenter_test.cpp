@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -102,7 +103,8 @@ Bytes Record(const TRecordProfile& profile, int day, int month, int year, std::u
 
 // A presenter on a recording view whose files are chosen in a scratch folder.
 struct TWindow {
-  explicit TWindow(std::string_view program) : presenter(Edition(program), Polish(), SystemFileServices(), view) {
+  explicit TWindow(std::string_view program, IFileServices& files = SystemFileServices())
+      : presenter(Edition(program), Polish(), files, view) {
     presenter.FormCreate();
     presenter.FormShow();
     view.Events.clear();
@@ -261,6 +263,73 @@ TEST(Form1Presenter, TheOverwriteQuestionComesAfterTheLogIsEmptiedAndNoStopsTheR
   window.presenter.btn_1Click();
   EXPECT_EQ(testing::ReadBytes(destination).size(), profile.RecordSize);
   EXPECT_FALSE(window.view.Busy);
+}
+
+// The system's file services, with another program that creates the destination between the
+// checks, which found none, and the run's exclusive creation of it.
+class TRacingFiles final : public IFileServices {
+ public:
+  explicit TRacingFiles(Bytes theirs) : theirs_(std::move(theirs)) {}
+
+  bool FileExists(const std::string& path) override { return files_.FileExists(path); }
+  TFileKind KindOf(const std::string& path) override { return files_.KindOf(path); }
+  std::optional<TFileIdentity> IdentityOf(const std::string& path) override { return files_.IdentityOf(path); }
+  std::unique_ptr<IFile> OpenExisting(const std::string& path) override { return files_.OpenExisting(path); }
+  std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override { return files_.OpenOrCreate(path); }
+  std::unique_ptr<IFile> CreateNew(const std::string& path) override {
+    testing::WriteBytes(path, theirs_);
+    return files_.CreateNew(path);
+  }
+  std::unique_ptr<IFile> OpenForReading(const std::string& path) override { return files_.OpenForReading(path); }
+
+ private:
+  Bytes theirs_;
+  IFileServices& files_ = SystemFileServices();
+};
+
+TEST(Form1Presenter, ADestinationThatAppearsAfterTheChecksBringsTheQuestionBack) {
+  const Bytes theirs{7, 7, 7};
+  TRacingFiles files(theirs);
+  TWindow window("sales-convert", files);
+  const TRecordProfile& profile = *window.presenter.Edition().Profile;
+  const std::string source = window.folder.Path("source.dat");
+  const std::string destination = window.folder.Path("destination.dat");
+  testing::WriteBytes(source, Record(profile, 2, 1, 2011));
+  window.Choose(source, destination);
+
+  window.presenter.btn_1Click();  // Enter: the default No
+  ASSERT_EQ(window.view.Events.size(), 2u);
+  EXPECT_EQ(window.view.Events[1].rfind("box Pytanie: Plik docelowy już istnieje.", 0), 0u);
+  EXPECT_EQ(testing::ReadBytes(destination), theirs) << "replaced without the question";
+
+  std::filesystem::remove(destination);
+  window.view.Answers = {TBoxAnswer::Yes};
+  window.presenter.btn_1Click();
+  EXPECT_EQ(testing::ReadBytes(destination), Record(profile, 2, 1, 2011, 0)) << "converted: 4 becomes 0";
+  EXPECT_EQ(window.view.BusyBoxes, 0);
+  EXPECT_FALSE(window.view.Busy);
+}
+
+TEST(Form1Presenter, ADestinationAnotherRunIsWritingIsReportedAndLeftAlone) {
+  TWindow window("transfer-convert");
+  const TRecordProfile& profile = *window.presenter.Edition().Profile;
+  const std::string source = window.folder.Path("source.dat");
+  const std::string destination = window.folder.Path("destination.dat");
+  testing::WriteBytes(source, Record(profile, 2, 1, 2011));
+  testing::WriteBytes(destination, Bytes{1, 2, 3});
+  window.Choose(source, destination);
+  auto otherRun = SystemFileServices().OpenExisting(destination);
+  ASSERT_TRUE(otherRun->LockForWriting());
+
+  window.view.Answers = {TBoxAnswer::Yes};
+  window.presenter.btn_1Click();
+
+  ASSERT_EQ(window.view.Events.size(), 3u);
+  EXPECT_EQ(window.view.Events[2],
+            "report: Destination file is being written by another conversion; try again when it has ended. "
+            "[0 lines]");
+  EXPECT_EQ(testing::ReadBytes(destination), (Bytes{1, 2, 3}));
+  otherRun->Close();
 }
 
 TEST(Form1Presenter, APressWhileABoxOfARunIsUpStartsNothing) {
