@@ -13,6 +13,7 @@
 #include "engine/conversion_run.h"
 #include "engine/file_pair_checks.h"
 #include "engine/run_error.h"
+#include "tests/support/program_run_posix.h"
 #include "tests/support/record_generator.h"
 #include "tests/support/test_support.h"
 
@@ -23,19 +24,7 @@ using testing::Bytes;
 
 constexpr int kCompleted = 0, kFailed = 1, kRefused = 2, kDiffers = 3;
 
-struct TResult {
-  int Status = -1;
-  std::string Out;
-  std::string Err;
-};
-
-std::string ShellQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+using TResult = testing::TProgramResult;
 
 std::string Lines(const std::vector<std::string>& lines) {
   std::string text;
@@ -56,16 +45,7 @@ class EndToEndTest : public ::testing::Test {
  protected:
   // Runs the program in the C locale (ISO dates, "." decimals) with no terminal attached.
   TResult Run(const std::vector<std::string>& arguments) {
-    std::string command = "LC_ALL=C.UTF-8 " + ShellQuoted(TOLMAR_CONVERT_PROGRAM);
-    for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
-    command += " <" + ShellQuoted("/dev/null") + " >" + ShellQuoted(folder.Path("stdout")) + " 2>" +
-               ShellQuoted(folder.Path("stderr"));
-    const int raw = std::system(command.c_str());
-    TResult result;
-    result.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    result.Out = Text(testing::ReadBytes(folder.Path("stdout")));
-    result.Err = Text(testing::ReadBytes(folder.Path("stderr")));
-    return result;
+    return testing::RunProgram(TOLMAR_CONVERT_PROGRAM, arguments, folder, "LC_ALL=C.UTF-8 ");
   }
 
   // What the engine itself makes of the same file, with the same settings.
@@ -301,7 +281,7 @@ TEST_F(EndToEndTest, ADryRunShowsTheSameLogAndNoticesAndCreatesNothing) {
   const TEngineResult engine = Engine(source, ProfileOf("purchase-convert"));
   EXPECT_EQ(dry.Out, Lines(engine.Host.Lines));
   EXPECT_EQ(dry.Err, Lines(engine.Host.Notices));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Root()), {}), 3) << "source, stdout, stderr";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Root()), {}), 1) << "the source alone";
 
   // An existing destination is left as it is, byte for byte.
   const Bytes old = {1, 2, 3};

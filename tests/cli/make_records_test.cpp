@@ -6,40 +6,28 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "documents/editions.h"
+#include "tests/support/program_run_posix.h"
 #include "tests/support/test_support.h"
 
 namespace tolmar {
 namespace {
 
-struct TResult {
-  int Status = -1;
-  std::string Out;
-  std::string Err;
-};
+using TResult = testing::TProgramResult;
 
 class MakeRecordsTest : public ::testing::Test {
  protected:
-  // Arguments are passed as they stand: the cases hold no characters the shell would change.
-  TResult Run(const std::string& arguments) {
-    const std::string command = std::string(TOLMAR_MAKE_RECORDS_PROGRAM) + " " + arguments + " >'" +
-                                folder.Path("stdout") + "' 2>'" + folder.Path("stderr") + "'";
-    const int raw = std::system(command.c_str());
-    TResult result;
-    result.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    const testing::Bytes out = testing::ReadBytes(folder.Path("stdout"));
-    const testing::Bytes err = testing::ReadBytes(folder.Path("stderr"));
-    result.Out.assign(out.begin(), out.end());
-    result.Err.assign(err.begin(), err.end());
-    return result;
+  TResult Run(const std::vector<std::string>& arguments) {
+    return testing::RunProgram(TOLMAR_MAKE_RECORDS_PROGRAM, arguments, folder);
   }
 
   testing::ScratchFolder folder;
 };
 
 TEST_F(MakeRecordsTest, ListsEveryEditionWithItsRecordSize) {
-  const TResult result = Run("--list");
+  const TResult result = Run({"--list"});
   EXPECT_EQ(result.Status, 0);
   // Record sizes as the layouts are documented.
   EXPECT_EQ(result.Out,
@@ -54,18 +42,18 @@ TEST_F(MakeRecordsTest, ListsEveryEditionWithItsRecordSize) {
 TEST_F(MakeRecordsTest, RefusesWhatItCannotUseWithAUsageMessage) {
   struct Row {
     const char* name;
-    std::string arguments;
+    std::vector<std::string> arguments;
     const char* problem;
   };
   const std::string output = folder.Path("x.dat");
   const Row rows[] = {
-      {"a cut-off year alone", "sales-convert 10 " + output + " --cutoff 2011", "not a date: 2011"},
-      {"a cut-off without its day", "sales-convert 10 " + output + " --cutoff 2011-02", "not a date: 2011-02"},
-      {"a cut-off that is no day", "sales-convert 10 " + output + " --cutoff 2011-02-30", "not a date: 2011-02-30"},
-      {"an edition that does not exist", "sales 10 " + output, "no edition sales"},
-      {"a record count that is no number", "sales-convert ten " + output, "not a record count: ten"},
-      {"an option without its value", "sales-convert 10 " + output + " --seed", "--seed needs a value"},
-      {"too few arguments", "sales-convert 10", "EDITION, RECORDS and OUTPUT are needed"},
+      {"a cut-off year alone", {"sales-convert", "10", output, "--cutoff", "2011"}, "not a date: 2011"},
+      {"a cut-off without its day", {"sales-convert", "10", output, "--cutoff", "2011-02"}, "not a date: 2011-02"},
+      {"a cut-off that is no day", {"sales-convert", "10", output, "--cutoff", "2011-02-30"}, "not a date: 2011-02-30"},
+      {"an edition that does not exist", {"sales", "10", output}, "no edition sales"},
+      {"a record count that is no number", {"sales-convert", "ten", output}, "not a record count: ten"},
+      {"an option without its value", {"sales-convert", "10", output, "--seed"}, "--seed needs a value"},
+      {"too few arguments", {"sales-convert", "10"}, "EDITION, RECORDS and OUTPUT are needed"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

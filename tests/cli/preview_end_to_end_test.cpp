@@ -12,6 +12,7 @@
 
 #include "documents/editions.h"
 #include "engine/bytes.h"
+#include "tests/support/program_run_posix.h"
 #include "tests/support/record_generator.h"
 #include "tests/support/test_support.h"
 
@@ -22,17 +23,7 @@ using testing::Bytes;
 
 constexpr int kCompleted = 0, kFailed = 1, kRefused = 2;
 
-struct TResult {
-  int Status = -1;
-  std::string Out;
-  std::string Err;
-};
-
-std::string ShellQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+using TResult = testing::TProgramResult;
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -59,18 +50,7 @@ class PreviewEndToEndTest : public ::testing::Test {
   // Runs a program in the C locale (ISO dates) with no terminal attached; prefix goes before it
   // (another user, for instance).
   TResult Run(const std::string& program, const std::vector<std::string>& arguments, const std::string& prefix = "") {
-    std::string command = "LC_ALL=C.UTF-8 " + prefix + ShellQuoted(program);
-    for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
-    command += " <" + ShellQuoted("/dev/null") + " >" + ShellQuoted(output) + " 2>" + ShellQuoted(errors);
-    const int raw = std::system(command.c_str());
-    TResult result;
-    result.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    const Bytes out = testing::ReadBytes(output), err = testing::ReadBytes(errors);
-    result.Out.assign(out.begin(), out.end());
-    result.Err.assign(err.begin(), err.end());
-    std::filesystem::remove(output);
-    std::filesystem::remove(errors);
-    return result;
+    return testing::RunProgram(program, arguments, folder, "LC_ALL=C.UTF-8 " + prefix);
   }
   TResult Convert(const std::vector<std::string>& arguments) { return Run(TOLMAR_CONVERT_PROGRAM, arguments); }
 
@@ -91,8 +71,6 @@ class PreviewEndToEndTest : public ::testing::Test {
 
   testing::ScratchFolder folder;
   std::string source = folder.Path("source.dat");
-  std::string output = folder.Path("stdout");
-  std::string errors = folder.Path("stderr");
 };
 
 TEST_F(PreviewEndToEndTest, NamesTheEditionOfAGeneratedFile) {

@@ -4,10 +4,8 @@
 // source stays as it was, byte for byte, and the destination holds whole records only.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
 #include <signal.h>
 #include <sys/inotify.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +23,7 @@
 #include "engine/conversion_run.h"
 #include "engine/file_pair_checks.h"
 #include "tests/support/record_generator.h"
+#include "tests/support/immutable_linux.h"
 #include "tests/support/test_support.h"
 
 namespace tolmar {
@@ -166,18 +165,7 @@ class Immutable {
   bool Holds() const { return holds_; }
 
  private:
-  bool Set(bool on) {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-      done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
-  }
+  bool Set(bool on) { return testing::SetImmutableFlag(path_, on); }
   std::string path_;
   bool holds_ = false;
 };

@@ -5,9 +5,7 @@
 // process holding as many descriptors afterwards as before.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,6 +23,7 @@
 #include "engine/file_pair_checks.h"
 #include "engine/run_error.h"
 #include "tests/reliability/sample_records.h"
+#include "tests/support/immutable_linux.h"
 #include "tests/support/test_support.h"
 
 namespace tolmar {
@@ -86,18 +85,7 @@ class ReadOnly {
   bool Holds() const { return immutable_ || mode_.has_value(); }
 
  private:
-  bool SetImmutable(bool on) {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-      done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
-  }
+  bool SetImmutable(bool on) { return testing::SetImmutableFlag(path_, on); }
 
   std::string path_;
   bool immutable_ = false;
