@@ -57,11 +57,6 @@ cmake --build "$build" --parallel "$jobs"
 dist=$build/dist
 rm -rf "$dist"
 cmake --install "$build" --prefix "$dist" --strip >/dev/null || fail "cmake --install"
-for program in purchase-convert purchase-convert-export transfer-convert sales-convert sales-convert-export \
-  tolmar-convert; do
-  [ -f "$dist/$program.exe" ] || fail "the installed folder $dist lacks $program.exe"
-done
-echo "test-windows: installed folder $dist: $(cd "$dist" && echo *)"
 
 native_convert=${TOLMAR_NATIVE_CONVERT:-}
 if [ -z "$native_convert" ]; then
@@ -108,6 +103,17 @@ as_user /usr/lib/wine/wineserver --persistent || fail "the Wine server did not s
 wine wineboot --init >/dev/null 2>&1 || fail "Wine could not set up the prefix $WINEPREFIX"
 echo "test-windows: Wine ready after $((SECONDS - started)) s"
 
+# The editions as the edition table names them, so that no list here can fall behind it.
+mapfile -t editions < <(wine "$bin/tolmar-make-records.exe" --list | tr -d '\r' | cut -d' ' -f1)
+[ ${#editions[@]} -eq 5 ] || fail "tolmar-make-records.exe --list named ${#editions[@]} editions, not 5"
+for program in "${editions[@]}" tolmar-convert; do
+  [ -f "$dist/$program.exe" ] || fail "the installed folder $dist lacks $program.exe"
+done
+for guide in przewodnik.md guide-en.md; do
+  [ -f "$dist/$guide" ] || fail "the installed folder $dist lacks the guide $guide"
+done
+echo "test-windows: installed folder $dist: $(cd "$dist" && echo *)"
+
 # --- The test programs -----------------------------------------------------------------------
 for program in engine_tests document_tests; do
   [ -f "$bin/$program.exe" ] || fail "$program.exe was not built"
@@ -150,7 +156,7 @@ expect_failure() {
 }
 
 # Every edition: the Windows program writes the bytes, log, notices and summary of the native one.
-for edition in purchase-convert purchase-convert-export transfer-convert sales-convert sales-convert-export; do
+for edition in "${editions[@]}"; do
   extra=()
   case $edition in purchase-*) extra=(--notices) ;; esac
   wine "$bin/tolmar-make-records.exe" "$edition" 300 "$edition.dat" --seed 6 --trailing 10 "${extra[@]}" >/dev/null ||
