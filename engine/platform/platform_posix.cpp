@@ -1,5 +1,5 @@
 // POSIX implementation of the platform layer: only open/read/write/stat/flock, the standard
-// descriptors, signal dispositions and the C library locale.
+// descriptors and isatty, signal dispositions and the C library locale.
 #include "platform.h"
 
 #include <fcntl.h>
@@ -338,6 +338,14 @@ std::optional<TFileIdentity> StandardStreamIdentity(TStandardStreamNumber stream
   struct stat st{};
   if (::fstat(static_cast<int>(stream), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   return TFileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+bool IsTerminal(TStandardStreamNumber stream) { return ::isatty(static_cast<int>(stream)) == 1; }
+
+void PrepareConsoleForUtf8() {}
+
+std::vector<std::string> Utf8Arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
 void WatchStopRequests() {

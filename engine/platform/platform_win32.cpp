@@ -1,5 +1,6 @@
 // Win32 implementation of the platform layer: only CreateFileW/ReadFile/WriteFile/GetFileSizeEx/LockFileEx,
-// the standard handles, the console's control handler and GetLocaleInfoEx.
+// the standard handles, the console's code page and control handler, CommandLineToArgvW and
+// GetLocaleInfoEx.
 #include "platform.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -9,6 +10,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <io.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <atomic>
@@ -342,6 +345,25 @@ std::optional<TFileIdentity> StandardStreamIdentity(TStandardStreamNumber stream
   } catch (const TIoError&) {
     return std::nullopt;
   }
+}
+
+bool IsTerminal(TStandardStreamNumber stream) {
+  std::FILE* const file = stream == TStandardStreamNumber::Input    ? stdin
+                          : stream == TStandardStreamNumber::Output ? stdout
+                                                                     : stderr;
+  return ::_isatty(::_fileno(file)) != 0;
+}
+
+void PrepareConsoleForUtf8() { ::SetConsoleOutputCP(CP_UTF8); }
+
+std::vector<std::string> Utf8Arguments(int argc, char** argv) {
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide == nullptr) return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::vector<std::string> arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(NarrowToUtf8(wide[i]));
+  ::LocalFree(wide);
+  return arguments;
 }
 
 void WatchStopRequests() { ::SetConsoleCtrlHandler(NoteStopRequest, TRUE); }
