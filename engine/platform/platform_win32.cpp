@@ -102,10 +102,10 @@ DWORD ChunkOf(std::size_t count) {
 constexpr DWORD kLockOffsetLow = 0xFFFFFFFE;
 constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
 
-class Win32File final : public IFile {
+class TWin32File final : public IFile {
  public:
-  explicit Win32File(HANDLE handle) : handle_(handle) {}
-  ~Win32File() override {
+  explicit TWin32File(HANDLE handle) : handle_(handle) {}
+  ~TWin32File() override {
     if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
   }
 
@@ -170,7 +170,7 @@ class Win32File final : public IFile {
   HANDLE handle_;
 };
 
-class Win32FileServices final : public IFileServices {
+class TWin32FileServices final : public IFileServices {
  public:
   bool FileExists(const std::string& path) override {
     const DWORD attributes = ::GetFileAttributesW(Win32PathOrEmpty(path).c_str());
@@ -271,7 +271,7 @@ class Win32FileServices final : public IFileServices {
     const HANDLE handle =
         ::CreateFileW(name.c_str(), access, kShareReadWrite, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) throw LastError();
-    return std::make_unique<Win32File>(handle);
+    return std::make_unique<TWin32File>(handle);
   }
 };
 
@@ -314,7 +314,7 @@ TLocaleSettings ReadUserLocale() {
 }  // namespace
 
 IFileServices& SystemFileServices() {
-  static Win32FileServices services;
+  static TWin32FileServices services;
   return services;
 }
 
