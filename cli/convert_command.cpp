@@ -18,9 +18,9 @@ std::string Shown(std::string_view path) { return "\"" + WithControlPictures(pat
 
 // The checks' boxes as lines on standard error. The one question, whether to replace an
 // existing destination, is answered by the mode: nobody is there to answer it.
-class ConsoleMessageBoxes final : public IMessageBoxes {
+class TConsoleMessageBoxes final : public IMessageBoxes {
  public:
-  ConsoleMessageBoxes(TConsole& console, const TConvertOptions& options, IFileServices& files)
+  TConsoleMessageBoxes(TConsole& console, const TConvertOptions& options, IFileServices& files)
       : console_(console), mode_(options.Mode), destination_(options.Destination), files_(files) {}
 
   TBoxAnswer Show(const TMessageBox& box) override {
@@ -64,9 +64,9 @@ class ConsoleMessageBoxes final : public IMessageBoxes {
 };
 
 // The run's front end: the log to standard output, the notices to standard error as they come.
-class ConsoleRunHost final : public IRunHost {
+class TConsoleRunHost final : public IRunHost {
  public:
-  ConsoleRunHost(TConsole& console, TCalendarDate cutoff, const std::function<int()>& stopRequest)
+  TConsoleRunHost(TConsole& console, TCalendarDate cutoff, const std::function<int()>& stopRequest)
       : console_(console), cutoff_(cutoff), stopRequest_(stopRequest) {}
 
   TCalendarDate CutoffDate() override { return cutoff_; }
@@ -216,7 +216,7 @@ int RunConvertCommand(const TConvertOptions& options, TConsole& console, IFileSe
     }
     return kExitRefused;
   }
-  ConsoleMessageBoxes boxes(console, options, files);
+  TConsoleMessageBoxes boxes(console, options, files);
   const TFilePairCheck check = ValidateFilePair(options.Source, options.Destination, boxes, files);
   if (!check) return kExitRefused;
   if (options.Mode == TDestinationMode::Verify && !files.FileExists(options.Destination)) {
@@ -230,7 +230,7 @@ int RunConvertCommand(const TConvertOptions& options, TConsole& console, IFileSe
                             : options.Mode == TDestinationMode::Verify ? static_cast<IFileServices&>(comparing)
                                                                        : files;
   console.BeginProgress(console.ShowsProgress() ? RecordsInSource(files, options.Source, profile.RecordSize) : 0);
-  ConsoleRunHost host(console, options.Cutoff, environment.StopRequest);
+  TConsoleRunHost host(console, options.Cutoff, environment.StopRequest);
   // The edition without rules hands none: its profile has no remapping step to use them.
   const TRemapRule noRule{};
   const bool rules = options.Edition->HasRules;

@@ -14,9 +14,9 @@ namespace {
 constexpr TFileIdentity kNoFile{~std::uint64_t{0}, ~std::uint64_t{0}};
 
 // Takes every byte and keeps none; its size is what it was given.
-class DiscardingFile final : public IFile {
+class TDiscardingFile final : public IFile {
  public:
-  explicit DiscardingFile(TFileIdentity identity) : identity_(identity) {}
+  explicit TDiscardingFile(TFileIdentity identity) : identity_(identity) {}
   std::uint64_t Size() override { return size_; }
   std::size_t Read(std::uint8_t*, std::size_t) override { return 0; }
   std::size_t Write(const std::uint8_t*, std::size_t count) override {
@@ -34,9 +34,9 @@ class DiscardingFile final : public IFile {
 
 // Reads the existing destination alongside the run's writes and notes the first byte that
 // differs. The run sees a file that takes every byte, like the real one would.
-class ComparingFile final : public IFile {
+class TComparingFile final : public IFile {
  public:
-  ComparingFile(std::unique_ptr<IFile> existing, TComparingFileServices::TComparison& comparison)
+  TComparingFile(std::unique_ptr<IFile> existing, TComparingFileServices::TComparison& comparison)
       : existing_(std::move(existing)), comparison_(comparison) {}
 
   std::uint64_t Size() override { return comparison_.Written; }
@@ -83,7 +83,7 @@ class ComparingFile final : public IFile {
 
 std::unique_ptr<IFile> TDiscardingFileServices::OpenOrCreate(const std::string& path) {
   system_.CheckCreatable(path);
-  return std::make_unique<DiscardingFile>(system_.IdentityOf(path).value_or(kNoFile));
+  return std::make_unique<TDiscardingFile>(system_.IdentityOf(path).value_or(kNoFile));
 }
 
 // A file that appeared after the checks meets the dry run as it would meet the run.
@@ -94,7 +94,7 @@ std::unique_ptr<IFile> TDiscardingFileServices::CreateNew(const std::string& pat
 
 std::unique_ptr<IFile> TComparingFileServices::OpenOrCreate(const std::string& path) {
   comparison_ = TComparison{};
-  return std::make_unique<ComparingFile>(system_.OpenForReading(path), comparison_);
+  return std::make_unique<TComparingFile>(system_.OpenForReading(path), comparison_);
 }
 
 }  // namespace tolmar::cli

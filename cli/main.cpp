@@ -5,7 +5,6 @@
 #include "cli/convert_command.h"
 #include "cli/options.h"
 #include "cli/preview.h"
-#include "cli/terminal.h"
 #include "engine/platform/platform.h"
 
 int main(int argc, char** argv) {
@@ -33,7 +32,7 @@ int main(int argc, char** argv) {
   }
   // A signal stops the run between two records; a log nobody reads no longer ends it.
   WatchStopRequests();
-  TConsole console(stdout, stderr, IsTerminal(TStandardStream::Error), IsTerminal(TStandardStream::Output));
+  TConsole console(stdout, stderr, IsTerminal(TStandardStreamNumber::Error), IsTerminal(TStandardStreamNumber::Output));
   if (commandLine.Action == TCommandLine::TAction::Preview) {
     return RunPreviewCommand(commandLine.Options, console, SystemFileServices());
   }

@@ -84,9 +84,9 @@ int CompareFits(const TLayoutFit& a, const TLayoutFit& b) {
 // --- the run that looks -----------------------------------------------------------------
 
 // What the run shows, taken note of instead of shown.
-class PreviewHost final : public IRunHost {
+class TPreviewHost final : public IRunHost {
  public:
-  PreviewHost(TCalendarDate cutoff, TEditionPreview& preview) : cutoff_(cutoff), preview_(preview) {}
+  TPreviewHost(TCalendarDate cutoff, TEditionPreview& preview) : cutoff_(cutoff), preview_(preview) {}
 
   TCalendarDate CutoffDate() override { return cutoff_; }
   void AppendLogLine(std::string_view line) override { lastConverted_ = line.starts_with(kConvertedPrefix); }
@@ -107,9 +107,9 @@ class PreviewHost final : public IRunHost {
 };
 
 // Takes each record the run would write, beside the source record it came from.
-class RecordLooker {
+class TRecordLooker {
  public:
-  RecordLooker(const TRecordProfile& profile, const PreviewHost& host, TEditionPreview& preview,
+  TRecordLooker(const TRecordProfile& profile, const TPreviewHost& host, TEditionPreview& preview,
                const std::function<void()>& recordDone)
       : profile_(profile), host_(host), preview_(preview), recordDone_(recordDone), source_(profile.RecordSize) {}
 
@@ -178,7 +178,7 @@ class RecordLooker {
   }
 
   const TRecordProfile& profile_;
-  const PreviewHost& host_;
+  const TPreviewHost& host_;
   TEditionPreview& preview_;
   const std::function<void()>& recordDone_;
   std::vector<std::uint8_t> source_;  // the record the run read last
@@ -186,9 +186,9 @@ class RecordLooker {
 };
 
 // The source, opened for reading only; every record the run reads is kept for the looker.
-class WatchedSource final : public IFile {
+class TWatchedSource final : public IFile {
  public:
-  WatchedSource(std::unique_ptr<IFile> file, RecordLooker& looker) : file_(std::move(file)), looker_(looker) {}
+  TWatchedSource(std::unique_ptr<IFile> file, TRecordLooker& looker) : file_(std::move(file)), looker_(looker) {}
 
   std::uint64_t Size() override { return looker_.FileSize() = file_->Size(); }
   std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
@@ -205,13 +205,13 @@ class WatchedSource final : public IFile {
 
  private:
   std::unique_ptr<IFile> file_;
-  RecordLooker& looker_;
+  TRecordLooker& looker_;
 };
 
 // Stands in for the destination: hands every whole record to the looker and keeps nothing.
-class LookingSink final : public IFile {
+class TLookingSink final : public IFile {
  public:
-  LookingSink(std::size_t recordSize, RecordLooker& looker) : looker_(looker) { record_.reserve(recordSize); }
+  TLookingSink(std::size_t recordSize, TRecordLooker& looker) : looker_(looker) { record_.reserve(recordSize); }
 
   std::uint64_t Size() override { return size_; }
   std::size_t Read(std::uint8_t*, std::size_t) override { return 0; }
@@ -234,31 +234,31 @@ class LookingSink final : public IFile {
   void Close() override {}
 
  private:
-  RecordLooker& looker_;
+  TRecordLooker& looker_;
   std::vector<std::uint8_t> record_;
   std::uint64_t size_ = 0;
 };
 
-class PreviewFileServices final : public IFileServices {
+class TPreviewFileServices final : public IFileServices {
  public:
-  PreviewFileServices(IFileServices& system, std::size_t recordSize, RecordLooker& looker)
+  TPreviewFileServices(IFileServices& system, std::size_t recordSize, TRecordLooker& looker)
       : system_(system), recordSize_(recordSize), looker_(looker) {}
 
   bool FileExists(const std::string& path) override { return system_.FileExists(path); }
   std::optional<TFileIdentity> IdentityOf(const std::string& path) override { return system_.IdentityOf(path); }
   std::unique_ptr<IFile> OpenExisting(const std::string& path) override { return OpenForReading(path); }
   std::unique_ptr<IFile> OpenForReading(const std::string& path) override {
-    return std::make_unique<WatchedSource>(system_.OpenForReading(path), looker_);
+    return std::make_unique<TWatchedSource>(system_.OpenForReading(path), looker_);
   }
   std::unique_ptr<IFile> OpenOrCreate(const std::string&) override {
-    return std::make_unique<LookingSink>(recordSize_, looker_);
+    return std::make_unique<TLookingSink>(recordSize_, looker_);
   }
   std::unique_ptr<IFile> CreateNew(const std::string& path) override { return OpenOrCreate(path); }
 
  private:
   IFileServices& system_;
   std::size_t recordSize_;
-  RecordLooker& looker_;
+  TRecordLooker& looker_;
 };
 
 // --- texts ----------------------------------------------------------------------------------
@@ -447,9 +447,9 @@ TEditionPreview PreviewEdition(const TConvertOptions& options, IFileServices& fi
                                const std::function<void()>& recordDone) {
   const TRecordProfile& profile = *options.Edition->Profile;
   TEditionPreview preview;
-  PreviewHost host(options.Cutoff, preview);
-  RecordLooker looker(profile, host, preview, recordDone);
-  PreviewFileServices previewFiles(files, profile.RecordSize, looker);
+  TPreviewHost host(options.Cutoff, preview);
+  TRecordLooker looker(profile, host, preview, recordDone);
+  TPreviewFileServices previewFiles(files, profile.RecordSize, looker);
   const TRemapRule noRule{};
   const bool rules = options.Edition->HasRules;
   // The destination's name is never used: the sink stands for it.

@@ -19,9 +19,9 @@ namespace tolmar {
 namespace {
 
 // Counts the notices that steps show, for the run's summary.
-class CountingNotices final : public INotices {
+class TCountingNotices final : public INotices {
  public:
-  CountingNotices(INotices& target, std::uint64_t& count) : target_(target), count_(count) {}
+  TCountingNotices(INotices& target, std::uint64_t& count) : target_(target), count_(count) {}
   // A notice quotes a record's number: one line, whatever bytes it holds.
   void ShowNotice(std::string_view text) override {
     ++count_;
@@ -105,7 +105,7 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
                           const TDatePattern& datePattern, IRunHost& host, IFileServices& files,
                           TDestinationOpening opening) {
   TRunSummary summary;
-  CountingNotices notices(host, summary.NoticesShown);
+  TCountingNotices notices(host, summary.NoticesShown);
   std::unique_ptr<IFile> source;
   std::unique_ptr<IFile> destination;
   bool writing = false;  // the destination is ours to cut back (it is not the source)

@@ -89,10 +89,10 @@ std::optional<TDatePattern> TDatePattern::Parse(std::string_view pattern) {
   result.text_ = std::string(pattern);
   bool hasDay = false, hasMonth = false, hasYear = false;
   auto appendLiteral = [&result](std::string_view text) {
-    if (!result.tokens_.empty() && result.tokens_.back().Kind == TokenKind::Literal) {
+    if (!result.tokens_.empty() && result.tokens_.back().Kind == TTokenKind::Literal) {
       result.tokens_.back().Literal += text;
     } else {
-      result.tokens_.push_back({TokenKind::Literal, std::string(text)});
+      result.tokens_.push_back({TTokenKind::Literal, std::string(text)});
     }
   };
   std::size_t i = 0;
@@ -115,15 +115,15 @@ std::optional<TDatePattern> TDatePattern::Parse(std::string_view pattern) {
     i += run;
     if (c == 'd') {
       if (run > 2) return std::nullopt;  // day names are not numeric
-      result.tokens_.push_back({run == 1 ? TokenKind::Day : TokenKind::Day2, {}});
+      result.tokens_.push_back({run == 1 ? TTokenKind::Day : TTokenKind::Day2, {}});
       hasDay = true;
     } else if (c == 'M') {
       if (run > 2) return std::nullopt;  // month names are not numeric
-      result.tokens_.push_back({run == 1 ? TokenKind::Month : TokenKind::Month2, {}});
+      result.tokens_.push_back({run == 1 ? TTokenKind::Month : TTokenKind::Month2, {}});
       hasMonth = true;
     } else {
       result.tokens_.push_back(
-          {run == 1 ? TokenKind::Year1 : run == 2 ? TokenKind::Year2 : TokenKind::Year4, {}});
+          {run == 1 ? TTokenKind::Year1 : run == 2 ? TTokenKind::Year2 : TTokenKind::Year4, {}});
       hasYear = true;
     }
   }
@@ -175,16 +175,16 @@ std::string TDatePattern::Format(const TCalendarDate& date) const {
 }
 
 void TDatePattern::AppendFormatted(std::string& out, const TCalendarDate& date) const {
-  for (const Token& token : tokens_) {
+  for (const TToken& token : tokens_) {
     switch (token.Kind) {
-      case TokenKind::Literal: out += token.Literal; break;
-      case TokenKind::Day: AppendZeroPadded(out, date.Day, 1); break;
-      case TokenKind::Day2: AppendZeroPadded(out, date.Day, 2); break;
-      case TokenKind::Month: AppendZeroPadded(out, date.Month, 1); break;
-      case TokenKind::Month2: AppendZeroPadded(out, date.Month, 2); break;
-      case TokenKind::Year1: AppendZeroPadded(out, date.Year % 100, 1); break;
-      case TokenKind::Year2: AppendZeroPadded(out, date.Year % 100, 2); break;
-      case TokenKind::Year4: AppendZeroPadded(out, date.Year, 4); break;
+      case TTokenKind::Literal: out += token.Literal; break;
+      case TTokenKind::Day: AppendZeroPadded(out, date.Day, 1); break;
+      case TTokenKind::Day2: AppendZeroPadded(out, date.Day, 2); break;
+      case TTokenKind::Month: AppendZeroPadded(out, date.Month, 1); break;
+      case TTokenKind::Month2: AppendZeroPadded(out, date.Month, 2); break;
+      case TTokenKind::Year1: AppendZeroPadded(out, date.Year % 100, 1); break;
+      case TTokenKind::Year2: AppendZeroPadded(out, date.Year % 100, 2); break;
+      case TTokenKind::Year4: AppendZeroPadded(out, date.Year, 4); break;
     }
   }
 }

@@ -62,13 +62,13 @@ class TDatePattern {
   const std::string& Text() const { return text_; }
 
  private:
-  enum class TokenKind { Literal, Day, Day2, Month, Month2, Year1, Year2, Year4 };
-  struct Token {
-    TokenKind Kind;
+  enum class TTokenKind { Literal, Day, Day2, Month, Month2, Year1, Year2, Year4 };
+  struct TToken {
+    TTokenKind Kind;
     std::string Literal;
   };
   std::string text_;
-  std::vector<Token> tokens_;
+  std::vector<TToken> tokens_;
 };
 
 // The record's date as the user's short date: value 0 reads as 2 January 1979; a non-zero

@@ -1,5 +1,5 @@
-// The narrow interface to the operating system: files, file identity, the standard streams, stop
-// requests and the user's regional settings.
+// The narrow interface to the operating system: files, file identity, the standard streams and the
+// console, the program's arguments, stop requests and the user's regional settings.
 // The build compiles exactly one implementation: platform_posix.cpp or platform_win32.cpp.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tolmar {
 
@@ -105,6 +106,19 @@ void EnsureStandardStreamsOpen();
 
 // The regular file a standard stream is, or nullopt when it is none (a console, a pipe, a device).
 std::optional<TFileIdentity> StandardStreamIdentity(TStandardStreamNumber stream);
+
+// True when the standard stream is an interactive terminal, false for a file, a pipe or nothing.
+bool IsTerminal(TStandardStreamNumber stream);
+
+// Lets a console show the UTF-8 text the program writes (Win32: the UTF-8 console code page;
+// POSIX: nothing to do, a terminal under a UTF-8 locale shows it already). Called once, before
+// any output.
+void PrepareConsoleForUtf8();
+
+// The program's arguments after its own name, as UTF-8, the encoding of every path the file
+// services take (POSIX: argv as it is; Win32: the wide command line, as argv is in the ANSI code
+// page, which cannot name every file).
+std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
 // From the first call on, an interrupt, a termination request or a hang-up (POSIX: SIGINT,
 // SIGTERM, SIGHUP; Win32: Ctrl+C, Ctrl+Break, closing the console) no longer ends the program

@@ -1,5 +1,5 @@
 // POSIX implementation of the platform layer: only open/read/write/stat/flock, the standard
-// descriptors, signal dispositions and the C library locale.
+// descriptors and isatty, signal dispositions and the C library locale.
 #include "platform.h"
 
 #include <fcntl.h>
@@ -116,10 +116,10 @@ TIoError ErrorFromErrno(int err, const std::string& path) {
   }
 }
 
-class PosixFile final : public IFile {
+class TPosixFile final : public IFile {
  public:
-  PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  ~PosixFile() override {
+  TPosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~TPosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
 
@@ -202,9 +202,9 @@ void IgnoreFileSizeSignal() {
   if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) ::signal(SIGXFSZ, SIG_IGN);
 }
 
-class PosixFileServices final : public IFileServices {
+class TPosixFileServices final : public IFileServices {
  public:
-  PosixFileServices() { IgnoreFileSizeSignal(); }
+  TPosixFileServices() { IgnoreFileSizeSignal(); }
 
   bool FileExists(const std::string& path) override {
     struct stat st{};
@@ -245,7 +245,7 @@ class PosixFileServices final : public IFileServices {
   static std::unique_ptr<IFile> Open(const std::string& path, int flags) {
     const int fd = RetryOnEintr([&] { return ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666); });
     if (fd < 0) throw ErrorFromErrno(errno, path);
-    auto file = std::make_unique<PosixFile>(fd, path);
+    auto file = std::make_unique<TPosixFile>(fd, path);
     const int status = ::fcntl(fd, F_GETFL);
     if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) throw ErrorFromErrno(errno, path);
     return file;
@@ -319,7 +319,7 @@ TLocaleSettings ReadUserLocale() {
 }  // namespace
 
 IFileServices& SystemFileServices() {
-  static PosixFileServices services;
+  static TPosixFileServices services;
   return services;
 }
 
@@ -338,6 +338,14 @@ std::optional<TFileIdentity> StandardStreamIdentity(TStandardStreamNumber stream
   struct stat st{};
   if (::fstat(static_cast<int>(stream), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   return TFileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+bool IsTerminal(TStandardStreamNumber stream) { return ::isatty(static_cast<int>(stream)) == 1; }
+
+void PrepareConsoleForUtf8() {}
+
+std::vector<std::string> Utf8Arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
 void WatchStopRequests() {

@@ -1,5 +1,6 @@
 // Win32 implementation of the platform layer: only CreateFileW/ReadFile/WriteFile/GetFileSizeEx/LockFileEx,
-// the standard handles, the console's control handler and GetLocaleInfoEx.
+// the standard handles, the console's code page and control handler, CommandLineToArgvW and
+// GetLocaleInfoEx.
 #include "platform.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -9,6 +10,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <io.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <atomic>
@@ -99,10 +102,10 @@ DWORD ChunkOf(std::size_t count) {
 constexpr DWORD kLockOffsetLow = 0xFFFFFFFE;
 constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
 
-class Win32File final : public IFile {
+class TWin32File final : public IFile {
  public:
-  explicit Win32File(HANDLE handle) : handle_(handle) {}
-  ~Win32File() override {
+  explicit TWin32File(HANDLE handle) : handle_(handle) {}
+  ~TWin32File() override {
     if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
   }
 
@@ -167,7 +170,7 @@ class Win32File final : public IFile {
   HANDLE handle_;
 };
 
-class Win32FileServices final : public IFileServices {
+class TWin32FileServices final : public IFileServices {
  public:
   bool FileExists(const std::string& path) override {
     const DWORD attributes = ::GetFileAttributesW(Win32PathOrEmpty(path).c_str());
@@ -268,7 +271,7 @@ class Win32FileServices final : public IFileServices {
     const HANDLE handle =
         ::CreateFileW(name.c_str(), access, kShareReadWrite, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) throw LastError();
-    return std::make_unique<Win32File>(handle);
+    return std::make_unique<TWin32File>(handle);
   }
 };
 
@@ -311,7 +314,7 @@ TLocaleSettings ReadUserLocale() {
 }  // namespace
 
 IFileServices& SystemFileServices() {
-  static Win32FileServices services;
+  static TWin32FileServices services;
   return services;
 }
 
@@ -342,6 +345,25 @@ std::optional<TFileIdentity> StandardStreamIdentity(TStandardStreamNumber stream
   } catch (const TIoError&) {
     return std::nullopt;
   }
+}
+
+bool IsTerminal(TStandardStreamNumber stream) {
+  std::FILE* const file = stream == TStandardStreamNumber::Input    ? stdin
+                          : stream == TStandardStreamNumber::Output ? stdout
+                                                                     : stderr;
+  return ::_isatty(::_fileno(file)) != 0;
+}
+
+void PrepareConsoleForUtf8() { ::SetConsoleOutputCP(CP_UTF8); }
+
+std::vector<std::string> Utf8Arguments(int argc, char** argv) {
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide == nullptr) return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::vector<std::string> arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(NarrowToUtf8(wide[i]));
+  ::LocalFree(wide);
+  return arguments;
 }
 
 void WatchStopRequests() { ::SetConsoleCtrlHandler(NoteStopRequest, TRUE); }
