@@ -50,7 +50,7 @@ struct TLayoutFit {
 // kExaminedRecords records of the largest layout, or the whole file), best fit first. A layout
 // that fits comes before one that does not, one with records before one without; then the
 // smaller share of examined records that speak against it; then a whole number of records
-// before a trailing part (files of the host program hold whole records); then the larger share
+// before a trailing part (Tolmar's files hold whole records); then the larger share
 // of usual item rate identifiers, more plausible dates, and the smaller trailing part. Editions
 // that nothing tells apart keep the order of the editions' table.
 std::vector<TLayoutFit> RankLayoutFits(std::span<const std::uint8_t> head, std::uint64_t fileSize);

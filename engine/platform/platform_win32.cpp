@@ -29,9 +29,9 @@ namespace {
 constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
 // The one mapping of GetLastError() onto the failures the user is shown. Only the four
-// numbers the host program names get a text of their own; every other number (32, a file
+// numbers Tolmar's own programs name get a text of their own; every other number (32, a file
 // another program holds open without sharing; 112, a full disk; ...) is kept and shown as
-// "I/O error n", as the host program shows it.
+// "I/O error n", as Tolmar's own programs show it.
 TIoError ErrorFromWin32(DWORD err) {
   const int code = static_cast<int>(err);
   switch (err) {

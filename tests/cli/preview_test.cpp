@@ -143,7 +143,7 @@ TEST(LayoutFitTest, WhatTheFirstRecordsSayOfALayout) {
   }
 }
 
-// Whole records are what a file of the host program holds; identifiers are only a hint.
+// Whole records are what a Tolmar file holds; identifiers are only a hint.
 TEST(LayoutFitTest, AWholeNumberOfRecordsCountsBeforeUsualIdentifiers) {
   const TRecordProfile& exportLayout = *EditionOf("sales-convert-export").Profile;
   const TRecordProfile& salesLayout = *EditionOf("sales-convert").Profile;
