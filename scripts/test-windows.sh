@@ -95,6 +95,17 @@ bin=$scratch/bin work=$scratch/work
 as_user() { "${run_as[@]}" "$@"; }
 wine() { as_user "$wine_loader" "$@"; }
 
+# The display comes first: Wine's desktop takes its graphics driver when the prefix is set up,
+# and a prefix set up without a display leaves every later window without one.
+# 96 dots per inch, the density the layouts are drawn for. Without a window manager Wine's X
+# window of a program is exactly its client area, so clicks land at the layout's coordinates.
+# The screen is large enough for the biggest window at 144 dots per inch (below).
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -dpi 96 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+[ -s "$scratch/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$scratch/display")"
+
 echo "test-windows: starting Wine in a new prefix"
 started=$SECONDS
 # One server for every program of this step, rather than one started and stopped per program.
@@ -212,17 +223,9 @@ wait "$hold_pid" || fail "tolmar-hold-file"
 [ ! -e held.out ] || fail "held-without-sharing: the destination was created"
 
 # --- The five windows on a virtual display ---------------------------------------------------
-# 96 dots per inch, the density the layouts are drawn for. Without a window manager Wine's X
-# window of a program is exactly its client area, so clicks land at the layout's coordinates.
-# The screen is large enough for the biggest window at 144 dots per inch (below).
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -dpi 96 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-[ -s "$scratch/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$scratch/display")"
 
 # window_titled CAPTION: the id of the visible window with exactly that caption.
-window_titled() { timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+window_titled() { { timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null || true; } | head -1; }
 
 # Each program opened as the user opens it: its caption, the client size of its layout, the
 # working panel after a click on chk_1, and the "Błąd" box after a click on btn_1 with no files.

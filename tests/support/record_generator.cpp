@@ -49,7 +49,7 @@ void PutDouble(std::span<std::uint8_t> record, std::size_t offset, double value)
 }
 
 // Number texts as Tolmar writes them; 0xB9 0xBF 0x8C are ą ż Ś in Windows-1250.
-constexpr const char* kNumberPrefixes[] = {"FV/", "FZ/", "MM-", "PZ ", "\xB9\xBF/", "\x8C" "K/"};
+constexpr const char* kNumberPrefixes[] = {"FV/", "FZ/", "MM-", "PZ ", "\xB9\xBF/", ("\x8C" "K/")};
 
 }  // namespace
 

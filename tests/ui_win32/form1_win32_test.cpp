@@ -441,10 +441,15 @@ TEST_F(Win32Form1Test, ChecksShowTheirBoxesAndStartNothing) {
     EXPECT_EQ(shown.Box.Text, c.Text);
     EXPECT_EQ(shown.Box.Icon, c.Icon);
     EXPECT_EQ(shown.Box.Buttons, c.Buttons);
-    if (c.Buttons == TBoxButtons::YesNo) EXPECT_EQ(shown.Box.DefaultButton, TBoxAnswer::No);
+    if (c.Buttons == TBoxButtons::YesNo) {
+      EXPECT_EQ(shown.Box.DefaultButton, TBoxAnswer::No);
+    }
     EXPECT_EQ(window.Text("mmo_1"), L"");
-    if (c.DestinationExists) EXPECT_EQ(ReadBytes(destination), kept);
-    if (!c.DestinationExists) EXPECT_FALSE(std::filesystem::exists(destination));
+    if (c.DestinationExists) {
+      EXPECT_EQ(ReadBytes(destination), kept);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(destination));
+    }
   }
 }
 
