@@ -238,13 +238,9 @@ int RunConvertCommand(const TConvertOptions& options, TConsole& console, IFileSe
     return RunConversion(options.Source, options.Destination, profile, rules ? options.Rule1 : noRule,
                          rules ? options.Rule2 : noRule, options.DatePattern, host, runFiles, opening);
   };
-  TRunSummary summary = run(check.DestinationExists ? TDestinationOpening::Replace : TDestinationOpening::CreateNew);
-  // Another program created the destination after the checks: the question is asked as if the
-  // checks had found it, and nothing was written before it.
-  if (summary.DestinationAppeared) {
-    if (!AskToReplaceDestination(boxes)) return kExitRefused;
-    summary = run(TDestinationOpening::Replace);
-  }
+  const std::optional<TRunSummary> ran = RunAfterChecks(check, boxes, run);
+  if (!ran) return kExitRefused;
+  const TRunSummary& summary = *ran;
 
   int status = kExitCompleted;
   if (summary.Interrupted) {

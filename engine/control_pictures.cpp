@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "windows1250.h"
+
 namespace tolmar {
 
 namespace {
@@ -12,13 +14,10 @@ bool IsControl(char c) {
   return code < 0x20 || code == 0x7F;
 }
 
-// U+2400 + code (U+2421 for DEL) in UTF-8: E2 90 80+code, E2 90 A1.
+// U+2400 + code; U+2421 for DEL.
 void AppendPicture(std::string& text, char c) {
   const auto code = static_cast<unsigned char>(c);
-  const unsigned picture = code == 0x7F ? 0x21u : code;
-  text += '\xE2';
-  text += '\x90';
-  text += static_cast<char>(0x80 + picture);
+  AppendUtf8(text, code == 0x7F ? char32_t{0x2421} : char32_t{0x2400} + code);
 }
 
 }  // namespace

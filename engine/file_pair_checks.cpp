@@ -97,4 +97,12 @@ TFilePairCheck ValidateFilePair(std::string_view sourceText, std::string_view de
   return {true, existsAsOpened};
 }
 
+std::optional<TRunSummary> RunAfterChecks(const TFilePairCheck& check, IMessageBoxes& boxes,
+                                          const std::function<TRunSummary(TDestinationOpening)>& run) {
+  TRunSummary summary = run(check.DestinationExists ? TDestinationOpening::Replace : TDestinationOpening::CreateNew);
+  if (!summary.DestinationAppeared) return summary;
+  if (!AskToReplaceDestination(boxes)) return std::nullopt;
+  return run(TDestinationOpening::Replace);
+}
+
 }  // namespace tolmar

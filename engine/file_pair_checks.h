@@ -1,9 +1,12 @@
 // The checks on the chosen file pair before a run, with the boxes they show.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "conversion_run.h"
 #include "platform/platform.h"
 
 namespace tolmar {
@@ -71,6 +74,13 @@ TFilePairCheck ValidateFilePair(std::string_view sourceText, std::string_view de
 
 // The question of the checks, asked again when the destination appeared after them: true on Yes.
 bool AskToReplaceDestination(IMessageBoxes& boxes);
+
+// Starts the run that check allowed: run(opening) is RunConversion with the front end's settings.
+// A destination the checks did not find is created exclusively; if another program created it
+// meanwhile, the question is asked as if the checks had found it, and only Yes replaces it.
+// nullopt when that answer was No: nothing was written.
+std::optional<TRunSummary> RunAfterChecks(const TFilePairCheck& check, IMessageBoxes& boxes,
+                                          const std::function<TRunSummary(TDestinationOpening)>& run);
 
 // What a name leads to, as a phrase for the user: "a named pipe (FIFO)".
 std::string_view FileKindText(TFileKind kind);

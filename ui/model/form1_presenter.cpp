@@ -152,16 +152,11 @@ void TForm1Presenter::Convert() {
     return RunConversion(sourcePath_, destinationPath_, *edition_.Profile, rule1, rule2, locale_.ShortDate, host,
                          files_, opening);
   };
-  TRunSummary summary = run(check.DestinationExists ? TDestinationOpening::Replace : TDestinationOpening::CreateNew);
-  // Another program created the destination after the checks: asked as if they had found it.
-  if (summary.DestinationAppeared) {
-    if (!AskToReplaceDestination(boxes)) return;
-    summary = run(TDestinationOpening::Replace);
-  }
-  if (summary.Completed) return;
+  const std::optional<TRunSummary> summary = RunAfterChecks(check, boxes, run);
+  if (!summary || summary->Completed) return;
   log_.Flush();
   view_.SetBusy(false);
-  view_.ShowStandardErrorReport(StandardErrorReportText(summary.FailureText));
+  view_.ShowStandardErrorReport(StandardErrorReportText(summary->FailureText));
 }
 
 }  // namespace tolmar
