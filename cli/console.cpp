@@ -80,13 +80,19 @@ void TConsole::FlushOutput() {
   // On a shared screen the log lines must start at the left edge, not after the progress text.
   if (outputIsTerminal_) EraseProgress();
   errno = 0;
-  const bool written = std::fwrite(buffer_.data(), 1, buffer_.size(), output_) == buffer_.size() &&
-                       std::fflush(output_) == 0;
+  std::string failure;
+  bool written = false;
+  if (writeLog_) {
+    written = std::fflush(output_) == 0 && writeLog_(buffer_, failure) == buffer_.size();
+  } else {
+    written = std::fwrite(buffer_.data(), 1, buffer_.size(), output_) == buffer_.size() && std::fflush(output_) == 0;
+    if (!written) failure = errno != 0 ? std::strerror(errno) : "a write error";
+  }
   if (written) {
     linesWritten_ += bufferedLines_;
   } else if (!outputFailed_) {
     outputFailed_ = true;
-    outputFailure_ = errno != 0 ? std::strerror(errno) : "a write error";
+    outputFailure_ = failure.empty() ? "a write error" : failure;
   }
   buffer_.clear();
   bufferedLines_ = 0;

@@ -24,6 +24,11 @@ class TConsole {
   TConsole(const TConsole&) = delete;
   TConsole& operator=(const TConsole&) = delete;
 
+  // Writes the log through write instead of the C library's stream: it writes all of the bytes it
+  // is given or says why not (WriteStandardStream: a stop request ends a write that waits).
+  using TWriter = std::function<std::size_t(std::string_view bytes, std::string& failure)>;
+  void WriteLogThrough(TWriter write) { writeLog_ = std::move(write); }
+
   // One log line (UTF-8, no line break); buffered.
   void LogLine(std::string_view line);
   // A text for standard error: the log written so far goes out first, so the two streams
@@ -60,6 +65,7 @@ class TConsole {
   bool showProgress_;
   bool outputIsTerminal_;
   TClock clock_;
+  TWriter writeLog_;
   std::string buffer_;
   std::uint64_t bufferedLines_ = 0;
   std::uint64_t linesGiven_ = 0;

@@ -115,18 +115,28 @@ std::optional<TStreamRefusal> StreamAimedAtAFile(const TConvertOptions& options,
   return TStreamRefusal{Prefixed(text + "; send it elsewhere"), output != nullptr, error != nullptr};
 }
 
-std::string InterruptedText(const TRunSummary& summary, TDestinationMode mode, const std::string& requestName) {
+std::string InterruptedText(const TRunSummary& summary, TDestinationMode mode, const std::string& requestName,
+                            const TConsole& console) {
   const std::string records = std::to_string(summary.RecordsWritten) +
                               (summary.RecordsWritten == 1 ? " whole record" : " whole records");
+  // A log that could not be written (a reader that stalled or left) is said in the same line.
+  const std::string log = console.OutputFailed() ? "; the log holds at most " + std::to_string(console.LinesWritten()) +
+                                                       " of their lines, as standard output could not be written (" +
+                                                       console.OutputFailure() + ")"
+                                                 : std::string();
   switch (mode) {
     case TDestinationMode::DryRun:
-      return Prefixed("interrupted by " + requestName + " after " + records + "; nothing was written (--dry-run)");
+      return Prefixed("interrupted by " + requestName + " after " + records + "; nothing was written (--dry-run)" + log);
     case TDestinationMode::Verify:
       return Prefixed("interrupted by " + requestName + " after " + records +
-                      " compared; the destination was not changed");
+                      " compared; the destination was not changed" + log);
     case TDestinationMode::Create:
     case TDestinationMode::Overwrite:
       break;
+  }
+  if (!log.empty()) {
+    return Prefixed("interrupted by " + requestName + ": the destination holds the " + records + " written before it" +
+                    log);
   }
   return Prefixed("interrupted by " + requestName + ": the destination holds the " + records +
                   " written before it, and the log their lines");
@@ -244,12 +254,12 @@ int RunConvertCommand(const TConvertOptions& options, TConsole& console, IFileSe
 
   int status = kExitCompleted;
   if (summary.Interrupted) {
-    const int request = environment.StopRequest();
-    console.ErrorLine(InterruptedText(summary, options.Mode, environment.StopRequestName(request)));
-    status = kExitSignalBase + request;
+    status = kExitSignalBase + environment.StopRequest();
   } else if (!summary.Completed) {
     console.ErrorLine(StandardErrorReportText(summary.FailureText));
-    status = kExitFailed;
+    if (!summary.RefusalDetail.empty()) console.ErrorLine(Prefixed(summary.RefusalDetail));
+    // Refused before a byte was written (another run holds a file): as a failed check.
+    status = summary.Refusal != TOpeningRefusal::None ? kExitRefused : kExitFailed;
     // A difference found before the failure is still a fact worth knowing.
     if (options.Mode == TDestinationMode::Verify && comparing.FirstDifference()) {
       console.ErrorLine(VerifyText(comparing, profile, summary.RecordsWritten));
@@ -260,9 +270,12 @@ int RunConvertCommand(const TConvertOptions& options, TConsole& console, IFileSe
                            comparing.DestinationSize().value_or(comparing.BytesWritten()) == comparing.BytesWritten();
     if (!identical) status = kExitDiffers;
   }
-  if (options.Summary) console.ErrorLine(SummaryText(summary));
   console.Finish();
-  if (console.OutputFailed()) {
+  // One closing line says how the run ended, the log's fate included.
+  if (summary.Interrupted) {
+    console.ErrorLine(InterruptedText(summary, options.Mode, environment.StopRequestName(environment.StopRequest()),
+                                      console));
+  } else if (console.OutputFailed()) {
     // The run was not stopped for its log: it went on to its end without it.
     console.ErrorLine(Prefixed("the log was lost: standard output could not be written (" + console.OutputFailure() +
                                "); it holds at most " + std::to_string(console.LinesWritten()) + " of the " +
@@ -270,6 +283,7 @@ int RunConvertCommand(const TConvertOptions& options, TConsole& console, IFileSe
                                " lines, and the run went on to its end without the rest"));
     if (status == kExitCompleted) status = kExitLogLost;
   }
+  if (options.Summary) console.ErrorLine(SummaryText(summary));
   return status;
 }
 

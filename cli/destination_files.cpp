@@ -54,6 +54,7 @@ class TComparingFile final : public IFile {
   void Truncate(std::uint64_t size) override { comparison_.Written = std::min(comparison_.Written, size); }
 
   TFileIdentity Identity() override { return existing_->Identity(); }
+  TFileKind Kind() override { return existing_->Kind(); }
 
   void Close() override {
     comparison_.SizeAtClose = existing_->Size();

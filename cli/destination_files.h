@@ -24,6 +24,9 @@ class TDiscardingFileServices final : public IFileServices {
   std::optional<TFileIdentity> IdentityOf(const std::string& path) override { return system_.IdentityOf(path); }
   std::unique_ptr<IFile> OpenExisting(const std::string& path) override { return system_.OpenForReading(path); }
   std::unique_ptr<IFile> OpenForReading(const std::string& path) override { return system_.OpenForReading(path); }
+  std::optional<TFileIdentity> StandardStreamFile(TStandardStreamNumber stream) override {
+    return system_.StandardStreamFile(stream);
+  }
   // The sink takes the identity of an existing file under path, so the run's same-file
   // test still sees a destination that is the source under another name.
   std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override;
@@ -56,6 +59,9 @@ class TComparingFileServices final : public IFileServices {
   std::optional<TFileIdentity> IdentityOf(const std::string& path) override { return system_.IdentityOf(path); }
   std::unique_ptr<IFile> OpenExisting(const std::string& path) override { return system_.OpenForReading(path); }
   std::unique_ptr<IFile> OpenForReading(const std::string& path) override { return system_.OpenForReading(path); }
+  std::optional<TFileIdentity> StandardStreamFile(TStandardStreamNumber stream) override {
+    return system_.StandardStreamFile(stream);
+  }
   std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override;
   // The comparison needs the existing file: it is opened for reading as OpenOrCreate does.
   std::unique_ptr<IFile> CreateNew(const std::string& path) override { return OpenOrCreate(path); }

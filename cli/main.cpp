@@ -33,6 +33,10 @@ int main(int argc, char** argv) {
   // A signal stops the run between two records; a log nobody reads no longer ends it.
   WatchStopRequests();
   TConsole console(stdout, stderr, IsTerminal(TStandardStreamNumber::Error), IsTerminal(TStandardStreamNumber::Output));
+  // A log nobody reads holds the program only until a signal asks it to stop.
+  console.WriteLogThrough([](std::string_view bytes, std::string& failure) {
+    return WriteStandardStream(TStandardStreamNumber::Output, bytes, failure);
+  });
   if (commandLine.Action == TCommandLine::TAction::Preview) {
     return RunPreviewCommand(commandLine.Options, console, SystemFileServices());
   }

@@ -157,13 +157,24 @@ TCommandLine ParseCommandLine(std::span<const std::string> arguments, const TUse
   }
   options.DatePattern = locale.ShortDate;
   if (datePattern) {
-    // Every record is one line of the log: a date that breaks it, or drives the terminal, is refused.
-    const auto control = std::find_if(datePattern->begin(), datePattern->end(), [](char c) {
-      return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7F;
-    });
-    if (control != datePattern->end()) {
-      return usageError("--date-format: " + Quoted(WithControlPictures(*datePattern)) +
-                        " holds a control character; the log has one line per record");
+    // Every record is one line of the log: a date that breaks it, drives the terminal or turns
+    // the line around is refused, and the refusal shows it without obeying it.
+    if (const auto unshowable = FirstUnshowable(*datePattern)) {
+      const std::string quoted = Quoted(ShownVisibly(*datePattern));
+      switch (unshowable->Kind) {
+        case TUnshowable::TKind::NotUtf8:
+          return usageError("--date-format: " + quoted + " is not valid UTF-8 (byte " +
+                            std::to_string(unshowable->Offset + 1) + ")");
+        case TUnshowable::TKind::Control:
+          return usageError("--date-format: " + quoted + " holds a control character (" +
+                            CodePointName(unshowable->CodePoint) + "); the log has one line per record");
+        case TUnshowable::TKind::Format:
+          return usageError("--date-format: " + quoted + " holds a format character (" +
+                            CodePointName(unshowable->CodePoint) + "), which changes how a line reads");
+        case TUnshowable::TKind::Separator:
+          return usageError("--date-format: " + quoted + " holds a line or paragraph separator (" +
+                            CodePointName(unshowable->CodePoint) + "); the log has one line per record");
+      }
     }
     const auto pattern = TDatePattern::Parse(*datePattern);
     if (!pattern) {
@@ -239,16 +250,21 @@ error carries the notices, the checks' messages and a failure, one line each.
 SOURCE must be a regular file, and DESTINATION one or nothing yet: pipes, devices and folders
 are refused. --dry-run, --verify and --preview open SOURCE for reading only. Without
 --overwrite, a DESTINATION that another program creates meanwhile is left alone. While
-DESTINATION is written, a second run of these tools cannot write it (a lock that binds only
-them). Standard output and standard error may not be SOURCE or DESTINATION.
+DESTINATION is written, a second run of these tools cannot write it, nor while SOURCE is read
+(locks that bind only them). Standard output and standard error may not be SOURCE or
+DESTINATION. What is opened is checked, not the name: a name given meanwhile to a pipe, a
+device or another file is refused as the check refuses it, with nothing written. SIGKILL and
+a power loss cannot be caught: DESTINATION then ends anywhere, possibly inside a record.
 
 Exit status: 0 the run ended normally (--verify: the files are identical); 1 a failure ended
 the run; 2 refused, nothing written (a usage error or a failed check); 3 --verify found a
 difference; 4 the run ended normally, but its log could not be written to standard output
 (the run goes on without it: a closed pipe, a full disk); 128+N interrupted by signal N
-(SIGINT, SIGTERM, SIGHUP): stopped between two records, DESTINATION holds the whole
+(SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
+SIGPWR, SIGXCPU, the real-time signals): stopped between two records, DESTINATION holds the whole
 records written so far and the log their lines. --preview: 0 the report was made, 1 SOURCE
-could not be read, 2 a usage error.
+could not be read, 2 refused (a usage error, a SOURCE that is no regular file or is the file
+standard output or standard error writes to).
 )";
 }
 

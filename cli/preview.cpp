@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "cli/convert_command.h"
+#include "engine/control_pictures.h"
+#include "engine/file_pair_checks.h"
 #include "engine/run_error.h"
 
 namespace tolmar::cli {
@@ -201,6 +203,8 @@ class TWatchedSource final : public IFile {
   std::size_t Write(const std::uint8_t*, std::size_t) override { throw TIoError(TIoErrorKind::AccessDenied, 0); }
   void Truncate(std::uint64_t) override { throw TIoError(TIoErrorKind::AccessDenied, 0); }
   TFileIdentity Identity() override { return file_->Identity(); }
+  TFileKind Kind() override { return file_->Kind(); }
+  bool LockForReading() override { return file_->LockForReading(); }
   void Close() override { file_->Close(); }
 
  private:
@@ -254,6 +258,9 @@ class TPreviewFileServices final : public IFileServices {
     return std::make_unique<TLookingSink>(recordSize_, looker_);
   }
   std::unique_ptr<IFile> CreateNew(const std::string& path) override { return OpenOrCreate(path); }
+  std::optional<TFileIdentity> StandardStreamFile(TStandardStreamNumber stream) override {
+    return system_.StandardStreamFile(stream);
+  }
 
  private:
   IFileServices& system_;
@@ -404,6 +411,37 @@ void AddFitHint(std::vector<std::string>& lines, const TEdition& edition, const 
 
 std::string ReadFailureText(const TRunError& failure) { return StandardErrorReportText(failure.Text()); }
 
+// The source is no record file, or the report would be written into it: refused as the run
+// refuses it, with the check's text and a line saying what was found.
+class TPreviewRefused final : public TRunError {
+ public:
+  TPreviewRefused(std::string_view text, std::string detail)
+      : TRunError(std::string(text)), detail_(std::move(detail)) {}
+  const std::string& Detail() const { return detail_; }
+
+ private:
+  std::string detail_;
+};
+
+// Which standard stream writes to the file, if one does.
+std::optional<std::string> StreamWritingTo(IFileServices& files, const std::optional<TFileIdentity>& file) {
+  if (!file) return std::nullopt;
+  if (files.StandardStreamFile(TStandardStreamNumber::Output) == *file) return "standard output";
+  if (files.StandardStreamFile(TStandardStreamNumber::Error) == *file) return "standard error";
+  return std::nullopt;
+}
+
+// What was opened, not what the name led to when it was looked at, must be a regular file that
+// no standard stream writes to.
+void RefuseUnlessRecordFile(IFile& file, IFileServices& files) {
+  if (const TFileKind kind = file.Kind(); kind != TFileKind::Regular) {
+    throw TPreviewRefused(kSourceMissingText, NotARegularFileText("the source", kind));
+  }
+  if (const auto stream = StreamWritingTo(files, file.Identity())) {
+    throw TPreviewRefused(kSourceMissingText, *stream + " is the source file: the report would be written into its records");
+  }
+}
+
 // The file's size and its first bytes, enough for RankLayoutFits.
 struct TFileHead {
   std::uint64_t Size = 0;
@@ -412,6 +450,7 @@ struct TFileHead {
 
 TFileHead ReadHead(const std::string& path, IFileServices& files) {
   const std::unique_ptr<IFile> file = files.OpenForReading(path);
+  RefuseUnlessRecordFile(*file, files);
   TFileHead head;
   head.Size = file->Size();
   head.Bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(head.Size, LayoutHeadSize())));
@@ -459,6 +498,7 @@ TEditionPreview PreviewEdition(const TConvertOptions& options, IFileServices& fi
   preview.TrailingBytes = preview.FileSize % profile.RecordSize;
   if (preview.Run.Completed) return preview;
   const std::string& failure = preview.Run.FailureText;
+  if (preview.Run.Refusal != TOpeningRefusal::None) throw TPreviewRefused(failure, preview.Run.RefusalDetail);
   // A record's own bytes stop the run: that is worth reporting. Anything else is the file's.
   if (failure != kInvalidDateText && failure != kInvalidFloatText) throw TRunError(failure);
   TEditionPreview::TStop stop;
@@ -544,10 +584,34 @@ std::vector<std::string> EditionPreviewReport(const TConvertOptions& options, co
 }
 
 int RunPreviewCommand(const TConvertOptions& options, TConsole& console, IFileServices& files) {
-  // A folder opens on some systems, yet it is no record file.
-  if (files.IdentityOf(options.Source) && !files.FileExists(options.Source)) {
-    console.ErrorLine(StandardErrorReportText(kFileNotFoundText));
-    return kExitFailed;
+  const std::string name = std::string(kProgramName) + ": ";
+  // The report aimed at the source would be written into its records; so would the messages.
+  if (const auto sourceId = files.IdentityOf(options.Source)) {
+    const bool outputAimed = files.StandardStreamFile(TStandardStreamNumber::Output) == *sourceId;
+    const bool errorAimed = files.StandardStreamFile(TStandardStreamNumber::Error) == *sourceId;
+    if (outputAimed || errorAimed) {
+      const std::string shown = "\"" + WithControlPictures(options.Source) + "\"";
+      const std::string text = name + (outputAimed ? "standard output is the source file " + shown +
+                                                         ": the report would be written into its records"
+                                                   : "standard error is the source file " + shown +
+                                                         ": the messages would be written into its records") +
+                               "; send it elsewhere";
+      // Standard error aimed at the file takes no message either: standard output does, unless
+      // it is aimed at the file too.
+      if (!errorAimed) {
+        console.ErrorLine(text);
+      } else if (!outputAimed) {
+        console.LogLine(text);
+        console.Finish();
+      }
+      return kExitRefused;
+    }
+  }
+  // A pipe, a device, a folder or a file of /proc: no record file, refused as the run refuses it.
+  if (const TFileKind kind = files.KindOf(options.Source); kind != TFileKind::Regular && kind != TFileKind::Missing) {
+    console.ErrorLine(kSourceMissingText);
+    console.ErrorLine(name + NotARegularFileText("the source", kind));
+    return kExitRefused;
   }
   std::vector<std::string> lines;
   try {
@@ -561,6 +625,11 @@ int RunPreviewCommand(const TConvertOptions& options, TConsole& console, IFileSe
       console.Finish();
       lines = EditionPreviewReport(options, preview, fits);
     }
+  } catch (const TPreviewRefused& refusal) {
+    console.Finish();
+    console.ErrorLine(refusal.Text());
+    if (!refusal.Detail().empty()) console.ErrorLine(name + refusal.Detail());
+    return kExitRefused;
   } catch (const TRunError& failure) {
     console.Finish();
     console.ErrorLine(ReadFailureText(failure));

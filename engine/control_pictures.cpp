@@ -9,10 +9,20 @@ namespace tolmar {
 
 namespace {
 
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+
 bool IsControl(char c) {
   const auto code = static_cast<unsigned char>(c);
   return code < 0x20 || code == 0x7F;
 }
+
+// The UTF-8 lead byte of U+0080 to U+00BF; the C1 controls follow it with 0x80 to 0x9F.
+bool IsC1At(std::string_view text, std::size_t i) {
+  return static_cast<unsigned char>(text[i]) == 0xC2 && i + 1 < text.size() &&
+         static_cast<unsigned char>(text[i + 1]) <= 0x9F && static_cast<unsigned char>(text[i + 1]) >= 0x80;
+}
+
+bool NeedsShowing(std::string_view text, std::size_t i) { return IsControl(text[i]) || IsC1At(text, i); }
 
 // U+2400 + code; U+2421 for DEL.
 void AppendPicture(std::string& text, char c) {
@@ -20,18 +30,70 @@ void AppendPicture(std::string& text, char c) {
   AppendUtf8(text, code == 0x7F ? char32_t{0x2421} : char32_t{0x2400} + code);
 }
 
+// The code point at text[i] and its length in bytes; nullopt where the bytes are not UTF-8
+// (a stray continuation byte, a sequence cut short, an overlong form, a surrogate, past U+10FFFF).
+std::optional<std::pair<char32_t, std::size_t>> DecodeAt(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  if (lead < 0x80) return std::pair{char32_t{lead}, std::size_t{1}};
+  std::size_t length = 0;
+  char32_t cp = 0;
+  char32_t least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, cp = lead & 0x1F, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, cp = lead & 0x0F, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, cp = lead & 0x07, least = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (i + length > text.size()) return std::nullopt;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return std::nullopt;
+    cp = (cp << 6) | (byte(i + k) & 0x3F);
+  }
+  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+  return std::pair{cp, length};
+}
+
+// Unicode's general category Cf (format characters), as of Unicode 15.
+bool IsFormatCharacter(char32_t cp) {
+  struct TRange {
+    char32_t First, Last;
+  };
+  static constexpr TRange kFormat[] = {
+      {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+      {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x202A, 0x202E},
+      {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+      {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+      {0xE0020, 0xE007F},
+  };
+  return std::any_of(std::begin(kFormat), std::end(kFormat),
+                     [cp](const TRange& range) { return cp >= range.First && cp <= range.Last; });
+}
+
+std::optional<TUnshowable::TKind> UnshowableKind(char32_t cp) {
+  if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return TUnshowable::TKind::Control;
+  if (cp == 0x2028 || cp == 0x2029) return TUnshowable::TKind::Separator;
+  if (IsFormatCharacter(cp)) return TUnshowable::TKind::Format;
+  return std::nullopt;
+}
+
 }  // namespace
 
 void ReplaceControlsWithPictures(std::string& text, std::size_t from) {
-  const auto first = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(std::min(from, text.size())), text.end(),
-                                  IsControl);
-  if (first == text.end()) return;  // the usual case: nothing to copy
-  const std::size_t start = static_cast<std::size_t>(first - text.begin());
+  std::size_t start = std::min(from, text.size());
+  while (start < text.size() && !NeedsShowing(text, start)) ++start;
+  if (start == text.size()) return;  // the usual case: nothing to copy
   std::string shown(text, 0, start);
   shown.reserve(text.size() + 8);
   for (std::size_t i = start; i < text.size(); ++i) {
     if (IsControl(text[i])) {
       AppendPicture(shown, text[i]);
+    } else if (IsC1At(text, i)) {
+      AppendUtf8(shown, kReplacementCharacter);
+      ++i;
     } else {
       shown += text[i];
     }
@@ -42,6 +104,48 @@ void ReplaceControlsWithPictures(std::string& text, std::size_t from) {
 std::string WithControlPictures(std::string_view text) {
   std::string shown(text);
   ReplaceControlsWithPictures(shown);
+  return shown;
+}
+
+std::optional<TUnshowable> FirstUnshowable(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto decoded = DecodeAt(text, i);
+    if (!decoded) return TUnshowable{TUnshowable::TKind::NotUtf8, i, static_cast<unsigned char>(text[i])};
+    if (const auto kind = UnshowableKind(decoded->first)) return TUnshowable{*kind, i, decoded->first};
+    i += decoded->second;
+  }
+  return std::nullopt;
+}
+
+std::string CodePointName(char32_t codePoint) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string digits;
+  for (char32_t rest = codePoint; rest != 0 || digits.size() < 4; rest >>= 4) digits.insert(digits.begin(), kDigits[rest & 0xF]);
+  return "U+" + digits;
+}
+
+std::string ShownVisibly(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto decoded = DecodeAt(text, i);
+    if (!decoded) {
+      constexpr char kDigits[] = "0123456789ABCDEF";
+      const auto b = static_cast<unsigned char>(text[i]);
+      shown += std::string("\\x") + kDigits[b >> 4] + kDigits[b & 0xF];
+      ++i;
+      continue;
+    }
+    const char32_t cp = decoded->first;
+    if (cp < 0x20 || cp == 0x7F) {
+      AppendPicture(shown, static_cast<char>(cp));
+    } else if (UnshowableKind(cp)) {
+      shown += CodePointName(cp);
+    } else {
+      shown.append(text.substr(i, decoded->second));
+    }
+    i += decoded->second;
+  }
   return shown;
 }
 

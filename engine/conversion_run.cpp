@@ -5,6 +5,7 @@
 #include <charconv>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -91,6 +92,71 @@ void ApplyConvertedSteps(TConstRecordBytes source, TRecordBytes destination, con
   }
 }
 
+// The run refuses what it opened: nothing has been written yet.
+class TRefusedOpening final : public TRunError {
+ public:
+  TRefusedOpening(TOpeningRefusal refusal, std::string_view text, std::string detail)
+      : TRunError(std::string(text)), refusal_(refusal), detail_(std::move(detail)) {}
+  TOpeningRefusal Refusal() const { return refusal_; }
+  const std::string& Detail() const { return detail_; }
+
+ private:
+  TOpeningRefusal refusal_;
+  std::string detail_;
+};
+
+// Which standard stream writes to the file, if one does.
+std::optional<std::string_view> StreamWritingTo(IFileServices& files, const TFileIdentity& file) {
+  if (files.StandardStreamFile(TStandardStreamNumber::Output) == file) return "standard output";
+  if (files.StandardStreamFile(TStandardStreamNumber::Error) == file) return "standard error";
+  return std::nullopt;
+}
+
+// Opens the source, then the destination, and checks each handle, never the name: a name can be
+// given to another file (a pipe, a device, the source, the log's file) after the checks looked.
+// The destination is emptied only once all of that holds and its lock is taken.
+void OpenFilePair(const std::string& sourcePath, const std::string& destinationPath, IFileServices& files,
+                  TDestinationOpening opening, std::unique_ptr<IFile>& source, std::unique_ptr<IFile>& destination,
+                  TRunSummary& summary) {
+  source = files.OpenExisting(sourcePath);
+  if (const TFileKind kind = source->Kind(); kind != TFileKind::Regular) {
+    throw TRefusedOpening(TOpeningRefusal::SourceNotAFile, kSourceMissingText, NotARegularFileText("the source", kind));
+  }
+  const TFileIdentity sourceId = source->Identity();
+  if (const auto stream = StreamWritingTo(files, sourceId)) {
+    throw TRefusedOpening(TOpeningRefusal::SourceIsStandardStream, kSourceMissingText,
+                          std::string(*stream) + " is the source file: its lines would be written into its records");
+  }
+  if (!source->LockForReading()) {
+    throw TRefusedOpening(TOpeningRefusal::SourceLocked, kSourceLockedText, {});
+  }
+  try {
+    destination = opening == TDestinationOpening::CreateNew ? files.CreateNew(destinationPath)
+                                                             : files.OpenOrCreate(destinationPath);
+  } catch (const TIoError& failure) {
+    summary.DestinationAppeared = failure.Kind() == TIoErrorKind::FileExists;
+    throw;
+  }
+  // Opened without emptying it first: if both paths lead to one file, the source survives;
+  // and a file that another run is writing or reading is left to it, untouched.
+  if (const TFileKind kind = destination->Kind(); kind != TFileKind::Regular) {
+    throw TRefusedOpening(TOpeningRefusal::DestinationNotAFile, kNoDestinationText,
+                          NotARegularFileText("the destination", kind));
+  }
+  const TFileIdentity destinationId = destination->Identity();
+  if (destinationId == sourceId) throw TRefusedOpening(TOpeningRefusal::DestinationIsSource, kSameFileText, {});
+  if (const auto stream = StreamWritingTo(files, destinationId)) {
+    throw TRefusedOpening(TOpeningRefusal::DestinationIsStandardStream, kNoDestinationText,
+                          std::string(*stream) + " is the destination file: its lines would be written into its records");
+  }
+  if (!destination->LockForWriting()) {
+    // Readers share their lock: if it can be had, no run writes the file, but one reads it.
+    const bool read = destination->LockForReading();
+    throw TRefusedOpening(TOpeningRefusal::DestinationLocked, read ? kDestinationReadText : kDestinationLockedText, {});
+  }
+  destination->Truncate(0);
+}
+
 }  // namespace
 
 std::string LogLine(std::string_view prefix, TConstRecordBytes record, const TRecordProfile& profile,
@@ -114,19 +180,7 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
   std::vector<std::uint8_t> destinationRecord(profile.RecordSize);
   std::string line;  // the log line being built; its room is reused, and bounded by the longest line
   try {
-    source = files.OpenExisting(sourcePath);
-    try {
-      destination = opening == TDestinationOpening::CreateNew ? files.CreateNew(destinationPath)
-                                                               : files.OpenOrCreate(destinationPath);
-    } catch (const TIoError& failure) {
-      summary.DestinationAppeared = failure.Kind() == TIoErrorKind::FileExists;
-      throw;
-    }
-    // Opened without emptying it first: if both paths lead to one file, the source survives;
-    // and a file that another run is writing is left to it, untouched.
-    if (destination->Identity() == source->Identity()) throw TRunError(std::string(kSameFileText));
-    if (!destination->LockForWriting()) throw TRunError(std::string(kDestinationLockedText));
-    destination->Truncate(0);
+    OpenFilePair(sourcePath, destinationPath, files, opening, source, destination, summary);
     writing = true;
 
     while (!SourceExhausted(*source, summary.RecordsRead, profile.RecordSize, summary.TrailingBytes)) {
@@ -160,6 +214,10 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
     if (summary.Interrupted) return summary;
   } catch (const TRunError& failure) {
     summary.FailureText = failure.Text();
+    if (const auto* refused = dynamic_cast<const TRefusedOpening*>(&failure)) {
+      summary.Refusal = refused->Refusal();
+      summary.RefusalDetail = refused->Detail();
+    }
     // A write that stored part of a record leaves no half record behind.
     if (destination && writing) {
       try {

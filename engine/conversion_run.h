@@ -32,6 +32,20 @@ class IRunHost : public INotices {
 // anew, and a file that appeared since is not replaced: the run ends with DestinationAppeared).
 enum class TDestinationOpening { Replace, CreateNew };
 
+// Why a run refused the files it had opened before writing or changing anything: what it opened
+// is not what the checks found under the names (a name was given to another file in between), or
+// another run holds one of the files.
+enum class TOpeningRefusal {
+  None,
+  SourceNotAFile,               // a pipe, a device, a folder, a file of /proc
+  SourceIsStandardStream,       // the file standard output or standard error writes to
+  SourceLocked,                 // another run is writing it
+  DestinationNotAFile,
+  DestinationIsSource,          // one file under two names
+  DestinationIsStandardStream,
+  DestinationLocked,            // another run is writing it or reading it as its source
+};
+
 struct TRunSummary {
   bool Completed = false;     // ended normally
   std::string FailureText;    // the failure that ended it, before the full-stop rule
@@ -43,6 +57,10 @@ struct TRunSummary {
   std::uint64_t TrailingBytes = 0;  // the part of a record after the last whole one, never read
   bool Interrupted = false;          // stopped on the host's request, between two records
   bool DestinationAppeared = false;  // CreateNew found a file: nothing was written, nothing replaced
+  // Set when the run refused what it opened: nothing was written, FailureText is the refusal's
+  // text (the checks' box text, or the lock's) and RefusalDetail says what was found, in English.
+  TOpeningRefusal Refusal = TOpeningRefusal::None;
+  std::string RefusalDetail;
 };
 
 // The log line of a record: prefix, date text, one blank, the identifier where the layout
@@ -55,8 +73,11 @@ std::string LogLine(std::string_view prefix, TConstRecordBytes record, const TRe
 // Performs a run with the paths exactly as given. Returns when it has ended, normally, by its
 // first failure or on the host's request to stop. Then both files are closed and the destination
 // holds exactly the whole records written. The source is opened for reading and writing but never
-// written. The destination is locked against other runs while it is written; one that another
-// run holds is refused before anything in it changes. Notices reach the host with their control
+// written. What was opened is checked before anything is written, whatever the names led to
+// when the checks looked: the source and the destination must be regular files, two different
+// ones, and neither the file a standard stream writes to (TOpeningRefusal). The source is locked
+// shared and the destination exclusively against other runs while the run lasts; a file that
+// another run holds otherwise is refused before anything in it changes. Notices reach the host with their control
 // characters shown as pictures, as the log lines do.
 TRunSummary RunConversion(const std::string& sourcePath, const std::string& destinationPath,
                           const TRecordProfile& profile, const TRemapRule& rule1, const TRemapRule& rule2,

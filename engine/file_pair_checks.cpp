@@ -13,20 +13,15 @@ void Warn(IMessageBoxes& boxes, std::string_view text, std::string detail = {}) 
 bool IsThereButNoFile(TFileKind kind) { return kind != TFileKind::Missing && kind != TFileKind::Regular; }
 
 // The checks name the trimmed text, the run opens the text as it stands: whatever is under the
-// latter and is not a file counts first, then what is under the trimmed text.
+// latter and is not a file counts first, then what is under the trimmed text. Blanks alone are
+// the empty name, which names nothing, whatever a file named with blanks may hold.
 TFileKind KindOfEither(IFileServices& files, const std::string& trimmed, std::string_view asOpened) {
+  if (trimmed.empty()) return TFileKind::Missing;
   if (asOpened != trimmed) {
     const TFileKind kind = files.KindOf(std::string(asOpened));
     if (IsThereButNoFile(kind)) return kind;
   }
   return files.KindOf(trimmed);
-}
-
-std::string NotARegularFile(std::string_view which, TFileKind kind) {
-  if (kind == TFileKind::NameTooLong) {
-    return std::string(which) + "'s name is longer than the system looks up; no file can be opened under it";
-  }
-  return std::string(which) + " is " + std::string(FileKindText(kind)) + ", not a regular file";
 }
 
 
@@ -44,6 +39,30 @@ std::string_view TrimControlsAndBlanks(std::string_view text) {
   return text;
 }
 
+std::string NotARegularFileText(std::string_view which, TFileKind kind) {
+  if (kind == TFileKind::NameTooLong) {
+    return std::string(which) + "'s name is longer than the system looks up; no file can be opened under it";
+  }
+  if (kind == TFileKind::BrokenLink) return std::string(which) + " is " + std::string(FileKindText(kind));
+  return std::string(which) + " is " + std::string(FileKindText(kind)) + ", not a regular file";
+}
+
+std::optional<TMessageBox> OpeningRefusalBox(const TRunSummary& summary) {
+  std::string_view text;
+  switch (summary.Refusal) {
+    case TOpeningRefusal::SourceNotAFile:
+    case TOpeningRefusal::SourceIsStandardStream: text = kSourceMissingText; break;
+    case TOpeningRefusal::DestinationNotAFile:
+    case TOpeningRefusal::DestinationIsStandardStream: text = kNoDestinationText; break;
+    case TOpeningRefusal::DestinationIsSource: text = kSameFileText; break;
+    case TOpeningRefusal::None:
+    case TOpeningRefusal::SourceLocked:
+    case TOpeningRefusal::DestinationLocked: return std::nullopt;
+  }
+  return TMessageBox{std::string(text), std::string(kErrorCaption), TBoxIcon::Warning, TBoxButtons::Ok,
+                     TBoxAnswer::Ok, summary.RefusalDetail};
+}
+
 std::string_view FileKindText(TFileKind kind) {
   switch (kind) {
     case TFileKind::Missing: return "missing";
@@ -53,6 +72,7 @@ std::string_view FileKindText(TFileKind kind) {
     case TFileKind::Socket: return "a socket";
     case TFileKind::CharacterDevice: return "a character device (a terminal or a device such as /dev/zero)";
     case TFileKind::BlockDevice: return "a block device (a disk)";
+    case TFileKind::BrokenLink: return "a symbolic link that leads to no file";
     case TFileKind::NameTooLong: return "a name too long to look up";
     case TFileKind::Other: break;
   }
@@ -72,14 +92,19 @@ TFilePairCheck ValidateFilePair(std::string_view sourceText, std::string_view de
     Warn(boxes, kSamePathText);
     return {};
   }
-  // A folder is no file: the box says all there is to say about it, as about a missing file.
   if (const TFileKind kind = KindOfEither(files, source, sourceText); kind != TFileKind::Regular) {
-    const bool saysMore = kind != TFileKind::Missing && kind != TFileKind::Folder;
-    Warn(boxes, kSourceMissingText, saysMore ? NotARegularFile("the source", kind) : std::string());
+    std::string detail;
+    if (source.empty()) detail = "an empty path names no file";
+    if (kind != TFileKind::Missing) detail = NotARegularFileText("the source", kind);
+    Warn(boxes, kSourceMissingText, std::move(detail));
     return {};
   }
   if (!unchosenPathText.empty() && destination == TrimControlsAndBlanks(unchosenPathText)) {
     Warn(boxes, kNoDestinationText);
+    return {};
+  }
+  if (destination.empty()) {
+    Warn(boxes, kNoDestinationText, "an empty path names no file");
     return {};
   }
   if (IsSameFile(files, source, destination)) {
@@ -89,7 +114,7 @@ TFilePairCheck ValidateFilePair(std::string_view sourceText, std::string_view de
   // A folder or a device is no destination file: a run would fail on it, hang on it, or pour
   // the records into it, so it is refused like a destination that was never chosen.
   if (const TFileKind kind = KindOfEither(files, destination, destinationText); IsThereButNoFile(kind)) {
-    Warn(boxes, kNoDestinationText, NotARegularFile("the destination", kind));
+    Warn(boxes, kNoDestinationText, NotARegularFileText("the destination", kind));
     return {};
   }
   const bool existsAsOpened = files.FileExists(std::string(destinationText));
@@ -99,10 +124,16 @@ TFilePairCheck ValidateFilePair(std::string_view sourceText, std::string_view de
 
 std::optional<TRunSummary> RunAfterChecks(const TFilePairCheck& check, IMessageBoxes& boxes,
                                           const std::function<TRunSummary(TDestinationOpening)>& run) {
+  const auto shownAsTheChecksShowIt = [&boxes](TRunSummary summary) -> std::optional<TRunSummary> {
+    const std::optional<TMessageBox> box = OpeningRefusalBox(summary);
+    if (!box) return summary;
+    boxes.Show(*box);
+    return std::nullopt;
+  };
   TRunSummary summary = run(check.DestinationExists ? TDestinationOpening::Replace : TDestinationOpening::CreateNew);
-  if (!summary.DestinationAppeared) return summary;
+  if (!summary.DestinationAppeared) return shownAsTheChecksShowIt(std::move(summary));
   if (!AskToReplaceDestination(boxes)) return std::nullopt;
-  return run(TDestinationOpening::Replace);
+  return shownAsTheChecksShowIt(run(TDestinationOpening::Replace));
 }
 
 }  // namespace tolmar

@@ -47,7 +47,8 @@ inline constexpr std::string_view kSameFileText = "Plik źródłowy i docelowy t
 // The destination label still shows its placeholder: no file of that name is ever created.
 inline constexpr std::string_view kNoDestinationText = "Nie wskazano pliku docelowego!";
 
-// Removes leading and trailing characters with codes 0 to 32.
+// Removes leading and trailing characters with codes 0 to 32. A text of such characters only
+// becomes the empty text, which names no file.
 std::string_view TrimControlsAndBlanks(std::string_view text);
 
 // What the checks decided. Converts to whether the run may start.
@@ -78,11 +79,21 @@ bool AskToReplaceDestination(IMessageBoxes& boxes);
 // Starts the run that check allowed: run(opening) is RunConversion with the front end's settings.
 // A destination the checks did not find is created exclusively; if another program created it
 // meanwhile, the question is asked as if the checks had found it, and only Yes replaces it.
-// nullopt when that answer was No: nothing was written.
+// When the run refuses what it opened (a name led elsewhere by then), that check's box is shown
+// as the checks show it. nullopt when the answer was No or the box was shown: nothing was written.
 std::optional<TRunSummary> RunAfterChecks(const TFilePairCheck& check, IMessageBoxes& boxes,
                                           const std::function<TRunSummary(TDestinationOpening)>& run);
 
 // What a name leads to, as a phrase for the user: "a named pipe (FIFO)".
 std::string_view FileKindText(TFileKind kind);
+
+// The sentence that says why what which ("the source") leads to is refused:
+// "the source is a named pipe (FIFO), not a regular file".
+std::string NotARegularFileText(std::string_view which, TFileKind kind);
+
+// The box of a refusal of the files a run opened (TRunSummary::Refusal): the check's box whose
+// condition the opened file failed, with the run's detail; nullopt for None and for the locks,
+// which are the run's failures.
+std::optional<TMessageBox> OpeningRefusalBox(const TRunSummary& summary);
 
 }  // namespace tolmar

@@ -21,6 +21,12 @@ inline constexpr std::string_view kFileExistsText = "File already exists";
 // Another run of these programs is writing the destination (it holds the destination's lock).
 inline constexpr std::string_view kDestinationLockedText =
     "Destination file is being written by another conversion; try again when it has ended";
+// Another run of these programs is reading the destination as its source (it holds a shared lock).
+inline constexpr std::string_view kDestinationReadText =
+    "Destination file is being read by another conversion as its source; try again when it has ended";
+// Another run of these programs is writing the source (it holds the lock that writers take).
+inline constexpr std::string_view kSourceLockedText =
+    "Source file is being written by another conversion; try again when it has ended";
 
 // A failure that ends a run. Text() is what the user is shown (before the full-stop rule).
 class TRunError : public std::runtime_error {

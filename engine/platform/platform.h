@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tolmar {
@@ -29,9 +30,13 @@ enum class TFileKind {
   Socket,
   CharacterDevice,  // a terminal, /dev/zero, NUL, CON, ...
   BlockDevice,
+  BrokenLink,       // a symbolic link that leads to no file (to nothing, or round in a loop)
   NameTooLong,      // the system refuses to look the name up at all
   Other,
 };
+
+// The standard streams, numbered as the C library numbers them.
+enum class TStandardStreamNumber { Input = 0, Output = 1, Error = 2 };
 
 // An open file. Every failure is thrown as TIoError carrying the OS's own error number.
 class IFile {
@@ -53,6 +58,15 @@ class IFile {
   // programs still read and write the records. Answers false when another run holds it; the
   // lock is released by Close. Where the file system has no locks, the run goes on unlocked.
   virtual bool LockForWriting() { return true; }
+  // Takes the lock that every run holds on the source it reads, shared with other readers, so
+  // that no run writes a file that another run is reading (POSIX: flock LOCK_SH; Win32: a shared
+  // lock on the writers' far byte). Answers false when a run is writing the file; released by
+  // Close; where the file system has no locks, the run goes on unlocked.
+  virtual bool LockForReading() { return true; }
+  // What the open handle is, asked of the handle and not of a name (POSIX: fstat and, for the
+  // files of /proc and /sys, fstatfs; Win32: GetFileType and the attributes): a name may have
+  // been given to another file between a check and the opening. Never Missing or NameTooLong.
+  virtual TFileKind Kind() { return TFileKind::Regular; }
   // Cuts the file to size bytes and moves the position there. A device (or a pipe) has no
   // length to cut and is left as it is.
   virtual void Truncate(std::uint64_t size) = 0;
@@ -72,6 +86,8 @@ class IFileServices {
   // The identity of the file under path, or nullopt when there is none or it cannot be read.
   virtual std::optional<TFileIdentity> IdentityOf(const std::string& path) = 0;
   // Opens an existing file with read and write access, shared for reading and writing.
+  // Every opening below blocks on nothing (a pipe without a writer, a device) and takes no terminal
+  // as the controlling one; a handle's Kind() tells what was opened.
   virtual std::unique_ptr<IFile> OpenExisting(const std::string& path) = 0;
   // Opens the file under path with read and write access, shared for reading and writing,
   // creating it when it does not exist. Its contents are left as they are: the caller decides
@@ -90,14 +106,15 @@ class IFileServices {
   // The caller never writes or truncates the handle. The default opens it as OpenExisting
   // does, with write access, for a platform that has no read-only open of its own.
   virtual std::unique_ptr<IFile> OpenForReading(const std::string& path) { return OpenExisting(path); }
+  // The regular file a standard stream of this process writes to, or nullopt when it is none (a
+  // console, a pipe, a device): the run writes no record into it and reads none from it, as the
+  // log or the messages would go into that file. The default knows no streams.
+  virtual std::optional<TFileIdentity> StandardStreamFile(TStandardStreamNumber /*stream*/) { return std::nullopt; }
 };
 
 // The real file services of this operating system. Past a file size limit their writes store
 // less or fail; the process is never ended by it (POSIX: SIGXFSZ is ignored from the first call).
 IFileServices& SystemFileServices();
-
-// The standard streams, numbered as the C library numbers them.
-enum class TStandardStreamNumber { Input = 0, Output = 1, Error = 2 };
 
 // Makes sure that standard input, output and error are open, opening the null device in place of
 // any that is closed. Called first thing in every program: a file opened while one of them is
@@ -120,17 +137,27 @@ void PrepareConsoleForUtf8();
 // page, which cannot name every file).
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
-// From the first call on, an interrupt, a termination request or a hang-up (POSIX: SIGINT,
-// SIGTERM, SIGHUP; Win32: Ctrl+C, Ctrl+Break, closing the console) no longer ends the program
-// but is noted, for the program to stop at a point of its choosing; one the program was started
-// ignoring (nohup, a background job) stays ignored. A write to a pipe nobody reads fails with an
-// error instead of ending the program (POSIX: SIGPIPE is ignored).
+// From the first call on, a request to end (POSIX: every signal that can be caught and whose
+// default ends the process: SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+// SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, SIGXCPU and the real-time signals; Win32: Ctrl+C,
+// Ctrl+Break, closing the console) no longer ends the program but is noted, for the program to
+// stop at a point of its choosing; one the program was started ignoring (nohup, a background job)
+// stays ignored. The request interrupts a write that waits (POSIX: no SA_RESTART), so a log that
+// nobody reads cannot hold the program: WriteStandardStream gives up once a request came. A write
+// to a pipe nobody reads fails with an error instead of ending the program (POSIX: SIGPIPE is
+// ignored). SIGKILL and SIGSTOP cannot be caught, and the faults (SIGSEGV, SIGBUS, SIGILL, SIGFPE,
+// SIGABRT, SIGTRAP, SIGSYS) end the program as they would.
 void WatchStopRequests();
 // The number of the first stop request that came (the signal's number: SIGINT 2, SIGTERM 15,
 // SIGHUP 1; Win32 gives 2 for Ctrl+C, 21 for Ctrl+Break and 1 for closing), 0 while none came.
 int StopRequestNumber();
 // The request's usual name ("SIGINT"), for the user.
 std::string StopRequestName(int number);
+
+// Writes all of bytes to standard output or standard error, going on after a write that a
+// signal cut short, unless a stop request has come (StopRequestNumber): then it gives up at once.
+// Returns the number of bytes written; error is the system's text of the failure when fewer were.
+std::size_t WriteStandardStream(TStandardStreamNumber stream, std::string_view bytes, std::string& error);
 
 // The user's regional settings as the system states them, before the engine reads them
 // (engine/user_locale.h). Read once: POSIX, the process locale after setlocale(LC_ALL, "");

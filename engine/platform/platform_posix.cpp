@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,12 +13,14 @@
 #include <sys/vfs.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "../run_error.h"
 
@@ -47,6 +50,30 @@ bool IsMadeUpByTheSystem(const std::string& path) {
   (void)path;
   return false;
 #endif
+}
+
+// The same, asked of an open descriptor.
+bool IsMadeUpByTheSystem(int fd) {
+#if defined(__linux__)
+  constexpr long kProcMagic = 0x9fa0;
+  constexpr long kSysfsMagic = 0x62656572;
+  struct statfs fs{};
+  if (::fstatfs(fd, &fs) != 0) return false;
+  return static_cast<long>(fs.f_type) == kProcMagic || static_cast<long>(fs.f_type) == kSysfsMagic;
+#else
+  (void)fd;
+  return false;
+#endif
+}
+
+TFileKind KindOfStat(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return TFileKind::Regular;
+  if (S_ISDIR(st.st_mode)) return TFileKind::Folder;
+  if (S_ISFIFO(st.st_mode)) return TFileKind::Pipe;
+  if (S_ISSOCK(st.st_mode)) return TFileKind::Socket;
+  if (S_ISCHR(st.st_mode)) return TFileKind::CharacterDevice;
+  if (S_ISBLK(st.st_mode)) return TFileKind::BlockDevice;
+  return TFileKind::Other;
 }
 
 bool IsFolder(const std::string& path) {
@@ -101,9 +128,12 @@ TIoError ErrorFromErrno(int err, const std::string& path) {
     case EMFILE:
     case ENFILE:
       return TIoError(TIoErrorKind::TooManyOpenFiles, err);
+    case EISDIR:
+      // "name/" names a folder: open(O_CREAT) says EISDIR of it whether or not one is there.
+      if (!path.empty() && path.back() == '/') return TIoError(TIoErrorKind::InvalidFilename, err);
+      return TIoError(TIoErrorKind::AccessDenied, err);
     case EACCES:
     case EPERM:
-    case EISDIR:
     case EROFS:
     case ETXTBSY:
       return TIoError(TIoErrorKind::AccessDenied, err);
@@ -163,6 +193,18 @@ class TPosixFile final : public IFile {
     return errno != EWOULDBLOCK;  // ENOLCK, EOPNOTSUPP, ...: a file system without locks
   }
 
+  bool LockForReading() override {
+    if (RetryOnEintr([&] { return ::flock(fd_, LOCK_SH | LOCK_NB); }) == 0) return true;
+    return errno != EWOULDBLOCK;
+  }
+
+  TFileKind Kind() override {
+    struct stat st{};
+    if (::fstat(fd_, &st) != 0) throw ErrorFromErrno(errno, path_);
+    const TFileKind kind = KindOfStat(st);
+    return kind == TFileKind::Regular && IsMadeUpByTheSystem(fd_) ? TFileKind::Other : kind;
+  }
+
   void Truncate(std::uint64_t size) override {
     struct stat st{};
     if (::fstat(fd_, &st) != 0) throw ErrorFromErrno(errno, path_);
@@ -213,14 +255,17 @@ class TPosixFileServices final : public IFileServices {
 
   TFileKind KindOf(const std::string& path) override {
     struct stat st{};
-    if (::stat(path.c_str(), &st) != 0) return errno == ENAMETOOLONG ? TFileKind::NameTooLong : TFileKind::Missing;
-    if (S_ISREG(st.st_mode)) return IsMadeUpByTheSystem(path) ? TFileKind::Other : TFileKind::Regular;
-    if (S_ISDIR(st.st_mode)) return TFileKind::Folder;
-    if (S_ISFIFO(st.st_mode)) return TFileKind::Pipe;
-    if (S_ISSOCK(st.st_mode)) return TFileKind::Socket;
-    if (S_ISCHR(st.st_mode)) return TFileKind::CharacterDevice;
-    if (S_ISBLK(st.st_mode)) return TFileKind::BlockDevice;
-    return TFileKind::Other;
+    if (::stat(path.c_str(), &st) != 0) {
+      if (errno == ENAMETOOLONG) return TFileKind::NameTooLong;
+      // The name is there, but as a link that leads to no file.
+      struct stat link{};
+      if ((errno == ENOENT || errno == ELOOP) && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        return TFileKind::BrokenLink;
+      }
+      return TFileKind::Missing;
+    }
+    const TFileKind kind = KindOfStat(st);
+    return kind == TFileKind::Regular && IsMadeUpByTheSystem(path) ? TFileKind::Other : kind;
   }
 
   std::optional<TFileIdentity> IdentityOf(const std::string& path) override {
@@ -239,13 +284,24 @@ class TPosixFileServices final : public IFileServices {
 
   void CheckCreatable(const std::string& path) override { CheckCreatable(path, 0); }
 
+  std::optional<TFileIdentity> StandardStreamFile(TStandardStreamNumber stream) override {
+    return StandardStreamIdentity(stream);
+  }
+
  private:
-  // O_NONBLOCK keeps a pipe that took a file's place after the checks from holding the run up
-  // until a writer comes; it is taken off again at once, as a file is read and written blocking.
+  // O_NONBLOCK keeps a pipe or a device that took a file's place after the checks from holding
+  // the run up at the opening (a FIFO until a writer comes, a tape or a modem line until it is
+  // ready), and O_NOCTTY a terminal from becoming the program's own. Only a regular file gets
+  // its blocking reads and writes back: anything else stays as it is, to be refused by the
+  // caller, which asks the handle's Kind() before it reads or writes a byte.
   static std::unique_ptr<IFile> Open(const std::string& path, int flags) {
-    const int fd = RetryOnEintr([&] { return ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666); });
+    const int fd =
+        RetryOnEintr([&] { return ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666); });
     if (fd < 0) throw ErrorFromErrno(errno, path);
     auto file = std::make_unique<TPosixFile>(fd, path);
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) throw ErrorFromErrno(errno, path);
+    if (!S_ISREG(st.st_mode)) return file;
     const int status = ::fcntl(fd, F_GETFL);
     if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) throw ErrorFromErrno(errno, path);
     return file;
@@ -279,15 +335,36 @@ extern "C" void NoteStopRequest(int signal) {
   if (stopRequest == 0) stopRequest = signal;
 }
 
-// SA_RESTART: a write of the log that the signal interrupts goes on, so no line is lost to it.
+// Without SA_RESTART: a write of the log that waits for a reader returns with EINTR, and the
+// program sees the request instead of waiting on. A write cut short that way by a signal that
+// asked nothing would be retried by WriteStandardStream; no other call of the program waits.
 void NoteInsteadOfEnding(int signal) {
   struct sigaction current{};
   if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
   struct sigaction noting{};
   noting.sa_handler = NoteStopRequest;
   sigemptyset(&noting.sa_mask);
-  noting.sa_flags = SA_RESTART;
+  noting.sa_flags = 0;
   ::sigaction(signal, &noting, nullptr);
+}
+
+// Every signal that can be caught and whose default action ends the process, apart from the
+// faults, which a handler could not return from, and SIGPIPE and SIGXFSZ, which are ignored.
+std::vector<int> EndingSignals() {
+  std::vector<int> signals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
+#if defined(SIGIO)
+  signals.push_back(SIGIO);
+#endif
+#if defined(SIGPWR)
+  signals.push_back(SIGPWR);
+#endif
+#if defined(SIGSTKFLT)
+  signals.push_back(SIGSTKFLT);
+#endif
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
+#endif
+  return signals;
 }
 
 bool IsCLocale(const char* name) {
@@ -349,10 +426,40 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
 }
 
 void WatchStopRequests() {
-  NoteInsteadOfEnding(SIGINT);
-  NoteInsteadOfEnding(SIGTERM);
-  NoteInsteadOfEnding(SIGHUP);
+  for (int signal : EndingSignals()) NoteInsteadOfEnding(signal);
   ::signal(SIGPIPE, SIG_IGN);
+}
+
+// Whether a write of up to PIPE_BUF bytes would go through without waiting.
+bool TakesBytesNow(int fd) {
+  pollfd ready{fd, POLLOUT, 0};
+  return RetryOnEintr([&] { return ::poll(&ready, 1, 0); }) == 1 && (ready.revents & POLLOUT) != 0;
+}
+
+std::size_t WriteStandardStream(TStandardStreamNumber stream, std::string_view bytes, std::string& error) {
+  const int fd = static_cast<int>(stream);
+  std::size_t total = 0;
+  while (total < bytes.size()) {
+    // Once a stop was requested, nothing waits for a reader any more: a piece that fits is written
+    // only where it goes through at once.
+    std::size_t piece = bytes.size() - total;
+    if (stopRequest != 0) {
+      if (!TakesBytesNow(fd)) {
+        error = "nobody took the log when the run was stopped";
+        break;
+      }
+      piece = std::min<std::size_t>(piece, PIPE_BUF);
+    }
+    const ssize_t n = ::write(fd, bytes.data() + total, piece);
+    if (n > 0) {
+      total += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR && stopRequest == 0) continue;
+    error = n < 0 ? std::strerror(errno) : "nothing was written";
+    break;
+  }
+  return total;
 }
 
 int StopRequestNumber() { return stopRequest; }
@@ -362,8 +469,28 @@ std::string StopRequestName(int number) {
     case SIGINT: return "SIGINT";
     case SIGTERM: return "SIGTERM";
     case SIGHUP: return "SIGHUP";
-    default: return "signal " + std::to_string(number);
+    case SIGQUIT: return "SIGQUIT";
+    case SIGUSR1: return "SIGUSR1";
+    case SIGUSR2: return "SIGUSR2";
+    case SIGALRM: return "SIGALRM";
+    case SIGVTALRM: return "SIGVTALRM";
+    case SIGPROF: return "SIGPROF";
+    case SIGXCPU: return "SIGXCPU";
+#if defined(SIGIO)
+    case SIGIO: return "SIGIO";
+#endif
+#if defined(SIGPWR)
+    case SIGPWR: return "SIGPWR";
+#endif
+#if defined(SIGSTKFLT)
+    case SIGSTKFLT: return "SIGSTKFLT";
+#endif
+    default: break;
   }
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  if (number >= SIGRTMIN && number <= SIGRTMAX) return "SIGRTMIN+" + std::to_string(number - SIGRTMIN);
+#endif
+  return "signal " + std::to_string(number);
 }
 
 TLocaleSettings UserLocaleSettings() {

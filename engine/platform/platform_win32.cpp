@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <mutex>
 
@@ -94,6 +96,20 @@ TFileIdentity IdentityOfHandle(HANDLE handle) {
                        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
+// What an open handle is: a disk file or folder, a character device (NUL, CON, COM1) or a pipe.
+TFileKind KindOfHandle(HANDLE handle) {
+  switch (::GetFileType(handle)) {
+    case FILE_TYPE_DISK: {
+      BY_HANDLE_FILE_INFORMATION info{};
+      if (!::GetFileInformationByHandle(handle, &info)) return TFileKind::Other;
+      return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? TFileKind::Folder : TFileKind::Regular;
+    }
+    case FILE_TYPE_CHAR: return TFileKind::CharacterDevice;
+    case FILE_TYPE_PIPE: return TFileKind::Pipe;
+    default: return TFileKind::Other;
+  }
+}
+
 // ReadFile and WriteFile move at most 4 GiB - 1 bytes per call.
 DWORD ChunkOf(std::size_t count) {
   return static_cast<DWORD>(std::min<std::size_t>(count, std::numeric_limits<DWORD>::max()));
@@ -150,6 +166,18 @@ class TWin32File final : public IFile {
     return err != ERROR_LOCK_VIOLATION && err != ERROR_IO_PENDING;  // otherwise a file system without locks
   }
 
+  // The same byte, locked shared: readers do not stop one another, a writer stops them all.
+  bool LockForReading() override {
+    OVERLAPPED place{};
+    place.Offset = kLockOffsetLow;
+    place.OffsetHigh = kLockOffsetHigh;
+    if (::LockFileEx(handle_, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &place)) return true;
+    const DWORD err = ::GetLastError();
+    return err != ERROR_LOCK_VIOLATION && err != ERROR_IO_PENDING;
+  }
+
+  TFileKind Kind() override { return KindOfHandle(handle_); }
+
   void Truncate(std::uint64_t size) override {
     LARGE_INTEGER position{};
     position.QuadPart = static_cast<LONGLONG>(size);
@@ -191,19 +219,7 @@ class TWin32FileServices final : public IFileServices {
     if (handle == INVALID_HANDLE_VALUE) {
       return ::GetLastError() == ERROR_FILENAME_EXCED_RANGE ? TFileKind::NameTooLong : TFileKind::Missing;
     }
-    TFileKind kind = TFileKind::Other;
-    switch (::GetFileType(handle)) {
-      case FILE_TYPE_DISK: {
-        BY_HANDLE_FILE_INFORMATION info{};
-        if (::GetFileInformationByHandle(handle, &info)) {
-          kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? TFileKind::Folder : TFileKind::Regular;
-        }
-        break;
-      }
-      case FILE_TYPE_CHAR: kind = TFileKind::CharacterDevice; break;
-      case FILE_TYPE_PIPE: kind = TFileKind::Pipe; break;
-      default: break;
-    }
+    const TFileKind kind = KindOfHandle(handle);
     ::CloseHandle(handle);
     return kind;
   }
@@ -254,6 +270,10 @@ class TWin32FileServices final : public IFileServices {
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) throw ErrorFromWin32(ERROR_ACCESS_DENIED);
     Open(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING)->Close();
+  }
+
+  std::optional<TFileIdentity> StandardStreamFile(TStandardStreamNumber stream) override {
+    return StandardStreamIdentity(stream);
   }
 
  private:
@@ -369,6 +389,18 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
 void WatchStopRequests() { ::SetConsoleCtrlHandler(NoteStopRequest, TRUE); }
 
 int StopRequestNumber() { return stopRequest.load(); }
+
+// Through the C library's streams, as everything else the program writes to them: a console's
+// UTF-8 code page applies, and a Ctrl+C does not interrupt a write on Windows.
+std::size_t WriteStandardStream(TStandardStreamNumber stream, std::string_view bytes, std::string& error) {
+  if (bytes.empty()) return 0;
+  std::FILE* const file = stream == TStandardStreamNumber::Error ? stderr : stdout;
+  errno = 0;
+  const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file);
+  if (written == bytes.size() && std::fflush(file) == 0) return written;
+  error = errno != 0 ? std::strerror(errno) : "a write error";
+  return std::min(written, bytes.size() - 1);
+}
 
 std::string StopRequestName(int number) {
   switch (number) {
