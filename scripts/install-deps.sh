@@ -21,6 +21,7 @@ if [ "$mode" = all ]; then
   packages+=(clang-14 libclang-rt-14-dev)  # the sanitizer build and libFuzzer
   packages+=(time)                         # /usr/bin/time: bench/run.sh and its smoke test
   packages+=(desktop-file-utils)           # desktop-file-validate: the packaging tests
+  packages+=(strace)                       # holds tolmar-convert's opening while a test swaps the name
 fi
 packages+=("$@")
 

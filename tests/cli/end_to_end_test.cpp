@@ -195,13 +195,14 @@ TEST_F(EndToEndTest, FailedChecksShowTheWindowsMessageAndOpenNothing) {
   const struct {
     const char* name;
     std::string source, destination;
-    std::string_view message;
+    std::string message;
   } rows[] = {
-      {"the same path", source, source, kSamePathText},
-      {"the same path but for blanks", source, "  " + source + " ", kSamePathText},
-      {"no source", folder.Path("missing.dat"), destination, kSourceMissingText},
-      {"a folder as source", folder.Root().string(), destination, kSourceMissingText},
-      {"the source under a second name", source, folder.Path("second name.dat"), kSameFileText},
+      {"the same path", source, source, std::string(kSamePathText)},
+      {"the same path but for blanks", source, "  " + source + " ", std::string(kSamePathText)},
+      {"no source", folder.Path("missing.dat"), destination, std::string(kSourceMissingText)},
+      {"a folder as source", folder.Root().string(), destination,
+       std::string(kSourceMissingText) + "\ntolmar-convert: the source is a folder, not a regular file"},
+      {"the source under a second name", source, folder.Path("second name.dat"), std::string(kSameFileText)},
   };
   const Bytes before = testing::ReadBytes(source);
   for (const auto& row : rows) {

@@ -220,9 +220,13 @@ TEST_F(PreviewEndToEndTest, AFileThatCannotBeReadEndsWithTheRunsText) {
     std::string path;
     std::string prefix;  // how the program is started
     const char* message;
+    int status = kFailed;
   } rows[] = {
       {"no such file", folder.Path("missing.dat"), "", "File not found.\n"},
-      {"a folder", folder.Root().string(), "", "File not found.\n"},
+      // No record file: refused as the run refuses it.
+      {"a folder", folder.Root().string(), "",
+       "Plik \xC5\xBCr\xC3\xB3" "d\xC5\x82owy nie istenieje. Popraw.\ntolmar-convert: the source is a folder, not a regular file\n",
+       kRefused},
       {"not readable by the user", source, root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "",
        root ? "File access denied.\n" : nullptr},
   };
@@ -233,7 +237,7 @@ TEST_F(PreviewEndToEndTest, AFileThatCannotBeReadEndsWithTheRunsText) {
       std::vector<std::string> arguments = {"--preview", row.path};
       if (withEdition) arguments.insert(arguments.begin() + 1, {"--edition", "transfer-convert"});
       const TResult result = Run(TOLMAR_CONVERT_PROGRAM, arguments, row.prefix);
-      EXPECT_EQ(result.Status, kFailed);
+      EXPECT_EQ(result.Status, row.status);
       EXPECT_EQ(result.Out, "");
       EXPECT_EQ(result.Err, row.message);
     }

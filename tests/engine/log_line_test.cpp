@@ -33,7 +33,9 @@ TEST(LogLine, IsBuiltFromDateIdentifierAndNumber) {
       {"empty number ends with the blank", kWithoutId, 0, "", -1, "zapis:2011-01-05 "},
       {"Polish letters from Windows-1250", kWithoutId, 0, "\xA5\xB9\xC6\xE6\xCA\xEA\xA3\xB3\xD1\xF1\xD3\xF3\x8C\x9C\x8F\x9F\xAF\xBF",
        -1, "zapis:2011-01-05 ĄąĆćĘęŁłŃńÓóŚśŹźŻż"},
-      {"unassigned byte keeps its code", kWithoutId, 0, "\x81", -1, "zapis:2011-01-05 \xC2\x81"},
+      // No character stands for it: shown as the replacement character, never as the C1 control
+      // U+0081 of the same code, which a terminal may obey.
+      {"unassigned byte", kWithoutId, 0, "\x81", -1, "zapis:2011-01-05 \uFFFD"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

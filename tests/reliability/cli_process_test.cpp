@@ -508,7 +508,9 @@ TEST_F(CliProcessTest, ADryRunFailsWhereTheRunWouldFailToCreateTheDestination) {
   const Case cases[] = {
       {"a missing folder", folder.Path("no such folder/out.dat"), "", "Invalid filename.", kFailed},
       {"a file where a folder should be", source + "/out.dat", "", "Invalid filename.", kFailed},
-      {"a link into a missing folder", dangling, "", "Invalid filename.", kFailed},
+      // Refused by both before anything is opened: a link to nothing names no file to replace.
+      {"a link into a missing folder", dangling, "", "the destination is a symbolic link that leads to no file",
+       kRefused},
       {"a folder that may not be written", locked + "/out.dat", locked, "File access denied.", kFailed},
       {"an existing destination that may not be written", lockedFile, lockedFile, "File access denied.", kFailed},
   };

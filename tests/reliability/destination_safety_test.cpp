@@ -139,7 +139,7 @@ TEST_F(DestinationSafetyTest, ASourceThatIsNoRegularFileIsRefusedUnopened) {
       {"/dev/null", "/dev/null", "character device"},
       {"a socket", folder.Path("socket"), "socket"},
       {"a file of /proc", "/proc/self/status", "/proc"},
-      {"a folder", folder.Path("a folder"), ""},
+      {"a folder", folder.Path("a folder"), "folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -273,7 +273,9 @@ TEST_F(OsFailureTest, ASourceRemovedBetweenTheChecksAndTheOpeningIsNotFound) {
   EXPECT_FALSE(std::filesystem::exists(destination)) << "the destination is not created when the source fails";
 }
 
-TEST_F(OsFailureTest, AFullDeviceIsADiskFull) {
+// A device handed to the run (the checks would have refused its name) takes no record, not even
+// the one it would refuse with "Disk full": the run refuses what it opened before reading a record.
+TEST_F(OsFailureTest, AFullDeviceOpenedAsTheDestinationIsRefusedBeforeAnyRecord) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   const TFileState sourceBefore = StateOf(source);
   const int descriptorsBefore = OpenDescriptors();
@@ -281,10 +283,10 @@ TEST_F(OsFailureTest, AFullDeviceIsADiskFull) {
 
   const TRunSummary summary = Run(source, "/dev/full", host);
 
-  EXPECT_EQ(StandardErrorReportText(summary.FailureText), "Disk full.");
-  EXPECT_EQ(summary.RecordsWritten, 0u);
-  EXPECT_EQ(host.Lines.size(), 1u) << "the line of the record that could not be written is in the log";
-  EXPECT_TRUE(host.Notices.empty() || host.Notices.back() != kCompletionNoticeText);
+  EXPECT_EQ(summary.Refusal, TOpeningRefusal::DestinationNotAFile);
+  EXPECT_EQ(summary.RecordsRead, 0u);
+  EXPECT_TRUE(host.Lines.empty());
+  EXPECT_TRUE(host.Notices.empty());
   EXPECT_EQ(OpenDescriptors(), descriptorsBefore);
   EXPECT_EQ(StateOf(source), sourceBefore);
 }
