@@ -1,6 +1,7 @@
 // The command line's two output streams and its progress line.
 #include "cli/console.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -81,16 +82,21 @@ void TConsole::FlushOutput() {
   if (outputIsTerminal_) EraseProgress();
   errno = 0;
   std::string failure;
+  std::size_t count = 0;
   bool written = false;
   if (writeLog_) {
-    written = std::fflush(output_) == 0 && writeLog_(buffer_, failure) == buffer_.size();
+    if (std::fflush(output_) == 0) count = writeLog_(buffer_, failure);
+    written = count == buffer_.size();
   } else {
-    written = std::fwrite(buffer_.data(), 1, buffer_.size(), output_) == buffer_.size() && std::fflush(output_) == 0;
+    count = std::fwrite(buffer_.data(), 1, buffer_.size(), output_);
+    written = count == buffer_.size() && std::fflush(output_) == 0;
     if (!written) failure = errno != 0 ? std::strerror(errno) : "a write error";
   }
   if (written) {
     linesWritten_ += bufferedLines_;
   } else if (!outputFailed_) {
+    // The lines that went out whole before the failure count as written.
+    linesWritten_ += static_cast<std::uint64_t>(std::count(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(count), '\n'));
     outputFailed_ = true;
     outputFailure_ = failure.empty() ? "a write error" : failure;
   }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,6 +24,7 @@
 #include "documents/editions.h"
 #include "engine/conversion_run.h"
 #include "engine/file_pair_checks.h"
+#include "engine/run_error.h"
 #include "tests/support/record_generator.h"
 #include "tests/support/immutable_linux.h"
 #include "tests/support/test_support.h"
@@ -66,17 +69,23 @@ std::size_t LineCount(const std::string& text) {
 
 // Starts the program with fresh signal dispositions (as a shell's exec leaves them) and the
 // three streams as asked; nothing else stays open across the exec.
-TRunning Start(const std::vector<std::string>& arguments, TStream in, TStream out, TStream err) {
+TRunning Start(const std::vector<std::string>& arguments, TStream in, TStream out, TStream err,
+               const std::vector<std::string>& before = {}) {
   int channel[2] = {-1, -1};
   const bool toPipe = in.Kind == TStream::TKind::Pipe || out.Kind == TStream::TKind::Pipe ||
                       err.Kind == TStream::TKind::Pipe;
   if (toPipe && ::pipe2(channel, O_CLOEXEC) != 0) return {};
-  std::vector<const char*> argv = {TOLMAR_CONVERT_PROGRAM};
+  // before: a program that starts tolmar-convert (strace), with its own arguments.
+  std::vector<const char*> argv;
+  for (const std::string& argument : before) argv.push_back(argument.c_str());
+  argv.push_back(TOLMAR_CONVERT_PROGRAM);
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
   argv.push_back(nullptr);
   const pid_t child = ::fork();
   if (child == 0) {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) ::signal(signal, SIG_DFL);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXFSZ}) {
+      ::signal(signal, SIG_DFL);
+    }
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -107,10 +116,11 @@ TRunning Start(const std::vector<std::string>& arguments, TStream in, TStream ou
   return {child, channel[reading ? 0 : 1]};
 }
 
-// Reads the pipe (if any) to its end and waits for the program.
-TFinished Finish(TRunning& running) {
+// Reads the pipe (if any) to its end and waits for the program; read false leaves the pipe
+// unread until the program has ended.
+TFinished Finish(TRunning& running, bool read = true) {
   TFinished finished;
-  if (running.Pipe >= 0) {
+  if (running.Pipe >= 0 && read) {
     char buffer[65536];
     for (;;) {
       const ssize_t n = ::read(running.Pipe, buffer, sizeof buffer);
@@ -138,7 +148,34 @@ TFinished Finish(TRunning& running) {
   }
   if (WIFEXITED(status)) finished.ExitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) finished.Signal = WTERMSIG(status);
+  if (running.Pipe >= 0) ::close(running.Pipe);
+  running.Pipe = -1;
   return finished;
+}
+
+// Waits until the program waits in a write to a pipe (its log, which nobody reads).
+bool WaitUntilWritingToAFullPipe(pid_t pid) {
+  const std::string wchan = "/proc/" + std::to_string(pid) + "/wchan";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const Bytes where = testing::ReadBytes(wchan);
+    if (std::string(where.begin(), where.end()).find("pipe_write") != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// Waits until the file holds text: a program traced by strace has entered the call it shows.
+bool WaitForText(const std::string& path, const std::string& text) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (std::filesystem::exists(path)) {
+      const Bytes bytes = testing::ReadBytes(path);
+      if (std::string(bytes.begin(), bytes.end()).find(text) != std::string::npos) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
 }
 
 // Waits until the file holds at least size bytes: the run is under way.
@@ -310,7 +347,10 @@ TEST_F(CliProcessTest, ASignalStopsTheRunBetweenTwoRecords) {
   const std::string big = BigSource();
   const Bytes bigBytes = testing::ReadBytes(big);
   const Bytes bigClean = EngineDestination(big);
-  const std::pair<int, const char*> signals[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+  // Every signal whose default would end the program, with the log short of the records written.
+  const std::pair<int, const char*> signals[] = {{SIGINT, "SIGINT"},   {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"},
+                                                 {SIGQUIT, "SIGQUIT"}, {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"},
+                                                 {SIGALRM, "SIGALRM"}};
   for (const auto& [signal, name] : signals) {
     SCOPED_TRACE(name);
     std::filesystem::remove(destination);
@@ -588,6 +628,219 @@ TEST_F(CliProcessTest, MessagesSayWhatHappened) {
         << Err();
     EXPECT_TRUE(testing::ReadBytes(destination) == (Bytes{'o', 'l', 'd'}));
     EXPECT_TRUE(testing::ReadBytes(destination + "\r") == cleanDestination);
+  }
+}
+
+// A log that nobody reads holds the run in its write; a signal ends that wait, and the run stops
+// with one line that says what the destination holds and how much of the log got out.
+TEST_F(CliProcessTest, ASignalWhileNobodyReadsTheLogEndsTheRunWithOneLine) {
+  const std::string big = BigSource();
+  const Bytes bigBytes = testing::ReadBytes(big);
+  const Bytes bigClean = EngineDestination(big);
+  for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove(destination);
+    TRunning running = Start(Arguments({}, big, destination), NullDevice(), Pipe(), File(errPath));
+    ASSERT_TRUE(WaitUntilWritingToAFullPipe(running.Pid));
+    ASSERT_EQ(::kill(running.Pid, signal), 0);
+    const TFinished finished = Finish(running, false);  // the reader stays away (| sleep 30)
+
+    EXPECT_EQ(finished.ExitStatus, 128 + signal);
+    const Bytes written = testing::ReadBytes(destination);
+    ASSERT_EQ(written.size() % profile.RecordSize, 0u) << "a part of a record";
+    const std::size_t records = written.size() / profile.RecordSize;
+    EXPECT_LT(records, kBigRecords) << "the run was not stopped";
+    EXPECT_TRUE(std::equal(written.begin(), written.end(), bigClean.begin()));
+    const std::string err = Err();
+    EXPECT_EQ(LineCount(err), 1u) << err;
+    EXPECT_TRUE(err.starts_with("tolmar-convert: interrupted by " + std::string(name) +
+                                ": the destination holds the " + std::to_string(records) +
+                                " whole records written before it; the log holds at most "))
+        << err;
+    EXPECT_NE(err.find("standard output could not be written"), std::string::npos) << err;
+    EXPECT_EQ(err.find("the log holds at most 0 "), std::string::npos) << "a full pipe's lines went out: " << err;
+    EXPECT_TRUE(testing::ReadBytes(big) == bigBytes);
+  }
+}
+
+// --preview writes its report on standard output, so that stream may not be its source, nor
+// standard error; and what is not a regular file is refused as the run refuses it.
+TEST_F(CliProcessTest, APreviewNeitherWritesIntoItsSourceNorReadsWhatIsNoFile) {
+  const std::string hardLink = folder.Path("second name.dat");
+  std::filesystem::create_hard_link(source, hardLink);
+  const std::string fifo = folder.Path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    TStream out, err;
+    const char* message;  // on whichever stream is not the source
+  };
+  const std::string missing = std::string(kSourceMissingText) + "\ntolmar-convert: the source is ";
+  const Case cases[] = {
+      {"--preview S >> S", {"--preview", source}, AppendTo(source), File(errPath),
+       "standard output is the source file"},
+      {"--preview --edition E S >> S", {"--preview", "--edition", edition, source}, AppendTo(source), File(errPath),
+       "standard output is the source file"},
+      {"through a hard link", {"--preview", hardLink}, AppendTo(source), File(errPath),
+       "standard output is the source file"},
+      {"--preview S 2>> S", {"--preview", "--edition", edition, source}, File(outPath), AppendTo(source),
+       "standard error is the source file"},
+      {"/dev/zero", {"--preview", "/dev/zero"}, File(outPath), File(errPath), "a character device"},
+      {"a named pipe", {"--preview", "--edition", edition, fifo}, File(outPath), File(errPath), "a named pipe"},
+      {"a file of /proc", {"--preview", "/proc/self/status"}, File(outPath), File(errPath), "no file of its own"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteBytes(outPath, {});
+    testing::WriteBytes(errPath, {});
+    TRunning running = Start(c.arguments, NullDevice(), c.out, c.err);
+    const TFinished finished = Finish(running);
+    EXPECT_EQ(finished.ExitStatus, kRefused);
+    EXPECT_TRUE(testing::ReadBytes(source) == sourceBytes) << "the preview wrote into its source";
+    const bool errAimed = c.err.Path == source;
+    const std::string said = Text(testing::ReadBytes(errAimed ? outPath : errPath));
+    EXPECT_NE(said.find(c.message), std::string::npos) << said;
+    if (c.out.Path != source && !errAimed) {
+      EXPECT_TRUE(said.starts_with(missing)) << said;
+      EXPECT_EQ(Text(testing::ReadBytes(outPath)), "") << "a report of what is no file";
+    }
+  }
+}
+
+// The real system's race: strace holds the run's opening of a name while the test gives that name
+// to a device or a pipe. What was opened is refused, nothing is written, nothing hangs.
+TEST_F(CliProcessTest, ANameSwappedWhileTheRunOpensItIsRefused) {
+  const std::string strace = "/usr/bin/strace";
+  if (!std::filesystem::exists(strace) ||
+      std::system((strace + " -o /dev/null true >/dev/null 2>&1").c_str()) != 0) {
+    GTEST_SKIP() << "strace cannot trace here";
+  }
+  const std::string fifo = folder.Path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    bool swapSource;
+    std::string target;  // what the name becomes a link to
+    std::string_view box;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {"the destination becomes a link to /dev/null", {"--overwrite"}, false, "/dev/null", kNoDestinationText,
+       "the destination is a character device"},
+      {"the source becomes a link to a named pipe", {}, true, fifo, kSourceMissingText,
+       "the source is a named pipe (FIFO)"},
+  };
+  const std::string trace = folder.Path("trace");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(destination);
+    if (!c.swapSource) testing::WriteBytes(destination, {'o', 'l', 'd'});
+    const std::string& name = c.swapSource ? source : destination;
+    const Bytes before = testing::ReadBytes(name);
+    std::filesystem::remove(trace);
+    TRunning running = Start(Arguments(c.options, source, destination), NullDevice(), File(outPath), File(errPath),
+                             {strace, "-f", "-o", trace, "-P", name, "-e", "trace=openat", "-e",
+                              "inject=openat:delay_enter=2000000"});
+    ASSERT_TRUE(WaitForText(trace, "openat(AT_FDCWD, \"" + name + "\""));
+    std::filesystem::rename(name, name + ".moved");
+    std::filesystem::create_symlink(c.target, name);
+    const TFinished finished = Finish(running);
+
+    EXPECT_EQ(finished.ExitStatus, kRefused);
+    const std::string err = Err();
+    EXPECT_NE(err.find(std::string(c.box) + "\ntolmar-convert: " + c.detail), std::string::npos) << err;
+    EXPECT_TRUE(err.ends_with(", not a regular file\n")) << err;
+    EXPECT_EQ(finished.Out, "");
+    EXPECT_TRUE(testing::ReadBytes(name + ".moved") == before);
+    if (c.swapSource) {
+      EXPECT_FALSE(std::filesystem::exists(destination)) << "a destination was created";
+    }
+    std::filesystem::remove(name);
+    std::filesystem::rename(name + ".moved", name);
+  }
+}
+
+// A date pattern that would break the log's line, turn it around or is no text at all is refused,
+// and the refusal shows it without obeying it.
+TEST_F(CliProcessTest, ADatePatternThatWouldNotReadAsOneLineIsRefused) {
+  struct Case {
+    const char* name;
+    std::string pattern;
+    std::string raw;  // what must not reach the terminal
+    const char* said;
+  };
+  const Case cases[] = {
+      {"next line U+0085", "yyyy\u0085MM.dd", "\u0085", "\"yyyyU+0085MM.dd\" holds a control character (U+0085)"},
+      {"line separator U+2028", "yyyy\u2028MM.dd", "\u2028",
+       "\"yyyyU+2028MM.dd\" holds a line or paragraph separator (U+2028)"},
+      {"right-to-left override U+202E", "dd.MM.\u202Eyyyy", "\u202E",
+       "\"dd.MM.U+202Eyyyy\" holds a format character (U+202E)"},
+      {"a byte that is not UTF-8", "yyyy\xFFMM.dd", "\xFF", "\"yyyy\\xFFMM.dd\" is not valid UTF-8 (byte 5)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TFinished finished = Run({"--edition", edition, "--date-format", c.pattern, source, destination});
+    EXPECT_EQ(finished.ExitStatus, kRefused);
+    const std::string err = Err();
+    EXPECT_NE(err.find(std::string("tolmar-convert: --date-format: ") + c.said), std::string::npos) << err;
+    EXPECT_EQ(err.find(c.raw), std::string::npos) << "shown raw: " << err;
+    EXPECT_FALSE(std::filesystem::exists(destination));
+  }
+}
+
+// The words say what is there, and a refusal with nothing written exits with 2.
+TEST_F(CliProcessTest, RefusalsSayWhatIsThereAndExitWithTwo) {
+  std::filesystem::create_symlink(folder.Path("loop.dat"), folder.Path("loop.dat"));
+  std::filesystem::create_symlink(folder.Path("nowhere.dat"), folder.Path("dangling.dat"));
+  std::filesystem::create_directory(folder.Path("a folder"));
+  const std::string held = folder.Path("held.dat");
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string from, to;
+    int lock;  // flock held on the destination by another run: LOCK_EX, LOCK_SH, or 0
+    int status;
+    std::string err;
+  };
+  const std::string noDestination = std::string(kNoDestinationText) + "\ntolmar-convert: ";
+  const std::string noSource = std::string(kSourceMissingText) + "\ntolmar-convert: ";
+  const Case cases[] = {
+      {"a loop of links as destination", {"--overwrite"}, source, folder.Path("loop.dat"), 0, kRefused,
+       noDestination + "the destination is a symbolic link that leads to no file\n"},
+      {"a link to nothing as destination", {"--overwrite"}, source, folder.Path("dangling.dat"), 0, kRefused,
+       noDestination + "the destination is a symbolic link that leads to no file\n"},
+      {"a folder as source", {}, folder.Path("a folder"), destination, 0, kRefused,
+       noSource + "the source is a folder, not a regular file\n"},
+      {"a link to nothing as source", {}, folder.Path("dangling.dat"), destination, 0, kRefused,
+       noSource + "the source is a symbolic link that leads to no file\n"},
+      {"a destination named as a folder", {"--overwrite"}, source, source + "/", 0, kFailed, "Invalid filename.\n"},
+      {"a destination another run is writing", {"--overwrite"}, source, held, LOCK_EX, kRefused, ""},
+      {"a destination another run reads as its source", {"--overwrite"}, source, held, LOCK_SH, kRefused, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteBytes(held, {'o', 'l', 'd'});
+    const int other = c.lock != 0 ? ::open(held.c_str(), O_RDWR | O_CLOEXEC) : -1;
+    if (c.lock != 0) {
+      ASSERT_EQ(::flock(other, c.lock | LOCK_NB), 0);
+    }
+    const TFinished finished = Run(Arguments(c.options, c.from, c.to));
+    if (other >= 0) ::close(other);
+    EXPECT_EQ(finished.ExitStatus, c.status);
+    const std::string err = Err();
+    if (c.lock == 0) {
+      EXPECT_EQ(err, c.err);
+      EXPECT_EQ(err.find("replaced"), std::string::npos) << err;
+    } else {
+      const std::string_view text = c.lock == LOCK_EX ? kDestinationLockedText : kDestinationReadText;
+      EXPECT_TRUE(err.ends_with(std::string(text) + ".\n")) << err;
+    }
+    EXPECT_TRUE(testing::ReadBytes(held) == (Bytes{'o', 'l', 'd'}));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("nowhere.dat")));
+    EXPECT_FALSE(std::filesystem::exists(destination));
+    EXPECT_TRUE(testing::ReadBytes(source) == sourceBytes);
   }
 }
 
