@@ -319,6 +319,38 @@ TEST_F(SystemFileServicesPaths, TheWritingLockHoldsOffASecondRunOnly) {
   second->Close();
 }
 
+// Runs reading one source share its lock; a run writing a file and a run reading it exclude one
+// another, in both orders; other programs are held off by neither.
+TEST_F(SystemFileServicesPaths, TheReadingLockIsSharedByReadersAndHoldsOffAWriter) {
+  const Bytes record = Pattern(kRecord, 5);
+  testing::WriteBytes(path, record);
+  auto reader = files().OpenExisting(path);
+  ASSERT_TRUE(reader->LockForReading());
+  auto secondReader = files().OpenForReading(path);
+  EXPECT_TRUE(secondReader->LockForReading()) << "two runs may read one source";
+  auto writer = files().OpenOrCreate(path);
+  EXPECT_FALSE(writer->LockForWriting()) << "a run wrote another run's source";
+  EXPECT_EQ(writer->Write(record.data(), kRecord), kRecord) << "the records are not locked";
+  reader->Close();
+  secondReader->Close();
+  ASSERT_TRUE(writer->LockForWriting()) << "the reading lock ends with the handles that held it";
+  auto lateReader = files().OpenExisting(path);
+  EXPECT_FALSE(lateReader->LockForReading()) << "a run read a file another run is writing";
+  writer->Close();
+  lateReader->Close();
+}
+
+// An open handle tells what it is, whatever its name leads to by then.
+TEST_F(SystemFileServicesPaths, AnOpenHandleTellsItsKind) {
+  testing::WriteBytes(path, {});
+  auto file = files().OpenExisting(path);
+  EXPECT_EQ(file->Kind(), TFileKind::Regular);
+  file->Close();
+  auto created = files().CreateNew(folder.Path("new.dat"));
+  EXPECT_EQ(created->Kind(), TFileKind::Regular);
+  created->Close();
+}
+
 TEST_F(SystemFileServicesPaths, CheckCreatableCreatesNothing) {
   std::filesystem::create_directory(folder.Path("folder"));
   testing::WriteBytes(path, {});

@@ -126,5 +126,16 @@ TEST_F(Win32ConversionRunTest, OtherSpellingsOfTheSourceAreNeverEmptied) {
   }
 }
 
+// A device opened under the destination's name (given to it after the checks, say) takes no
+// record: the run asks the handle what it is before it reads a record.
+TEST_F(Win32ConversionRunTest, ADeviceOpenedAsTheDestinationIsRefusedUnwritten) {
+  testing::WriteBytes(source, Record(2011, "A"));
+  const TRunSummary summary = Run(source, "NUL");
+  EXPECT_FALSE(summary.Completed);
+  EXPECT_EQ(summary.Refusal, TOpeningRefusal::DestinationNotAFile);
+  EXPECT_NE(summary.RefusalDetail.find("a character device"), std::string::npos) << summary.RefusalDetail;
+  EXPECT_TRUE(host.Lines.empty());
+}
+
 }  // namespace
 }  // namespace tolmar
