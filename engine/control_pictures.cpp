@@ -2,6 +2,8 @@
 #include "control_pictures.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "windows1250.h"
 
@@ -36,18 +38,21 @@ std::optional<std::pair<char32_t, std::size_t>> DecodeAt(std::string_view text, 
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   const unsigned char lead = byte(i);
   if (lead < 0x80) return std::pair{char32_t{lead}, std::size_t{1}};
-  std::size_t length = 0;
-  char32_t cp = 0;
-  char32_t least = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, cp = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, cp = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, cp = lead & 0x07, least = 0x10000;
-  } else {
-    return std::nullopt;
-  }
+  // The lead byte gives the length, its own bits of the code point, and the least code point
+  // that needs that length (a smaller one so written is an overlong form).
+  struct TLead {
+    unsigned char First, Last, Bits;
+    std::size_t Length;
+    char32_t Least;
+  };
+  static constexpr TLead kLeads[] = {{0xC2, 0xDF, 0x1F, 2, 0x80}, {0xE0, 0xEF, 0x0F, 3, 0x800},
+                                     {0xF0, 0xF4, 0x07, 4, 0x10000}};
+  const auto form = std::find_if(std::begin(kLeads), std::end(kLeads),
+                                 [lead](const TLead& l) { return lead >= l.First && lead <= l.Last; });
+  if (form == std::end(kLeads)) return std::nullopt;
+  const std::size_t length = form->Length;
+  const char32_t least = form->Least;
+  char32_t cp = lead & form->Bits;
   if (i + length > text.size()) return std::nullopt;
   for (std::size_t k = 1; k < length; ++k) {
     if ((byte(i + k) & 0xC0) != 0x80) return std::nullopt;
