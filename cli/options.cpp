@@ -249,21 +249,23 @@ error carries the notices, the checks' messages and a failure, one line each.
 
 SOURCE must be a regular file, and DESTINATION one or nothing yet: pipes, devices and folders
 are refused. --dry-run, --verify and --preview open SOURCE for reading only. Without
---overwrite, a DESTINATION that another program creates meanwhile is left alone. While
-DESTINATION is written, a second run of these tools cannot write it, nor while SOURCE is read
-(locks that bind only them). Standard output and standard error may not be SOURCE or
+--overwrite, a DESTINATION that another program creates meanwhile is left alone. A run locks
+SOURCE for reading and DESTINATION for writing against the other runs of these tools (not
+against other programs): a run that would write a file another run reads or writes, or read
+one another run writes, is refused. Standard output and standard error may not be SOURCE or
 DESTINATION. What is opened is checked, not the name: a name given meanwhile to a pipe, a
 device or another file is refused as the check refuses it, with nothing written. SIGKILL and
 a power loss cannot be caught: DESTINATION then ends anywhere, possibly inside a record.
 
 Exit status: 0 the run ended normally (--verify: the files are identical); 1 a failure ended
-the run; 2 refused, nothing written (a usage error or a failed check); 3 --verify found a
-difference; 4 the run ended normally, but its log could not be written to standard output
-(the run goes on without it: a closed pipe, a full disk); 128+N interrupted by signal N
-(SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
-SIGPWR, SIGXCPU, the real-time signals): stopped between two records, DESTINATION holds the whole
-records written so far and the log their lines. --preview: 0 the report was made, 1 SOURCE
-could not be read, 2 refused (a usage error, a SOURCE that is no regular file or is the file
+the run; 2 refused, nothing written (a usage error, a failed check, a file another run
+holds); 3 --verify found a difference; 4 the run ended normally, but its log could not be
+written to standard output (the run goes on without it: a closed pipe, a full disk); 128+N
+interrupted by signal N (SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, SIGXCPU, the real-time signals): stopped between
+two records, DESTINATION holds the whole records written so far; one line on standard error
+says so, and how much of the log got out. --preview: 0 the report was made, 1 SOURCE could not
+be read, 2 refused (a usage error, a SOURCE that is no regular file or is the file
 standard output or standard error writes to).
 )";
 }
