@@ -733,6 +733,11 @@ TEST_F(CliProcessTest, ANameSwappedWhileTheRunOpensItIsRefused) {
        "the source is a named pipe (FIFO)"},
   };
   const std::string trace = folder.Path("trace");
+  // LeakSanitizer cannot work under ptrace: a sanitizer build leaves the leak check to the
+  // untraced runs.
+  const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+  const std::string untracedLeaks =
+      "ASAN_OPTIONS=" + std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") + ":detect_leaks=0";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(destination);
@@ -741,8 +746,8 @@ TEST_F(CliProcessTest, ANameSwappedWhileTheRunOpensItIsRefused) {
     const Bytes before = testing::ReadBytes(name);
     std::filesystem::remove(trace);
     TRunning running = Start(Arguments(c.options, source, destination), NullDevice(), File(outPath), File(errPath),
-                             {strace, "-f", "-o", trace, "-P", name, "-e", "trace=openat", "-e",
-                              "inject=openat:delay_enter=2000000"});
+                             {strace, "-f", "-o", trace, "-E", untracedLeaks, "-P", name, "-e", "trace=openat",
+                              "-e", "inject=openat:delay_enter=2000000"});
     ASSERT_TRUE(WaitForText(trace, "openat(AT_FDCWD, \"" + name + "\""));
     std::filesystem::rename(name, name + ".moved");
     std::filesystem::create_symlink(c.target, name);
