@@ -3,6 +3,7 @@
 
 #include <cassert>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "bytes.h"
 #include "control_pictures.h"
+#include "packed_date.h"
 #include "file_pair_checks.h"
 #include "run_error.h"
 #include "windows1250.h"
@@ -48,33 +50,59 @@ bool SourceExhausted(IFile& source, std::uint64_t recordsRead, std::size_t recor
   return recordsRead >= size / recordSize;
 }
 
-// Builds the log line in line, which keeps its room from one record to the next.
-void BuildLogLine(std::string& line, std::string_view prefix, TConstRecordBytes record, const TRecordProfile& profile,
-                  const TDatePattern& datePattern) {
-  line.assign(prefix);
-  AppendPackedDateText(line, TPackedDate::Load(record.data() + profile.DateOffset), datePattern);
-  line += ' ';
-  if (profile.IdOffset) {
-    char digits[16];
-    const auto id = static_cast<std::int32_t>(LoadLE32(record.data() + *profile.IdOffset));
-    const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), id);
-    assert(error == std::errc() && "an int32 has at most 11 characters");
-    line.append(digits, end);
+// Builds the log lines of a run in one buffer that keeps its room from one record to the next.
+// Records in a row often share their date: its text is made again only when the date changes.
+class TLogLineBuilder {
+ public:
+  TLogLineBuilder(const TRecordProfile& profile, const TDatePattern& datePattern)
+      : profile_(profile), datePattern_(datePattern) {}
+
+  std::string_view Build(std::string_view prefix, TConstRecordBytes record) {
+    line_.assign(prefix);
+    AppendDateText(TPackedDate::Load(record.data() + profile_.DateOffset));
+    line_ += ' ';
+    if (profile_.IdOffset) {
+      char digits[16];
+      const auto id = static_cast<std::int32_t>(LoadLE32(record.data() + *profile_.IdOffset));
+      const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), id);
+      assert(error == std::errc() && "an int32 has at most 11 characters");
+      line_.append(digits, end);
+    }
+    // The length byte is believed as it stands: above the capacity the text runs on into the
+    // fields that follow, as Tolmar's own programs show it.
+    const std::size_t length = record[profile_.NumberOffset];
+    assert(profile_.NumberOffset + 1 + length <= record.size() && "number runs past the record");
+    const auto* characters = reinterpret_cast<const char*>(record.data() + profile_.NumberOffset + 1);
+    // One record, one line: a control byte of the number is shown, never obeyed.
+    AppendWindows1250Shown(line_, std::string_view(characters, length));
+    return line_;
   }
-  // The length byte is believed as it stands: above the capacity the text runs on into the
-  // fields that follow, as Tolmar's own programs show it.
-  const std::size_t length = record[profile.NumberOffset];
-  assert(profile.NumberOffset + 1 + length <= record.size() && "number runs past the record");
-  const auto* characters = reinterpret_cast<const char*>(record.data() + profile.NumberOffset + 1);
-  const std::size_t numberStart = line.size();
-  AppendWindows1250(line, std::string_view(characters, length));
-  // One record, one line: a control byte of the number is shown, never obeyed.
-  ReplaceControlsWithPictures(line, numberStart);
-}
+
+ private:
+  void AppendDateText(TPackedDate date) {
+    const std::int32_t value = date.SignedValue();
+    if (!dateKnown_ || value != dateValue_) {
+      // Throws for a date that is no calendar date; nothing is kept then.
+      std::string text;
+      AppendPackedDateText(text, date, datePattern_);
+      dateText_ = std::move(text);
+      dateValue_ = value;
+      dateKnown_ = true;
+    }
+    line_ += dateText_;
+  }
+
+  const TRecordProfile& profile_;
+  const TDatePattern& datePattern_;
+  std::string line_;
+  std::string dateText_;  // the text of dateValue_
+  std::int32_t dateValue_ = 0;
+  bool dateKnown_ = false;
+};
 
 void ApplyConvertedSteps(TConstRecordBytes source, TRecordBytes destination, const TRecordProfile& profile,
-                         const TRemapRule& rule1, const TRemapRule& rule2, const TDatePattern& datePattern,
-                         IRunHost& host, INotices& notices, std::string& line) {
+                         std::optional<TItemRateRemap>& remap,
+                         IRunHost& host, INotices& notices, TLogLineBuilder& line) {
   for (ConversionStep step : profile.ConvertedSteps) {
     switch (step) {
       case ConversionStep::ReslotVatSummary:
@@ -82,11 +110,11 @@ void ApplyConvertedSteps(TConstRecordBytes source, TRecordBytes destination, con
         profile.ReslotVatSummary(source, destination, profile, notices);
         break;
       case ConversionStep::RemapItemRateIds:
-        RemapItemRateIds(destination, profile, rule1, rule2);
+        assert(remap && "profile lists a remap but has no item slots");
+        remap->Apply(destination);
         break;
       case ConversionStep::AppendLogLine:
-        BuildLogLine(line, kConvertedPrefix, destination, profile, datePattern);
-        host.AppendLogLine(line);
+        host.AppendLogLine(line.Build(kConvertedPrefix, destination));
         break;
     }
   }
@@ -161,9 +189,8 @@ void OpenFilePair(const std::string& sourcePath, const std::string& destinationP
 
 std::string LogLine(std::string_view prefix, TConstRecordBytes record, const TRecordProfile& profile,
                     const TDatePattern& datePattern) {
-  std::string line;
-  BuildLogLine(line, prefix, record, profile, datePattern);
-  return line;
+  TLogLineBuilder line(profile, datePattern);
+  return std::string(line.Build(prefix, record));
 }
 
 TRunSummary RunConversion(const std::string& sourcePath, const std::string& destinationPath,
@@ -175,10 +202,15 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
   std::unique_ptr<IFile> source;
   std::unique_ptr<IFile> destination;
   bool writing = false;  // the destination is ours to cut back (it is not the source)
-  // The two record buffers of the run; nothing else grows with the file.
+  // The two record buffers of the run; nothing else grows with the file. A record is converted in
+  // the buffer it was read into, and written from there, unless a step reads the record as read
+  // while it changes the copy (the VAT summary rebuild): only then is the destination a copy.
   std::vector<std::uint8_t> sourceRecord(profile.RecordSize);
   std::vector<std::uint8_t> destinationRecord(profile.RecordSize);
-  std::string line;  // the log line being built; its room is reused, and bounded by the longest line
+  const bool stepsReadTheSource = profile.ConvertedSteps.CountOf(ConversionStep::ReslotVatSummary) > 0;
+  TLogLineBuilder line(profile, datePattern);  // its room is reused, and bounded by the longest line
+  std::optional<TItemRateRemap> remap;
+  if (profile.ConvertedSteps.CountOf(ConversionStep::RemapItemRateIds) > 0) remap.emplace(profile, rule1, rule2);
   try {
     OpenFilePair(sourcePath, destinationPath, files, opening, source, destination, summary);
     writing = true;
@@ -193,17 +225,21 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
         throw TIoError(TIoErrorKind::ReadBeyondEnd, 0);
       }
       ++summary.RecordsRead;
-      destinationRecord = sourceRecord;
       const TPackedDate cutoff = PackDate(host.CutoffDate());
       const TPackedDate recordDate = TPackedDate::Load(sourceRecord.data() + profile.DateOffset);
       const bool unchanged = IsBeforeCutoff(recordDate, cutoff);
+      // What is written: the record as read, unless a step needs it kept while the copy changes.
+      std::uint8_t* written = sourceRecord.data();
       if (unchanged) {
-        BuildLogLine(line, kUnchangedPrefix, destinationRecord, profile, datePattern);
-        host.AppendLogLine(line);
+        host.AppendLogLine(line.Build(kUnchangedPrefix, sourceRecord));
+      } else if (stepsReadTheSource) {
+        std::memcpy(destinationRecord.data(), sourceRecord.data(), profile.RecordSize);
+        ApplyConvertedSteps(sourceRecord, destinationRecord, profile, remap, host, notices, line);
+        written = destinationRecord.data();
       } else {
-        ApplyConvertedSteps(sourceRecord, destinationRecord, profile, rule1, rule2, datePattern, host, notices, line);
+        ApplyConvertedSteps(sourceRecord, sourceRecord, profile, remap, host, notices, line);
       }
-      const std::size_t stored = destination->Write(destinationRecord.data(), profile.RecordSize);
+      const std::size_t stored = destination->Write(written, profile.RecordSize);
       if (stored != profile.RecordSize) throw TIoError(TIoErrorKind::DiskFull, 0);
       ++summary.RecordsWritten;
       ++(unchanged ? summary.RecordsUnchanged : summary.RecordsConverted);

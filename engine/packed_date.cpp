@@ -1,6 +1,7 @@
 // Packing, comparing and formatting of document dates.
 #include "packed_date.h"
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cstring>
@@ -42,9 +43,18 @@ namespace {
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 // The decimal digits of value (with its minus sign), zeros put in front up to width characters
-// (width is at most 4). Built in place and appended at once: every log line has three of these.
+// (width is at most 4). Built in place and appended at once: every log line has three of these,
+// and a calendar date's parts (0 to 9999) take the short way, digit by digit.
 void AppendZeroPadded(std::string& out, int value, int width) {
   assert(width <= 4 && "date tokens are at most four digits wide");
+  if (value >= 0 && value <= 9999) {
+    char text[4];
+    const int digits = value >= 1000 ? 4 : value >= 100 ? 3 : value >= 10 ? 2 : 1;
+    const int length = std::max(digits, width);
+    for (int i = length - 1; i >= 0; --i, value /= 10) text[i] = static_cast<char>('0' + value % 10);
+    out.append(text, static_cast<std::size_t>(length));
+    return;
+  }
   char text[16];
   char digits[12];
   const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), value);

@@ -173,6 +173,41 @@ class TByteRule {
 
 }  // namespace
 
+TItemRateRemap::TRule TItemRateRemap::Reduce(const TRemapRule& rule) {
+  TRule reduced;
+  reduced.ToValue = rule.ToValue;
+  // As TByteRule: only a whole number from 0 to 255 equals a byte (-0 equals 0; NaN nothing).
+  const TExtended from = rule.FromValue;
+  if (from >= 0 && from <= 255) {
+    const auto whole = static_cast<std::uint8_t>(from);
+    if (static_cast<TExtended>(whole) == from) reduced.From = whole;
+  }
+  return reduced;
+}
+
+TItemRateRemap::TItemRateRemap(const TRecordProfile& profile, const TRemapRule& rule1, const TRemapRule& rule2)
+    : profile_(profile), rule1_(Reduce(rule1)), rule2_(Reduce(rule2)) {
+  assert(profile.HasItemRateIds() && "profile has no item slots");
+}
+
+void TItemRateRemap::ApplyRule(TRule& rule, std::uint8_t& id) {
+  if (id != rule.From) return;
+  if (rule.To < 0) rule.To = ReplacementByte(rule.ToValue);
+  id = static_cast<std::uint8_t>(rule.To);
+}
+
+void TItemRateRemap::Apply(TRecordBytes record) {
+  assert(profile_.LastItemRateIdOffset() < record.size() && "item slots run past the record");
+  std::uint8_t* id = record.data() + *profile_.ItemRateIdOffset;
+  const std::size_t stride = *profile_.ItemStride;
+  for (std::size_t i = 0, count = *profile_.ItemCount; i < count; ++i, id += stride) {
+    if (*id != rule1_.From && *id != rule2_.From) continue;
+    // Rule 2 sees what rule 1 left.
+    ApplyRule(rule1_, *id);
+    ApplyRule(rule2_, *id);
+  }
+}
+
 void RemapItemRateIds(TRecordBytes record, const TRecordProfile& profile, const TRemapRule& rule1,
                       const TRemapRule& rule2) {
   assert(profile.HasItemRateIds() && "profile has no item slots");

@@ -50,4 +50,27 @@ std::uint8_t ReplacementByte(TExtended value);
 void RemapItemRateIds(TRecordBytes record, const TRecordProfile& profile, const TRemapRule& rule1,
                       const TRemapRule& rule2);
 
+// The same for every record of a run: each rule is reduced once to the one byte value it can
+// equal, and its replacement is rounded when the rule first matches in the run (rounding may
+// fail, and fails at the same slot of the same record as RemapItemRateIds would). Most slots then
+// cost one comparison with the two values.
+class TItemRateRemap {
+ public:
+  TItemRateRemap(const TRecordProfile& profile, const TRemapRule& rule1, const TRemapRule& rule2);
+  void Apply(TRecordBytes record);
+
+ private:
+  struct TRule {
+    int From = -1;  // the byte value the rule equals, or -1: none
+    TExtended ToValue = 0;
+    int To = -1;    // the rounded replacement, once the rule has matched
+  };
+  static TRule Reduce(const TRemapRule& rule);
+  static void ApplyRule(TRule& rule, std::uint8_t& id);
+
+  const TRecordProfile& profile_;
+  TRule rule1_;
+  TRule rule2_;
+};
+
 }  // namespace tolmar

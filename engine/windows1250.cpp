@@ -1,7 +1,9 @@
 // Windows-1250 to UTF-8.
 #include "windows1250.h"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace tolmar {
 
@@ -28,7 +30,58 @@ constexpr char16_t kHighHalf[128] = {
     0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,  // F8
 };
 
+// A byte's UTF-8 text in the log line: at most three bytes.
+struct TShownByte {
+  char Bytes[3] = {};
+  std::uint8_t Size = 0;
+};
+
+constexpr TShownByte ShownUtf8(char32_t cp) {
+  TShownByte shown;
+  if (cp < 0x80) {
+    shown.Bytes[0] = static_cast<char>(cp);
+    shown.Size = 1;
+  } else if (cp < 0x800) {
+    shown.Bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
+    shown.Bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    shown.Size = 2;
+  } else {
+    shown.Bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
+    shown.Bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    shown.Bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    shown.Size = 3;
+  }
+  return shown;
+}
+
+// Every byte as the log line shows it: controls as their pictures, the high half from the table above.
+constexpr std::array<TShownByte, 256> kShownBytes = [] {
+  std::array<TShownByte, 256> table{};
+  for (unsigned b = 0; b < 256; ++b) {
+    char32_t cp = b;
+    if (b < 0x20) cp = 0x2400 + b;
+    if (b == 0x7F) cp = 0x2421;
+    if (b >= 0x80) cp = kHighHalf[b - 0x80];
+    table[b] = ShownUtf8(cp);
+  }
+  return table;
+}();
+static_assert(kShownBytes['\n'].Size == 3 && kShownBytes['A'].Size == 1 && kShownBytes[0x81].Size == 2);
+
 }  // namespace
+
+void AppendWindows1250Shown(std::string& out, std::string_view bytes) {
+  // Room for three bytes a byte, written through a pointer and cut to what was used.
+  const std::size_t at = out.size();
+  out.resize(at + bytes.size() * 3);
+  char* next = out.data() + at;
+  for (const char c : bytes) {
+    const TShownByte& shown = kShownBytes[static_cast<std::uint8_t>(c)];
+    std::memcpy(next, shown.Bytes, 3);
+    next += shown.Size;
+  }
+  out.resize(static_cast<std::size_t>(next - out.data()));
+}
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {

@@ -12,6 +12,10 @@ std::string DecodeWindows1250(std::string_view bytes);
 // The same, appended to out: a run builds every log line in one buffer.
 void AppendWindows1250(std::string& out, std::string_view bytes);
 
+// Appends the bytes decoded as AppendWindows1250 does, but with each control character (00 to 1F
+// and 7F) shown as its picture (U+2400 + code, U+2421 for 7F), in one pass through one table:
+// a record's number in the log line, which must stay one line.
+void AppendWindows1250Shown(std::string& out, std::string_view bytes);
 // Appends one code point as UTF-8.
 void AppendUtf8(std::string& out, char32_t codePoint);
 

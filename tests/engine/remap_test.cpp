@@ -89,6 +89,13 @@ TEST(RemapItemRateIds, AppliesTheTwoRulesChainedPerSlot) {
         ASSERT_EQ(record[i], original[i]) << "byte " << i;
       }
     }
+    // The run's remap, kept from record to record, gives the same bytes on every record.
+    TItemRateRemap remap(kItemsProfile, c.rule1, c.rule2);
+    for (int round = 0; round < 2; ++round) {
+      std::vector<std::uint8_t> again = original;
+      remap.Apply(again);
+      EXPECT_EQ(again, record) << "record " << round;
+    }
   }
 }
 
@@ -122,6 +129,14 @@ TEST(RemapItemRateIds, AnUnroundableReplacementFailsOnlyWhenItsRuleMatches) {
     }
   }
   EXPECT_EQ(ReplacementByte(9223372036854775807.0L - 1024), 255);  // 2^63 - 1025: just inside the range
+
+  // The run's remap: records that do not match pass; the first that matches fails.
+  TItemRateRemap remap(kItemsProfile, {4, 1e19L}, {6, 0});
+  std::vector<std::uint8_t> passing = RecordWithItems({1, 2, 3, 5});
+  remap.Apply(passing);
+  EXPECT_EQ(passing, untouched);
+  std::vector<std::uint8_t> failing = RecordWithItems({1, 4, 3, 4});
+  EXPECT_THROW(remap.Apply(failing), TRunError);
 }
 
 TEST(RoundHalfEvenToInt64, RefusesNanInfinityAndOutOfRange) {
