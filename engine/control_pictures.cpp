@@ -26,11 +26,7 @@ bool IsC1At(std::string_view text, std::size_t i) {
 
 bool NeedsShowing(std::string_view text, std::size_t i) { return IsControl(text[i]) || IsC1At(text, i); }
 
-// U+2400 + code; U+2421 for DEL.
-void AppendPicture(std::string& text, char c) {
-  const auto code = static_cast<unsigned char>(c);
-  AppendUtf8(text, code == 0x7F ? char32_t{0x2421} : char32_t{0x2400} + code);
-}
+void AppendPicture(std::string& text, char c) { AppendUtf8(text, ShownCodePoint(static_cast<unsigned char>(c))); }
 
 // The code point at text[i] and its length in bytes; nullopt where the bytes are not UTF-8
 // (a stray continuation byte, a sequence cut short, an overlong form, a surrogate, past U+10FFFF).

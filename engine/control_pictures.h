@@ -8,6 +8,15 @@
 
 namespace tolmar {
 
+// How a text shown on one line shows a code point: a C0 control as its picture (U+2400 + code,
+// U+2421 for DEL), a C1 control, which has none, as U+FFFD, every other code point as itself.
+constexpr char32_t ShownCodePoint(char32_t cp) {
+  if (cp < 0x20) return char32_t{0x2400} + cp;
+  if (cp == 0x7F) return 0x2421;
+  if (cp >= 0x80 && cp <= 0x9F) return 0xFFFD;
+  return cp;
+}
+
 // Replaces, from byte `from` on, every control character of the UTF-8 text (codes 0x00 to 0x1F
 // and 0x7F) with its picture from the Unicode block "Control Pictures": U+2400 + code, and U+2421
 // for 0x7F. A line break, a carriage return or an escape sequence in a record's number would

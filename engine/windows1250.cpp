@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "control_pictures.h"
+
 namespace tolmar {
 
 namespace {
@@ -54,19 +56,15 @@ constexpr TShownByte ShownUtf8(char32_t cp) {
   return shown;
 }
 
-// Every byte as the log line shows it: controls as their pictures, the high half from the table above.
+// Every byte as a one-line text shows it (the rule of ReplaceControlsWithPictures): controls as
+// their pictures, the bytes no character stands for as U+FFFD, the high half from the table above.
 constexpr std::array<TShownByte, 256> kShownBytes = [] {
   std::array<TShownByte, 256> table{};
-  for (unsigned b = 0; b < 256; ++b) {
-    char32_t cp = b;
-    if (b < 0x20) cp = 0x2400 + b;
-    if (b == 0x7F) cp = 0x2421;
-    if (b >= 0x80) cp = kHighHalf[b - 0x80];
-    table[b] = ShownUtf8(cp);
-  }
+  for (unsigned b = 0; b < 256; ++b) table[b] = ShownUtf8(ShownCodePoint(b < 0x80 ? char32_t{b} : kHighHalf[b - 0x80]));
   return table;
 }();
-static_assert(kShownBytes['\n'].Size == 3 && kShownBytes['A'].Size == 1 && kShownBytes[0x81].Size == 2);
+static_assert(kShownBytes['\n'].Size == 3 && kShownBytes['A'].Size == 1 && kShownBytes[0x81].Size == 3 &&
+              kShownBytes[0xA5].Size == 2);
 
 }  // namespace
 
