@@ -120,6 +120,12 @@ void PrepareConsoleForUtf8();
 // page, which cannot name every file).
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
+// The full path of a file name as this system completes it, whether or not the file exists:
+// a relative name is taken from the working folder, and "." and ".." are resolved by name
+// (Win32: GetFullPathNameW). UTF-8 in and out; a name the system cannot complete comes back as
+// it is.
+std::string AbsolutePath(const std::string& path);
+
 // From the first call on, an interrupt, a termination request or a hang-up (POSIX: SIGINT,
 // SIGTERM, SIGHUP; Win32: Ctrl+C, Ctrl+Break, closing the console) no longer ends the program
 // but is noted, for the program to stop at a point of its choosing; one the program was started
