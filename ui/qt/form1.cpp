@@ -326,7 +326,11 @@ std::string TForm1::FocusedControl() const {
 }
 
 void TForm1::FocusControl(std::string_view name) {
-  if (QWidget* control = findChild<QWidget*>(Text(name))) control->setFocus(Qt::OtherFocusReason);
+  QWidget* control = findChild<QWidget*>(Text(name));
+  if (control == nullptr) return;
+  // After a box the window takes the activation back itself rather than wait for the desktop's.
+  if (isVisible() && !isActiveWindow() && !QApplication::activeModalWidget()) activateWindow();
+  control->setFocus(Qt::OtherFocusReason);
 }
 
 TExtended TForm1::RuleFieldValue(std::size_t index) {
