@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <utility>
 
@@ -82,6 +83,46 @@ LRESULT CALLBACK LogKeysProc(HWND log, UINT message, WPARAM wParam, LPARAM lPara
   if (key != nullptr && key->message == WM_KEYDOWN && (key->wParam == VK_TAB || key->wParam == VK_ESCAPE))
     code &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
   return code;
+}
+
+// How far right a one-line label's own drawing of its text leaves ink: the label draws itself
+// (WM_PRINTCLIENT) into a bitmap, made wider than its text needs for the drawing. Some font
+// renderers (Wine's among them) place the glyphs a few pixels further over a line than the
+// advance widths that DrawTextW and GetTextExtentPoint32W report.
+int DrawnTextWidth(HWND label, int measuredWidth, int height) {
+  const int width = measuredWidth + measuredWidth / 4 + 16;
+  if (height <= 0) return 0;
+  SetWindowPos(label, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  const TWindowDC screen(label);
+  const HDC dc = CreateCompatibleDC(screen.Get());
+  if (dc == nullptr) return 0;
+  void* bits = nullptr;
+  TGdiObject<HBITMAP> bitmap(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  int ink = 0;
+  if (bitmap.Get() != nullptr && bits != nullptr) {
+    const TSelection selected(dc, bitmap.Get());
+    SendMessageW(label, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    GdiFlush();
+    // Ink is any pixel unlike the background at the far right.
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    const std::uint32_t background = pixels[width - 1] & 0xFFFFFF;
+    for (int y = 0; y < height; ++y)
+      for (int x = width - 1; x >= ink; --x)
+        if ((pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] &
+             0xFFFFFF) != background) {
+          ink = x + 1;
+          break;
+        }
+  }
+  DeleteDC(dc);
+  return ink;
 }
 
 int SystemDpi() {
@@ -379,16 +420,11 @@ TPixelSize TForm1::TextSize(const TControlRow& row, HWND control) const {
                       (row.Kind == TControlKind::WrappingLabel ? DT_WORDBREAK : DT_SINGLELINE);
   DrawTextW(dc.Get(), text.c_str(), static_cast<int>(text.size()), &needed, format);
   int width = needed.right - needed.left;
-  // A last glyph that reaches past its advance (a ")" in some fonts, an italic letter) is drawn
-  // beyond the measured width: room for it too.
-  if (!text.empty()) {
-    ABC last{};
-    if (GetCharABCWidthsW(dc.Get(), text.back(), text.back(), &last) && last.abcC < 0) width -= last.abcC;
-    TEXTMETRICW metrics{};
-    if (GetTextMetricsW(dc.Get(), &metrics)) width += metrics.tmOverhang;
-  }
+  const int height = needed.bottom - needed.top;
+  if (row.Kind == TControlKind::Label && !text.empty())
+    width = std::max(width, DrawnTextWidth(control, width, std::max(height, Scaled(row.Height))));
   if (row.Kind == TControlKind::CheckBox) width += GetSystemMetrics(SM_CXMENUCHECK) + 2 * GetSystemMetrics(SM_CXEDGE);
-  return TPixelSize{width, needed.bottom - needed.top};
+  return TPixelSize{width, height};
 }
 
 void TForm1::PlaceControl(const TControlRow& row, HWND control, bool redraw) const {
