@@ -214,10 +214,10 @@ TEST_F(Win32Form1Test, EveryControlSitsAtItsPlaceInTheLayoutTable) {
       const int height = rect.bottom - rect.top;
       switch (row.Kind) {
         case TControlKind::Label:
-          // A label is as high as the table says and at least as wide as its text in the
-          // original font; the heading has no width in the table but its text's.
-          EXPECT_EQ(height, form.Scaled(row.Height));
-          EXPECT_GE(width, row.Role == TRole::Heading ? 1 : form.Scaled(row.Width));
+          // A label is as wide as its text in the font that draws it (the window contract checks
+          // that no ink of it is cut), and never lower than the table says.
+          EXPECT_GE(height, form.Scaled(row.Height));
+          EXPECT_GT(width, 0);
           break;
         case TControlKind::WrappingLabel:
           EXPECT_EQ(width, form.Scaled(row.Width));
