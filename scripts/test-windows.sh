@@ -265,6 +265,12 @@ TOLMAR_WINDOW_TEST_FILES=. wine "$bin/ui_win32_form1_test.exe" --gtest_brief=1 |
   fail "ui_win32_form1_test.exe"
 tests_run=$((tests_run + 1))
 
+# The window contract, the same cases the Qt view passes: keys through SendInput (the message loop
+# and the dialog handling see them), the system's real boxes, focus, Tab, Escape, Enter and Space.
+echo "test-windows: ui_win32_window_contract_test.exe under Wine on $DISPLAY"
+wine "$bin/ui_win32_window_contract_test.exe" --gtest_brief=1 | tr -d '\r' || fail "ui_win32_window_contract_test.exe"
+tests_run=$((tests_run + 1))
+
 # The system set to 144 dots per inch: every control's place and size scaled from the tables.
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 || fail "reg add"
 as_user /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
@@ -272,5 +278,7 @@ as_user /usr/lib/wine/wineserver --persistent || fail "the Wine server did not r
 echo "test-windows: ui_win32_form1_test.exe at 144 dots per inch"
 wine "$bin/ui_win32_form1_test.exe" --gtest_brief=1 --gtest_filter='*EveryControlSitsAtItsPlace*:*PanelsFollow*' |
   tr -d '\r' || fail "ui_win32_form1_test.exe at 144 dots per inch"
+wine "$bin/ui_win32_window_contract_test.exe" --gtest_brief=1 | tr -d '\r' ||
+  fail "ui_win32_window_contract_test.exe at 144 dots per inch"
 
 echo "test-windows: all passed ($tests_run test programs, $runs tolmar-convert runs, 5 windows under Wine)"
