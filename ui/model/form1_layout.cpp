@@ -169,6 +169,16 @@ std::vector<std::string_view> TabStops(const TResolvedLayout& layout) {
   return names;
 }
 
+std::vector<const TControlRow*> CreationOrder(const TResolvedLayout& layout) {
+  std::vector<const TControlRow*> order;
+  for (const TControlRow& row : layout.Controls)
+    if (row.Kind == Panel) order.push_back(&row);
+  for (std::string_view stop : TabStops(layout)) order.push_back(FindControl(layout, stop));
+  for (const TControlRow& row : layout.Controls)
+    if (row.Kind != Panel && row.TabOrder < 0) order.push_back(&row);
+  return order;
+}
+
 std::string_view FirstFocus(const TResolvedLayout& layout) {
   const std::vector<std::string_view> stops = TabStops(layout);
   assert(!stops.empty() && "every layout has chk_1");

@@ -64,6 +64,11 @@ const TControlRow* ControlWithRole(const TResolvedLayout& layout, TRole role);
 // order, and within each panel its controls in theirs.
 std::vector<std::string_view> TabStops(const TResolvedLayout& layout);
 
+// The order in which a view makes the controls where the system takes the tab order from the
+// order of making (Win32: the order of a parent's children): the panels, then the tab stops in
+// tab order, then the controls that take no focus, in the table's order.
+std::vector<const TControlRow*> CreationOrder(const TResolvedLayout& layout);
+
 // The control that has the focus when the window is first seen: the first of the tab order.
 std::string_view FirstFocus(const TResolvedLayout& layout);
 

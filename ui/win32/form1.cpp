@@ -303,24 +303,15 @@ void TForm1::OnSize(int width, int height) {
 void TForm1::ReportFailure(std::string_view failureText) { presenter_.ReportFailure(failureText); }
 
 void TForm1::BuildControls() {
-  // Creation order is tab order: the panels first, then each panel's controls by their place in
-  // it; controls that take no focus follow.
+  // The order of making is the order Tab follows.
   const TResolvedLayout& layout = presenter_.Layout();
-  std::vector<std::size_t> order(layout.Controls.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  const auto key = [&layout](std::size_t i) {
-    const TControlRow& row = layout.Controls[i];
-    const int panel = row.Place == TPlace::Window ? 0 : row.Place == TPlace::TopPanel ? 1 : 2;
-    return std::pair(panel, row.TabOrder < 0 ? 1000 : row.TabOrder);
-  };
-  std::ranges::stable_sort(order, {}, key);
+  const std::vector<const TControlRow*> order = CreationOrder(layout);
   controls_.reserve(order.size());
-  for (const std::size_t i : order) {
-    const TControlRow& row = layout.Controls[i];
-    const HWND control = BuildControl(row, ControlId(layout, row.Name));
-    controls_.push_back({row, control});
-    if (row.Name == "pnl_1") pnl_1 = TWindow(control);
-    if (row.Name == "pnl_2") pnl_2 = TWindow(control);
+  for (const TControlRow* row : order) {
+    const HWND control = BuildControl(*row, ControlId(layout, row->Name));
+    controls_.push_back({*row, control});
+    if (row->Name == "pnl_1") pnl_1 = TWindow(control);
+    if (row->Name == "pnl_2") pnl_2 = TWindow(control);
   }
   chk_1 = TCheckBox(Control("chk_1"));
   dtp_1 = TDatePicker(Control("dtp_1"));

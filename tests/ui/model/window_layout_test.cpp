@@ -95,6 +95,14 @@ TEST(WindowLayout, TabStopsRunThroughTheTopPanelThenTheWorkingPanel) {
   }
 }
 
+TEST(WindowLayout, CreationOrderIsPanelsThenTabOrderThenTheRest) {
+  const TResolvedLayout layout = LayoutOf(*FindWindowEdition("purchase-convert"));
+  std::vector<std::string_view> names;
+  for (const TControlRow* row : CreationOrder(layout)) names.push_back(row->Name);
+  EXPECT_EQ(names, (std::vector<std::string_view>{"pnl_1", "pnl_2", "chk_1", "btn_2", "btn_3", "dtp_1", "btn_1",
+                                                  "mmo_1", "lbl_4", "lbl_5", "lbl_1", "lbl_2", "lbl_3"}));
+}
+
 TEST(WindowLayout, StartFocusHeadingAndStartVisibility) {
   for (const TWindowEdition& edition : WindowEditions()) {
     SCOPED_TRACE(edition.ProgramName);
