@@ -68,8 +68,8 @@ class IForm1View : public IWindowBoxes, public ILogView, public ICutoffDateView,
   // FormCreate's caption (UTF-8).
   virtual void SetCaption(std::string_view utf8Caption) = 0;
   virtual void ShowWorkPanel(bool visible) = 0;
-  // Shows a path label's text. The presenter keeps the whole text, which the run uses; the view
-  // may shorten what it draws (with the whole text as a tooltip).
+  // Shows a path label's text, whole: the label grows to the right with it (ControlRect), and
+  // only the window's edge cuts what passes it. The run uses the presenter's copy.
   virtual void ShowPathText(TPathLabel label, std::string_view utf8Path) = 0;
   // Opens od_1 with initialFile filled in (empty: none); the chosen file's name as the dialog
   // gives it, or nothing when the user cancelled. The presenter makes it a full path.

@@ -2,6 +2,7 @@
 #include "ui/qt/form1.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCompleter>
 #include <QDateEdit>
@@ -9,7 +10,6 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFrame>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
