@@ -15,6 +15,7 @@
 
 #include "engine/run_error.h"
 #include "tests/support/test_support.h"
+#include "tests/ui_win32/real_input.h"
 #include "ui/model/window_editions.h"
 #include "ui/win32/form1.h"
 #include "ui/win32/text.h"
@@ -109,6 +110,7 @@ class TWindowUnderTest {
     boxes_.Log = form_.Control("mmo_1");
     ShowWindow(form_.Handle(), SW_SHOWNORMAL);
     UpdateWindow(form_.Handle());
+    SetForegroundWindow(form_.Handle());  // typed keys go to the active window
   }
   ~TWindowUnderTest() {
     DestroyWindow(form_.Handle());
@@ -124,9 +126,10 @@ class TWindowUnderTest {
   HWND operator[](std::string_view name) { return form_.Control(name); }
   std::wstring Text(std::string_view name) { return TWindow(form_.Control(name)).Text(); }
   void Click(std::string_view name) { TButton(form_.Control(name)).Click(); }
-  // Typed into a field as the keyboard would: one WM_CHAR per character.
+  // Typed into the focused field through the system's input and the program's message loop.
   void Type(std::string_view name, const std::wstring& keys) {
-    for (const wchar_t key : keys) SendMessageW(form_.Control(name), WM_CHAR, key, 1);
+    EXPECT_EQ(GetFocus(), form_.Control(name));
+    EXPECT_TRUE(tolmar::testing::TypeText(form_.Handle(), keys)) << "the keys never reached the window";
   }
   // The log's lines as a file holds them: each line ends with one line feed.
   std::string LogAsFile() {

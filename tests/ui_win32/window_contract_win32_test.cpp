@@ -10,12 +10,12 @@
 #include <deque>
 #include <utility>
 
+#include "tests/ui_win32/real_input.h"
 #include "tests/window_contract/window_contract.h"
 #include "ui/win32/application_window.h"
 #include "ui/win32/form1.h"
 #include "ui/win32/system_dialogs.h"
 #include "ui/win32/text.h"
-#include "ui/win32/window_program.h"
 
 namespace tolmar::testing {
 namespace {
@@ -34,16 +34,13 @@ TUserLocale FixedLocale() {
   return locale;
 }
 
-// What the hooks report to: the window driven now.
-struct THookState {
+// What the boxes' hook reports to: the window driven now.
+struct TCaughtBoxes {
   std::vector<TShownBox> Boxes;
   int FileDialogs = 0;
-  UINT AwaitedKeyUp = 0;  // the last key of a press, once the program's loop has taken its release
-  bool KeyUpTaken = false;
-  HHOOK Boxes_ = nullptr;
-  HHOOK Keys = nullptr;
+  HHOOK Hook = nullptr;
 };
-THookState gHooks;
+TCaughtBoxes gHooks;
 
 // The longest text of a box's static controls: its message.
 BOOL CALLBACK LongestText(HWND child, LPARAM longest) {
@@ -79,14 +76,7 @@ LRESULT CALLBACK CatchBoxes(int code, WPARAM wParam, LPARAM lParam) {
     GetClassNameW(window, kind, 16);
     if (lstrcmpW(kind, L"#32770") == 0) SetTimer(window, 1, 1, AnswerBox);
   }
-  return CallNextHookEx(gHooks.Boxes_, code, wParam, lParam);
-}
-
-// Called when a loop takes a key message off the queue: the program's, or a box's.
-LRESULT CALLBACK NoteKeys(int code, WPARAM wParam, LPARAM lParam) {
-  const bool released = (static_cast<unsigned long>(lParam) & 0x80000000UL) != 0;
-  if (code == HC_ACTION && released && wParam == gHooks.AwaitedKeyUp) gHooks.KeyUpTaken = true;
-  return CallNextHookEx(gHooks.Keys, code, wParam, lParam);
+  return CallNextHookEx(gHooks.Hook, code, wParam, lParam);
 }
 
 // od_1 as the tests answer it: a modal window over the form stands for the dialog (it takes the
@@ -103,15 +93,6 @@ class TQueuedChooser final : public win32::IFileChooser {
   }
 };
 
-INPUT Key(WORD key, bool release) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = key;
-  input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
-  input.ki.dwFlags = release ? KEYEVENTF_KEYUP : 0;
-  return input;
-}
-
 class TWin32WindowDriver final : public IWindowDriver {
  public:
   explicit TWin32WindowDriver(const TWindowEdition& edition)
@@ -119,21 +100,19 @@ class TWin32WindowDriver final : public IWindowDriver {
         boxes_(title_),
         form_(edition, win32::TWindowServices{&boxes_, &chooser_, &SystemFileServices(), FixedLocale()}),
         layout_(LayoutOf(edition)) {
-    gHooks = THookState{};
-    gHooks.Boxes_ = SetWindowsHookExW(WH_CBT, CatchBoxes, nullptr, GetCurrentThreadId());
-    gHooks.Keys = SetWindowsHookExW(WH_KEYBOARD, NoteKeys, nullptr, GetCurrentThreadId());
+    gHooks = TCaughtBoxes{};
+    gHooks.Hook = SetWindowsHookExW(WH_CBT, CatchBoxes, nullptr, GetCurrentThreadId());
     // As the program starts it.
     created_ = application_.Create(title_) && form_.Create(application_.Handle());
     if (!created_) return;
     ShowWindow(form_.Handle(), SW_SHOWNORMAL);
     UpdateWindow(form_.Handle());
     SetForegroundWindow(form_.Handle());
-    for (int i = 0; i < 100 && GetActiveWindow() != form_.Handle(); ++i) Pump(50);
-    Pump(0);
+    for (int i = 0; i < 100 && GetActiveWindow() != form_.Handle(); ++i) ServeMessages(form_.Handle(), 50);
+    ServeMessages(form_.Handle());
   }
   ~TWin32WindowDriver() override {
-    UnhookWindowsHookEx(gHooks.Boxes_);
-    UnhookWindowsHookEx(gHooks.Keys);
+    UnhookWindowsHookEx(gHooks.Hook);
     DestroyWindow(form_.Handle());
     // Closing the form ends the program's loop; the tests' own loops go on.
     MSG quit;
@@ -155,7 +134,7 @@ class TWin32WindowDriver final : public IWindowDriver {
     AdjustWindowRectEx(&outer, style, FALSE, exStyle);
     SetWindowPos(form_.Handle(), nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER);
-    Pump(0);
+    ServeMessages(form_.Handle());
   }
   bool Exists(std::string_view name) override { return IsWindow(form_.Control(name)) != FALSE; }
   TRect RectOf(std::string_view name) override {
@@ -194,19 +173,11 @@ class TWin32WindowDriver final : public IWindowDriver {
                     : key == TKey::Space                      ? VK_SPACE
                                                               : VK_RETURN;
     std::vector<INPUT> inputs;
-    if (key == TKey::ShiftTab) inputs.push_back(Key(VK_SHIFT, false));
-    inputs.push_back(Key(vk, false));
-    inputs.push_back(Key(vk, true));
-    if (key == TKey::ShiftTab) inputs.push_back(Key(VK_SHIFT, true));
-    gHooks.AwaitedKeyUp = key == TKey::ShiftTab ? VK_SHIFT : vk;
-    gHooks.KeyUpTaken = false;
-    const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-    ASSERT_EQ(sent, inputs.size()) << "SendInput refused the keys";
-    // Served as the program serves them, until the last release has been taken off the queue
-    // (by the program's loop or a box's), and then everything it brought.
-    for (int i = 0; i < 200 && !gHooks.KeyUpTaken; ++i) Pump(25);
-    EXPECT_TRUE(gHooks.KeyUpTaken) << "the key never reached the window";
-    Pump(0);
+    if (key == TKey::ShiftTab) inputs.push_back(KeyInput(VK_SHIFT, false));
+    inputs.push_back(KeyInput(vk, false));
+    inputs.push_back(KeyInput(vk, true));
+    if (key == TKey::ShiftTab) inputs.push_back(KeyInput(VK_SHIFT, true));
+    EXPECT_TRUE(SendKeys(form_.Handle(), inputs)) << "the key never reached the window";
   }
 
   int InkWidth(std::string_view name) override {
@@ -261,16 +232,6 @@ class TWin32WindowDriver final : public IWindowDriver {
   int FileDialogsOpened() override { return gHooks.FileDialogs; }
 
  private:
-  // Serves the messages there are, as the program's loop does; with a wait, waits first for more.
-  void Pump(DWORD wait) {
-    if (wait > 0) MsgWaitForMultipleObjects(0, nullptr, FALSE, wait, QS_ALLINPUT);
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) continue;
-      win32::DispatchProgramMessage(form_.Handle(), message);
-    }
-  }
-
   std::wstring title_;
   win32::TApplicationWindow application_;
   win32::TSystemBoxes boxes_;
