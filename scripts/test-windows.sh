@@ -260,6 +260,10 @@ WINDOWS
 # the files converted above run through the window (log dates yyyy-MM-dd, as the native runs').
 # Unmanaged windows: Wine does not wait for a window manager each time a window is hidden.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || fail "reg add"
+# The window model's own tests (no toolkit): the same decisions the Qt build's tests check.
+echo "test-windows: window_model_tests.exe under Wine"
+wine "$bin/window_model_tests.exe" --gtest_brief=1 | tr -d '\r' || fail "window_model_tests.exe"
+tests_run=$((tests_run + 1))
 echo "test-windows: ui_win32_form1_test.exe under Wine on $DISPLAY"
 TOLMAR_WINDOW_TEST_FILES=. wine "$bin/ui_win32_form1_test.exe" --gtest_brief=1 | tr -d '\r' ||
   fail "ui_win32_form1_test.exe"

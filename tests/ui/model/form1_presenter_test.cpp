@@ -199,16 +199,16 @@ TEST(Form1Presenter, TheFocusGoesBackToItsControlAfterEveryBoxAndTheFileDialog) 
 
 TEST(Form1Presenter, AChosenNameBecomesAFullPath) {
   TWindow window("transfer-convert");
-  const std::string folder = std::filesystem::current_path().string();
-  window.view.Files = {"zrodlo.dat", "/data/./x/../cel.dat"};
+  const std::filesystem::path folder = std::filesystem::current_path();
+  window.view.Files = {"zrodlo.dat", (folder / "." / "x" / ".." / "cel.dat").string()};
   window.presenter.btn_2Click();
   window.presenter.btn_3Click();
-  EXPECT_EQ(window.presenter.SourcePath(), folder + "/zrodlo.dat");
-  EXPECT_EQ(window.presenter.DestinationPath(), "/data/cel.dat");
+  EXPECT_EQ(window.presenter.SourcePath(), (folder / "zrodlo.dat").string());
+  EXPECT_EQ(window.presenter.DestinationPath(), (folder / "cel.dat").string());
   // The dialog opens next time on the full path.
   window.view.Files = {std::nullopt};
   window.presenter.btn_2Click();
-  EXPECT_EQ(window.view.OfferedFiles.back(), "/data/cel.dat");
+  EXPECT_EQ(window.view.OfferedFiles.back(), (folder / "cel.dat").string());
 }
 
 TEST(Form1Presenter, TheBoxShowsAndHidesTheWorkingPanel) {
@@ -220,18 +220,20 @@ TEST(Form1Presenter, TheBoxShowsAndHidesTheWorkingPanel) {
 
 TEST(Form1Presenter, FileChoicesKeepTheLastFileAndACancelChangesNothing) {
   TWindow window("transfer-convert");
-  window.view.Files = {std::nullopt, "/data/a.dat", "/data/a.dat", std::nullopt, "/data/b.dat"};
+  // Full paths of this system, which the presenter keeps as they are.
+  const std::string a = (std::filesystem::current_path() / "a.dat").string();
+  const std::string b = (std::filesystem::current_path() / "b.dat").string();
+  window.view.Files = {std::nullopt, a, a, std::nullopt, b};
   window.presenter.btn_2Click();  // cancelled
   EXPECT_EQ(window.presenter.SourcePath(), "... WSKAŻ ...");
   window.presenter.btn_2Click();
   window.presenter.btn_3Click();  // accepted as offered
   window.presenter.btn_3Click();  // cancelled
   window.presenter.btn_2Click();
-  EXPECT_EQ(window.view.OfferedFiles, (std::vector<std::string>{"", "", "/data/a.dat", "/data/a.dat", "/data/a.dat"}));
-  EXPECT_EQ(window.presenter.SourcePath(), "/data/b.dat");
-  EXPECT_EQ(window.presenter.DestinationPath(), "/data/a.dat");
-  EXPECT_EQ(window.view.Events, (std::vector<std::string>{"source /data/a.dat", "destination /data/a.dat",
-                                                          "source /data/b.dat"}));
+  EXPECT_EQ(window.view.OfferedFiles, (std::vector<std::string>{"", "", a, a, a}));
+  EXPECT_EQ(window.presenter.SourcePath(), b);
+  EXPECT_EQ(window.presenter.DestinationPath(), a);
+  EXPECT_EQ(window.view.Events, (std::vector<std::string>{"source " + a, "destination " + a, "source " + b}));
 }
 
 TEST(Form1Presenter, ConvertingBeforeChoosingFilesShowsTheSamePathBoxAndRunsNothing) {
