@@ -260,9 +260,19 @@ WINDOWS
 # the files converted above run through the window (log dates yyyy-MM-dd, as the native runs').
 # Unmanaged windows: Wine does not wait for a window manager each time a window is hidden.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || fail "reg add"
+# The window model's own tests (no toolkit): the same decisions the Qt build's tests check.
+echo "test-windows: window_model_tests.exe under Wine"
+wine "$bin/window_model_tests.exe" --gtest_brief=1 | tr -d '\r' || fail "window_model_tests.exe"
+tests_run=$((tests_run + 1))
 echo "test-windows: ui_win32_form1_test.exe under Wine on $DISPLAY"
 TOLMAR_WINDOW_TEST_FILES=. wine "$bin/ui_win32_form1_test.exe" --gtest_brief=1 | tr -d '\r' ||
   fail "ui_win32_form1_test.exe"
+tests_run=$((tests_run + 1))
+
+# The window contract, the same cases the Qt view passes: keys through SendInput (the message loop
+# and the dialog handling see them), the system's real boxes, focus, Tab, Escape, Enter and Space.
+echo "test-windows: ui_win32_window_contract_test.exe under Wine on $DISPLAY"
+wine "$bin/ui_win32_window_contract_test.exe" --gtest_brief=1 | tr -d '\r' || fail "ui_win32_window_contract_test.exe"
 tests_run=$((tests_run + 1))
 
 # The system set to 144 dots per inch: every control's place and size scaled from the tables.
@@ -272,5 +282,7 @@ as_user /usr/lib/wine/wineserver --persistent || fail "the Wine server did not r
 echo "test-windows: ui_win32_form1_test.exe at 144 dots per inch"
 wine "$bin/ui_win32_form1_test.exe" --gtest_brief=1 --gtest_filter='*EveryControlSitsAtItsPlace*:*PanelsFollow*' |
   tr -d '\r' || fail "ui_win32_form1_test.exe at 144 dots per inch"
+wine "$bin/ui_win32_window_contract_test.exe" --gtest_brief=1 | tr -d '\r' ||
+  fail "ui_win32_window_contract_test.exe at 144 dots per inch"
 
 echo "test-windows: all passed ($tests_run test programs, $runs tolmar-convert runs, 5 windows under Wine)"

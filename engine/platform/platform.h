@@ -137,6 +137,12 @@ void PrepareConsoleForUtf8();
 // page, which cannot name every file).
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
+// The full path of a file name as this system completes it, whether or not the file exists:
+// a relative name is taken from the working folder, and "." and ".." are resolved by name
+// (Win32: GetFullPathNameW). UTF-8 in and out; a name the system cannot complete comes back as
+// it is.
+std::string AbsolutePath(const std::string& path);
+
 // From the first call on, a request to end (POSIX: every signal that can be caught and whose
 // default ends the process: SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
 // SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, SIGXCPU and the real-time signals; Win32: Ctrl+C,

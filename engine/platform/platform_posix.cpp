@@ -1,5 +1,5 @@
 // POSIX implementation of the platform layer: only open/read/write/stat/flock, the standard
-// descriptors and isatty, signal dispositions and the C library locale.
+// descriptors and isatty, signal dispositions, the C library locale and the working folder.
 #include "platform.h"
 
 #include <fcntl.h>
@@ -19,6 +19,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <vector>
 
@@ -420,6 +421,18 @@ std::optional<TFileIdentity> StandardStreamIdentity(TStandardStreamNumber stream
 bool IsTerminal(TStandardStreamNumber stream) { return ::isatty(static_cast<int>(stream)) == 1; }
 
 void PrepareConsoleForUtf8() {}
+
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty()) return path;
+  std::filesystem::path full(path);
+  if (full.is_relative()) {
+    std::error_code failure;
+    const std::filesystem::path folder = std::filesystem::current_path(failure);
+    if (failure) return path;
+    full = folder / full;
+  }
+  return full.lexically_normal().string();
+}
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -1,6 +1,6 @@
 // Win32 implementation of the platform layer: only CreateFileW/ReadFile/WriteFile/GetFileSizeEx/LockFileEx,
-// the standard handles, the console's code page and control handler, CommandLineToArgvW and
-// GetLocaleInfoEx.
+// the standard handles, the console's code page and control handler, CommandLineToArgvW,
+// GetLocaleInfoEx and GetFullPathNameW.
 #include "platform.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -375,6 +375,18 @@ bool IsTerminal(TStandardStreamNumber stream) {
 }
 
 void PrepareConsoleForUtf8() { ::SetConsoleOutputCP(CP_UTF8); }
+
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty()) return path;
+  const std::wstring wide = WidenUtf8(path);
+  const DWORD needed = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return path;
+  std::wstring full(needed, L'\0');
+  const DWORD length = ::GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return path;
+  full.resize(length);
+  return NarrowToUtf8(full.c_str());
+}
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   int count = 0;

@@ -365,7 +365,9 @@ class ConversionThroughWindowTest : public QObject {
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
   }
 
-  void aLongPathIsShownElidedAndUsedWhole() {
+  // One behaviour in both views: the label grows to the right with the whole path, and only the
+  // window's edge cuts what passes it.
+  void aLongPathIsShownWholeAndUsedWhole() {
     testing::ScratchFolder folder;
     const std::string source = folder.Path(std::string(120, 's') + "-source.dat");
     const std::string destination = folder.Path("destination.dat");
@@ -375,25 +377,20 @@ class ConversionThroughWindowTest : public QObject {
     Window window("sales-convert");
     window.ChooseFiles(source, destination);
     auto* label = window.form.findChild<QLabel*>("lbl_5");
-    const QString whole = QtText(source);
-    QVERIFY(label->text() != whole);
-    QVERIFY2(label->text().contains(QChar(0x2026)), qPrintable(label->text()));  // the middle gives way
-    QVERIFY(label->text().endsWith("-source.dat"));
-    QVERIFY(label->text().startsWith(whole.left(4)));
-    QCOMPARE(label->toolTip(), whole);
-    QVERIFY(label->geometry().right() < label->parentWidget()->width());
-    // A short path is shown whole, without a tooltip.
+    QCOMPARE(label->text(), QtText(source));
+    QCOMPARE(label->width(), label->sizeHint().width());
+    QVERIFY(label->geometry().right() >= label->parentWidget()->width());
     QCOMPARE(window.PathText("lbl_6"), QtText(destination));
-    QVERIFY(window.form.findChild<QLabel*>("lbl_6")->toolTip().isEmpty());
 
     window.Convert();
     QVERIFY(window.answers.Boxes().empty());
     QVERIFY(SameBytes(testing::ReadBytes(destination), WithItems(record, SalesProfile, 0)));
 
-    // Room enough: the whole path again.
+    // Resizing the window changes nothing of it.
+    const QRect before = label->geometry();
     window.form.resize(3000, window.form.height());
-    QCOMPARE(label->text(), whole);
-    QVERIFY(label->toolTip().isEmpty());
+    QCOMPARE(label->text(), QtText(source));
+    QCOMPARE(label->geometry(), before);
   }
 
   void everyLineOfALongRunReachesTheLogInOrder() {

@@ -74,8 +74,6 @@ class Form1Test : public QObject {
     QTest::addColumn<QString>("placeholder");
     QTest::addColumn<QString>("destinationButton");
     QTest::addColumn<QString>("convertButton");
-    QTest::addColumn<QRect>("convertButtonBox");
-    QTest::addColumn<QRect>("logBox");
     QTest::addColumn<bool>("rules");
     QTest::addColumn<bool>("logWraps");
     QTest::addColumn<QString>("heading");
@@ -88,24 +86,23 @@ class Form1Test : public QObject {
     const QString salesHeading = "Zamiania stawki VAT w dokumentach sprzedaży";
     QTest::newRow("purchase-convert")
         << "purchase-convert" << "Konwersja zakupów" << QSize(399, 615) << 105 << purchaseAck << "lbl_1" << "lbl_2"
-        << ".... WSKAŻ ..." << "Dest" << "KONWERTUJ!" << QRect(8, 112, 113, 25) << QRect(8, 160, 369, 305) << false
+        << ".... WSKAŻ ..." << "Dest" << "KONWERTUJ!" << false
         << false << purchaseNote;
     QTest::newRow("purchase-convert-export")
         << "purchase-convert-export" << "Konwersja zakupów Wersja Exportowa" << QSize(429, 615) << 105 << purchaseAck
-        << "lbl_1" << "lbl_2" << ".... WSKAŻ ..." << "Dest" << "KONWERTUJ!" << QRect(8, 184, 113, 25)
-        << QRect(8, 224, 369, 241) << true << false << purchaseNote;
+        << "lbl_1" << "lbl_2" << ".... WSKAŻ ..." << "Dest" << "KONWERTUJ!" << true << false
+        << purchaseNote;
     QTest::newRow("transfer-convert")
         << "transfer-convert" << "Konwerter dokumentów międzymagazynowych" << QSize(458, 656) << 81 << documentAck
-        << "lbl_5" << "lbl_6" << "... WSKAŻ ..." << "Destination" << "DO DZIEŁA!" << QRect(16, 192, 105, 25)
-        << QRect(16, 232, 409, 265) << true << true << "Zamiania stawki VAT w dokumentach międzymagazynowych";
+        << "lbl_5" << "lbl_6" << "... WSKAŻ ..." << "Destination" << "DO DZIEŁA!" << true << true
+        << "Zamiania stawki VAT w dokumentach międzymagazynowych";
     QTest::newRow("sales-convert") << "sales-convert" << "Form1" << QSize(458, 656) << 81 << documentAck << "lbl_5"
                                    << "lbl_6" << "... WSKAŻ ..." << "Destination" << "DO DZIEŁA!"
-                                   << QRect(16, 192, 105, 25) << QRect(16, 232, 409, 265) << true << true
-                                   << salesHeading;
+                                   << true << true << salesHeading;
     QTest::newRow("sales-convert-export")
         << "sales-convert-export" << "Konwerter sprzedaży Wersja EXPORTOWA " << QSize(458, 656) << 81 << documentAck
-        << "lbl_5" << "lbl_6" << "... WSKAŻ ..." << "Destination" << "DO DZIEŁA!" << QRect(16, 192, 105, 25)
-        << QRect(16, 232, 409, 265) << true << true << salesHeading;
+        << "lbl_5" << "lbl_6" << "... WSKAŻ ..." << "Destination" << "DO DZIEŁA!" << true << true
+        << salesHeading;
   }
 
   void editionLooks() {
@@ -119,8 +116,6 @@ class Form1Test : public QObject {
     QFETCH(QString, placeholder);
     QFETCH(QString, destinationButton);
     QFETCH(QString, convertButton);
-    QFETCH(QRect, convertButtonBox);
-    QFETCH(QRect, logBox);
     QFETCH(bool, rules);
     QFETCH(bool, logWraps);
     QFETCH(QString, heading);
@@ -140,11 +135,17 @@ class Form1Test : public QObject {
     // The file buttons keep the layout's size, whatever minimum the style would give them.
     QCOMPARE(Control(form, "btn_2")->size(), QSize(75, 25));
     QCOMPARE(Control(form, "btn_3")->size(), QSize(75, 25));
+    // The convert button and the log where the layout table puts them.
+    const TResolvedLayout layout = LayoutOf(EditionOf(program));
+    const auto tableBox = [&layout](const char* name) {
+      const TControlRow* row = FindControl(layout, name);
+      return QRect(row->Left, row->Top, row->Width, row->Height);
+    };
     auto* convert = Control<QPushButton>(form, "btn_1");
     QCOMPARE(convert->text(), convertButton);
-    QCOMPARE(convert->geometry(), convertButtonBox);
+    QCOMPARE(convert->geometry(), tableBox("btn_1"));
     auto* log = Control<QPlainTextEdit>(form, "mmo_1");
-    QCOMPARE(log->geometry(), logBox);
+    QCOMPARE(log->geometry(), tableBox("mmo_1"));
     QCOMPARE(log->lineWrapMode(), logWraps ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     QVERIFY(!log->isReadOnly());
 
@@ -243,23 +244,20 @@ class Form1Test : public QObject {
     Control<QCheckBox>(form, "chk_1")->setChecked(true);
     const QRect convertBox = Control(form, "btn_1")->geometry();
     form.resize(700, 800);
-    QCOMPARE(Control(form, "pnl_1")->geometry(), QRect(0, 0, 700, 105));
-    QCOMPARE(Control(form, "pnl_2")->geometry(), QRect(0, 105, 700, 695));
+    const TPanelRects panels = PanelRects(LayoutOf(EditionOf("purchase-convert-export")), TPixelSize{700, 800}, TScale{});
+    const auto qtRect = [](const TRect& r) { return QRect(r.Left, r.Top, r.Width, r.Height); };
+    QCOMPARE(Control(form, "pnl_1")->geometry(), qtRect(panels.Top));
+    QCOMPARE(Control(form, "pnl_2")->geometry(), qtRect(panels.Work));
     QCOMPARE(Control(form, "btn_1")->geometry(), convertBox);
     form.close();
   }
 
-  void tabOrder_data() {
-    QTest::addColumn<QString>("program");
-    QTest::addColumn<QStringList>("chain");
-    const QStringList withRules = {"chk_1", "btn_2", "btn_3", "dtp_1", "ed_1", "ed_2", "ed_3", "ed_4", "btn_1", "mmo_1"};
-    QTest::newRow("purchase-convert") << "purchase-convert"
-                                      << QStringList{"chk_1", "btn_2", "btn_3", "dtp_1", "btn_1", "mmo_1"};
-    for (const QString& program : kPrograms.mid(1)) QTest::newRow(qPrintable(program)) << program << withRules;
-  }
+  void tabOrder_data() { AddProgramRows(); }
   void tabOrder() {
     QFETCH(QString, program);
-    QFETCH(QStringList, chain);
+    QStringList chain;
+    for (std::string_view stop : TabStops(LayoutOf(EditionOf(program))))
+      chain << QString::fromUtf8(stop.data(), static_cast<qsizetype>(stop.size()));
     TForm1 form(EditionOf(program), testing::TestLocale());
     QCOMPARE(TabChain(form, "chk_1"), chain);
   }

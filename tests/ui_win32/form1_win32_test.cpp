@@ -15,6 +15,7 @@
 
 #include "engine/run_error.h"
 #include "tests/support/test_support.h"
+#include "tests/ui_win32/real_input.h"
 #include "ui/model/window_editions.h"
 #include "ui/win32/form1.h"
 #include "ui/win32/text.h"
@@ -109,6 +110,7 @@ class TWindowUnderTest {
     boxes_.Log = form_.Control("mmo_1");
     ShowWindow(form_.Handle(), SW_SHOWNORMAL);
     UpdateWindow(form_.Handle());
+    SetForegroundWindow(form_.Handle());  // typed keys go to the active window
   }
   ~TWindowUnderTest() {
     DestroyWindow(form_.Handle());
@@ -124,9 +126,10 @@ class TWindowUnderTest {
   HWND operator[](std::string_view name) { return form_.Control(name); }
   std::wstring Text(std::string_view name) { return TWindow(form_.Control(name)).Text(); }
   void Click(std::string_view name) { TButton(form_.Control(name)).Click(); }
-  // Typed into a field as the keyboard would: one WM_CHAR per character.
+  // Typed into the focused field through the system's input and the program's message loop.
   void Type(std::string_view name, const std::wstring& keys) {
-    for (const wchar_t key : keys) SendMessageW(form_.Control(name), WM_CHAR, key, 1);
+    EXPECT_EQ(GetFocus(), form_.Control(name));
+    EXPECT_TRUE(tolmar::testing::TypeText(form_.Handle(), keys)) << "the keys never reached the window";
   }
   // The log's lines as a file holds them: each line ends with one line feed.
   std::string LogAsFile() {
@@ -214,10 +217,10 @@ TEST_F(Win32Form1Test, EveryControlSitsAtItsPlaceInTheLayoutTable) {
       const int height = rect.bottom - rect.top;
       switch (row.Kind) {
         case TControlKind::Label:
-          // A label is as high as the table says and at least as wide as its text in the
-          // original font; the heading has no width in the table but its text's.
-          EXPECT_EQ(height, form.Scaled(row.Height));
-          EXPECT_GE(width, row.Role == TRole::Heading ? 1 : form.Scaled(row.Width));
+          // A label is as wide as its text in the font that draws it (the window contract checks
+          // that no ink of it is cut), and never lower than the table says.
+          EXPECT_GE(height, form.Scaled(row.Height));
+          EXPECT_GT(width, 0);
           break;
         case TControlKind::WrappingLabel:
           EXPECT_EQ(width, form.Scaled(row.Width));

@@ -132,6 +132,9 @@ TResolvedLayout LayoutOf(const TWindowEdition& edition) {
   for (const TLayoutSize& size : kOuterSizes)
     if (size.Layout == edition.Layout && size.Variant == variant) layout.OuterSize = size.Outer;
   layout.ClientSize = layout.OuterSize - kOriginalFrame;
+  // The document layout's heading is the edition's, and as wide as its text.
+  for (TControlRow& row : layout.Controls)
+    if (row.Role == Heading) row.Text = edition.Heading;
   const bool purchase = edition.Layout == TWindowLayoutKind::Purchase;
   layout.Placeholder = purchase ? kPurchasePlaceholder : kDocumentPlaceholder;
   layout.LogWraps = !purchase;
@@ -164,6 +167,72 @@ std::vector<std::string_view> TabStops(const TResolvedLayout& layout) {
   std::vector<std::string_view> names;
   for (const TControlRow* row : stops) names.push_back(row->Name);
   return names;
+}
+
+std::vector<const TControlRow*> CreationOrder(const TResolvedLayout& layout) {
+  std::vector<const TControlRow*> order;
+  for (const TControlRow& row : layout.Controls)
+    if (row.Kind == Panel) order.push_back(&row);
+  for (std::string_view stop : TabStops(layout)) order.push_back(FindControl(layout, stop));
+  for (const TControlRow& row : layout.Controls)
+    if (row.Kind != Panel && row.TabOrder < 0) order.push_back(&row);
+  return order;
+}
+
+std::string_view FirstFocus(const TResolvedLayout& layout) {
+  const std::vector<std::string_view> stops = TabStops(layout);
+  assert(!stops.empty() && "every layout has chk_1");
+  return stops.front();
+}
+
+bool ShownAtStart(const TControlRow& row) { return !(row.Kind == Panel && row.Place == Window && row.Name == "pnl_2"); }
+
+int ControlId(const TResolvedLayout& layout, std::string_view name) {
+  const auto row = std::ranges::find(layout.Controls, name, &TControlRow::Name);
+  if (row == layout.Controls.end()) return -1;
+  return kFirstControlId + static_cast<int>(row - layout.Controls.begin());
+}
+
+const TControlRow* ControlById(const TResolvedLayout& layout, int id) {
+  const int index = id - kFirstControlId;
+  if (index < 0 || index >= static_cast<int>(layout.Controls.size())) return nullptr;
+  return &layout.Controls[static_cast<std::size_t>(index)];
+}
+
+bool EnterPresses(const TControlRow& focused) { return focused.Kind == Button; }
+
+int TScale::operator()(int length) const {
+  // MulDiv(length, Dpi, 96): the exact quotient rounded half away from zero.
+  const long long product = static_cast<long long>(length) * Dpi;
+  const long long rounded = product >= 0 ? (product + 48) / 96 : -((-product + 48) / 96);
+  return static_cast<int>(rounded);
+}
+
+TPanelRects PanelRects(const TResolvedLayout& layout, TPixelSize clientSize, TScale scale) {
+  const TControlRow* top = FindControl(layout, "pnl_1");
+  assert(top != nullptr && "every layout has its top panel");
+  const int topHeight = std::min(scale(top->Height), std::max(0, clientSize.Height));
+  return TPanelRects{{0, 0, clientSize.Width, topHeight},
+                     {0, topHeight, clientSize.Width, std::max(0, clientSize.Height - topHeight)}};
+}
+
+TRect ControlRect(const TControlRow& row, TScale scale, TPixelSize textSize) {
+  TRect rect{scale(row.Left), scale(row.Top), scale(row.Width), scale(row.Height)};
+  switch (row.Kind) {
+    case Label:
+      rect.Width = textSize.Width;
+      rect.Height = std::max(rect.Height, textSize.Height);
+      break;
+    case WrappingLabel:
+      rect.Height = std::max(rect.Height, textSize.Height);
+      break;
+    case CheckBox:
+      rect.Width = std::max(rect.Width, textSize.Width);
+      break;
+    default:
+      break;
+  }
+  return rect;
 }
 
 }  // namespace tolmar

@@ -64,6 +64,63 @@ const TControlRow* ControlWithRole(const TResolvedLayout& layout, TRole role);
 // order, and within each panel its controls in theirs.
 std::vector<std::string_view> TabStops(const TResolvedLayout& layout);
 
+// The order in which a view makes the controls where the system takes the tab order from the
+// order of making (Win32: the order of a parent's children): the panels, then the tab stops in
+// tab order, then the controls that take no focus, in the table's order.
+std::vector<const TControlRow*> CreationOrder(const TResolvedLayout& layout);
+
+// The control that has the focus when the window is first seen: the first of the tab order.
+std::string_view FirstFocus(const TResolvedLayout& layout);
+
+// Whether a control is shown when the window opens: everything but the working panel, which
+// waits for chk_1.
+bool ShownAtStart(const TControlRow& row);
+
+// The number a view gives a control (the Win32 control id): kFirstControlId on, by the control's
+// row in the resolved layout. The keys of the system's dialog handling send numbers below it
+// (Enter IDOK 1, Escape IDCANCEL 2, up to IDCONTINUE 11), so no key is ever taken for a control.
+inline constexpr int kFirstControlId = 100;
+int ControlId(const TResolvedLayout& layout, std::string_view name);  // -1: no such control
+const TControlRow* ControlById(const TResolvedLayout& layout, int id);  // nullptr: none
+
+// The window has no default and no cancel button: Enter presses the button that has the focus
+// (as Space does) and nothing else; Escape presses nothing anywhere.
+bool EnterPresses(const TControlRow& focused);
+
+// Lengths of the tables (96 dots per inch) in a view's pixels. A view whose system scales by its
+// font size (Win32) gives its dots per inch; the result is rounded as the system's MulDiv rounds.
+struct TScale {
+  int Dpi = 96;
+  int operator()(int length) const;
+};
+
+struct TRect {
+  int Left = 0;
+  int Top = 0;
+  int Width = 0;
+  int Height = 0;
+  int Right() const { return Left + Width; }
+  int Bottom() const { return Top + Height; }
+  friend constexpr bool operator==(const TRect&, const TRect&) = default;
+};
+
+// The two panels in a client area of clientSize (view pixels): pnl_1 at the top at its table
+// height, pnl_2 below it taking the rest, both as wide as the client area. The controls inside
+// keep their places and sizes.
+struct TPanelRects {
+  TRect Top;
+  TRect Work;
+};
+TPanelRects PanelRects(const TResolvedLayout& layout, TPixelSize clientSize, TScale scale);
+
+// Where a control sits in its panel, in view pixels, given the size its text needs in the font
+// and on the device that draw it (textSize; for the wrapping label, its lines at its width).
+// A label is as wide as its text, never narrower, so that no glyph of its own is cut: a path
+// label grows to the right with a long path, and only the window's edge cuts it. A label is never
+// lower than its text; the check box is never narrower than its box and text; every other
+// control keeps the table's size.
+TRect ControlRect(const TControlRow& row, TScale scale, TPixelSize textSize = {});
+
 // The four rate identifier fields, rule 1 from the first two, rule 2 from the last two.
 inline constexpr std::string_view kRuleFieldNames[] = {"ed_1", "ed_2", "ed_3", "ed_4"};
 

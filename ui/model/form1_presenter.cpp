@@ -10,6 +10,22 @@ namespace tolmar {
 
 namespace {
 
+// A box or the file dialog takes the focus while it is up; when it closes, the focus goes back
+// to the control that had it, not to the window.
+class TFocusKept {
+ public:
+  explicit TFocusKept(IForm1View& view) : view_(view), name_(view.FocusedControl()) {}
+  TFocusKept(const TFocusKept&) = delete;
+  TFocusKept& operator=(const TFocusKept&) = delete;
+  ~TFocusKept() {
+    if (!name_.empty()) view_.FocusControl(name_);
+  }
+
+ private:
+  IForm1View& view_;
+  std::string name_;
+};
+
 // The boxes of a run: before one comes up the log shows every line so far and the busy
 // cursor goes, so that the user sees what led to it; it comes back when the box is closed.
 class TRunBoxes final : public IMessageBoxes, public INotices {
@@ -18,12 +34,14 @@ class TRunBoxes final : public IMessageBoxes, public INotices {
 
   TBoxAnswer Show(const TMessageBox& box) override {
     Prepare();
+    const TFocusKept focus(view_);
     const TBoxAnswer answer = view_.Show(box);
     view_.SetBusy(true);
     return answer;
   }
   void ShowNotice(std::string_view utf8Text) override {
     Prepare();
+    const TFocusKept focus(view_);
     view_.ShowNotice(utf8Text);
     view_.SetBusy(true);
   }
@@ -97,7 +115,21 @@ void TForm1Presenter::FormCreate() {
   view_.SetCaption(std::string(edition_.StoredCaption) + std::string(edition_.CaptionSuffix));
 }
 
-void TForm1Presenter::FormShow() { view_.SetCutoffDate(kShownCutoffDate); }
+void TForm1Presenter::FormShow() {
+  view_.SetCutoffDate(kShownCutoffDate);
+  view_.FocusControl(FirstFocus(layout_));
+}
+
+TExtended TForm1Presenter::StartValue(const TControlRow& ruleField) const {
+  assert(ruleField.Kind == TControlKind::NumberField && "only the rate identifier fields start with a value");
+  return RuleValueFromText(ruleField.Text, locale_.Separators);
+}
+
+void TForm1Presenter::ReportFailure(std::string_view failureText) {
+  const TFocusKept focus(view_);
+  view_.SetBusy(false);
+  view_.ShowStandardErrorReport(StandardErrorReportText(failureText));
+}
 
 void TForm1Presenter::chk_1Click(bool checked) { view_.ShowWorkPanel(checked); }
 
@@ -106,9 +138,14 @@ void TForm1Presenter::btn_2Click() { ChooseFile(TPathLabel::Source, sourcePath_)
 void TForm1Presenter::btn_3Click() { ChooseFile(TPathLabel::Destination, destinationPath_); }
 
 void TForm1Presenter::ChooseFile(TPathLabel label, std::string& path) {
-  std::optional<std::string> chosen = view_.ChooseFile(lastChosenFile_);
+  std::optional<std::string> chosen;
+  {
+    const TFocusKept focus(view_);
+    chosen = view_.ChooseFile(lastChosenFile_);
+  }
   if (!chosen || chosen->empty()) return;
-  lastChosenFile_ = std::move(*chosen);
+  // The label shows, and the run takes, the full path, however the dialog gave the name.
+  lastChosenFile_ = AbsolutePath(*chosen);
   path = lastChosenFile_;
   view_.ShowPathText(label, path);
 }
@@ -129,8 +166,7 @@ void TForm1Presenter::btn_1Click() {
     Convert();
   } catch (const std::exception& failure) {
     log_.Flush();
-    view_.SetBusy(false);
-    view_.ShowStandardErrorReport(StandardErrorReportText(failure.what()));
+    ReportFailure(failure.what());
   }
 }
 
@@ -155,8 +191,7 @@ void TForm1Presenter::Convert() {
   const std::optional<TRunSummary> summary = RunAfterChecks(check, boxes, run);
   if (!summary || summary->Completed) return;
   log_.Flush();
-  view_.SetBusy(false);
-  view_.ShowStandardErrorReport(StandardErrorReportText(summary->FailureText));
+  ReportFailure(summary->FailureText);
 }
 
 }  // namespace tolmar

@@ -68,15 +68,20 @@ class IForm1View : public IWindowBoxes, public ILogView, public ICutoffDateView,
   // FormCreate's caption (UTF-8).
   virtual void SetCaption(std::string_view utf8Caption) = 0;
   virtual void ShowWorkPanel(bool visible) = 0;
-  // Shows a path label's text. The presenter keeps the whole text, which the run uses; the view
-  // may shorten what it draws (with the whole text as a tooltip).
+  // Shows a path label's text, whole: the label grows to the right with it (ControlRect), and
+  // only the window's edge cuts what passes it. The run uses the presenter's copy.
   virtual void ShowPathText(TPathLabel label, std::string_view utf8Path) = 0;
-  // Opens od_1 with initialFile filled in (empty: none); the chosen file's full path in the
-  // system's own notation, or nothing when the user cancelled.
+  // Opens od_1 with initialFile filled in (empty: none); the chosen file's name as the dialog
+  // gives it, or nothing when the user cancelled. The presenter makes it a full path.
   virtual std::optional<std::string> ChooseFile(std::string_view utf8InitialFile) = 0;
   // The value a rate identifier field stands for now (TRateField::ValueNow); index 0 to 3 is
   // ed_1 to ed_4. Asked only in editions with rules, once per field per run.
   virtual TExtended RuleFieldValue(std::size_t index) = 0;
+  // The name of the tab stop that has the keyboard focus; empty when none of them has it.
+  virtual std::string FocusedControl() const = 0;
+  // Gives the focus to the control of that name, or keeps it for the control until the window
+  // is next active.
+  virtual void FocusControl(std::string_view name) = 0;
 };
 
 // The log as the run fills it: lines gathered and handed to the view in batches. Callers flush
@@ -115,12 +120,16 @@ class TForm1Presenter {
   const TResolvedLayout& Layout() const { return layout_; }
   const TUserLocale& Locale() const { return locale_; }
 
+  // The value a rate identifier field starts with: its table value.
+  TExtended StartValue(const TControlRow& ruleField) const;
+
   // The whole texts of the path labels: the placeholder until a file is chosen.
   const std::string& SourcePath() const { return sourcePath_; }
   const std::string& DestinationPath() const { return destinationPath_; }
   bool Running() const { return running_; }
 
   void FormCreate();
+  // Puts the shown cut-off date in place of the stored one and the focus on the first tab stop.
   void FormShow();
   void chk_1Click(bool checked);
   void btn_2Click();
@@ -129,6 +138,9 @@ class TForm1Presenter {
   // its end; the log is flushed before every box and at the end, and a failure that ends the
   // handler is shown in the standard error report. A press while a run is up does nothing.
   void btn_1Click();
+  // A failure that ended one of the view's own events: the standard error report, after which
+  // the focus goes back where it was, as after every box.
+  void ReportFailure(std::string_view failureText);
 
  private:
   void ChooseFile(TPathLabel label, std::string& path);

@@ -2,12 +2,12 @@
 #include "ui/qt/form1.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCompleter>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGuiApplication>
@@ -31,10 +31,18 @@ QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), stat
 
 QDate QtDate(TCalendarDate date) { return QDate(date.Year, date.Month, date.Day); }
 
-// The check box keeps the table's box, grown where the font in use needs more room for its text.
-// (Buttons keep theirs: their texts fit, and their size hints hold a style's minimum width.)
-void PlaceKeepingText(QWidget& control, const TControlRow& row) {
-  control.setGeometry(row.Left, row.Top, std::max(row.Width, control.sizeHint().width()), row.Height);
+// Qt scales for the screen itself: the tables' pixels are Qt's.
+constexpr TScale kScale{};
+
+QRect QtRect(const TRect& rect) { return QRect(rect.Left, rect.Top, rect.Width, rect.Height); }
+
+// A label, the check box or the wrapping label where the model puts it for the room its text
+// needs in its own font (buttons keep the table's size: their texts fit, and their size hints
+// hold a style's minimum width).
+void Place(QWidget& control, const TControlRow& row) {
+  const bool wraps = row.Kind == TControlKind::WrappingLabel;
+  const QSize needed = wraps ? QSize(row.Width, control.heightForWidth(row.Width)) : control.sizeHint();
+  control.setGeometry(QtRect(ControlRect(row, kScale, TPixelSize{needed.width(), needed.height()})));
 }
 
 // The date picker is one stop of the tab order, as the system's date picker is: Tab leaves it
@@ -95,7 +103,8 @@ TForm1::TForm1(const TWindowEdition& edition, const TUserLocale& locale, IFileSe
   od_1->setOption(QFileDialog::DontUseNativeDialog);
   od_1->setSizeGripEnabled(true);
 
-  pnl_2->hide();
+  for (const TControlRow& row : presenter_.Layout().Controls)
+    if (!ShownAtStart(row)) findChild<QWidget*>(Text(row.Name))->hide();
   ConnectEvents();
   PlacePanels();
   MoveToScreenCentre();
@@ -111,7 +120,7 @@ void TForm1::BuildControls() {
       panel->setObjectName(Text(row.Name));
       panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
       panel->setLineWidth(1);
-      panel->setGeometry(row.Left, row.Top, row.Width, row.Height);
+      panel->setGeometry(QtRect(ControlRect(row, kScale)));
       (row.Name == "pnl_1" ? pnl_1 : pnl_2) = panel;
       continue;
     }
@@ -132,33 +141,30 @@ void TForm1::BuildControls() {
 }
 
 QWidget* TForm1::BuildControl(const TControlRow& row, QWidget* panel) {
-  const QString text = row.Role == TRole::Heading ? Text(presenter_.Edition().Heading) : Text(row.Text);
+  const QString text = Text(row.Text);
   switch (row.Kind) {
     case TControlKind::Label:
     case TControlKind::WrappingLabel: {
       auto* label = new QLabel(panel);
       label->setTextFormat(Qt::PlainText);  // a path is shown as it is, whatever it holds
       label->setText(text);
-      if (row.Kind == TControlKind::WrappingLabel) {
-        label->setWordWrap(true);
-        label->setGeometry(row.Left, row.Top, row.Width, label->heightForWidth(row.Width));
-      } else {
-        label->move(row.Left, row.Top);
-        label->adjustSize();
-      }
+      label->setWordWrap(row.Kind == TControlKind::WrappingLabel);
+      Place(*label, row);
       if (row.Role == TRole::SourcePath) sourcePath_ = label;
       if (row.Role == TRole::DestinationPath) destinationPath_ = label;
       return label;
     }
     case TControlKind::CheckBox: {
       auto* box = new QCheckBox(text, panel);
-      PlaceKeepingText(*box, row);
+      Place(*box, row);
       return box;
     }
     case TControlKind::Button: {
       auto* button = new QPushButton(text, panel);
-      button->setAutoDefault(false);  // the window has no default button
-      button->setGeometry(row.Left, row.Top, row.Width, row.Height);
+      // No default button: an auto-default button outside a dialog is pressed by Enter only
+      // while it has the focus.
+      button->setAutoDefault(EnterPresses(row));
+      button->setGeometry(QtRect(ControlRect(row, kScale)));
       return button;
     }
     case TControlKind::DatePicker: {
@@ -167,13 +173,13 @@ QWidget* TForm1::BuildControl(const TControlRow& row, QWidget* panel) {
       picker->setDisplayFormat(QtDateFormat(presenter_.Locale().ShortDate));
       picker->setDateRange(QDate(1, 1, 1), QDate(9999, 12, 31));
       picker->setDate(QtDate(kStoredCutoffDate));
-      picker->setGeometry(row.Left, row.Top, row.Width, row.Height);
+      picker->setGeometry(QtRect(ControlRect(row, kScale)));
       return picker;
     }
     case TControlKind::NumberField: {
       auto* field = new TNumericEdit(presenter_.Locale().Separators, panel);
-      field->SetValue(RuleValueFromText(row.Text, presenter_.Locale().Separators));
-      field->setGeometry(row.Left, row.Top, row.Width, row.Height);
+      field->SetValue(presenter_.StartValue(row));
+      field->setGeometry(QtRect(ControlRect(row, kScale)));
       return field;
     }
     case TControlKind::Log: {
@@ -184,7 +190,7 @@ QWidget* TForm1::BuildControl(const TControlRow& row, QWidget* panel) {
       memo->setTabChangesFocus(true);
       // Undo would keep a copy of every line of every run.
       memo->setUndoRedoEnabled(false);
-      memo->setGeometry(row.Left, row.Top, row.Width, row.Height);
+      memo->setGeometry(QtRect(ControlRect(row, kScale)));
       return memo;
     }
     case TControlKind::Panel:
@@ -231,31 +237,14 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm1::PlacePanels() {
-  // pnl_1 keeps its height at the top; pnl_2 takes the rest. The controls inside stay put.
   if (!pnl_1 || !pnl_2) return;
-  const int topHeight = pnl_1->height();
-  pnl_1->setGeometry(0, 0, width(), topHeight);
-  pnl_2->setGeometry(0, topHeight, width(), std::max(0, height() - topHeight));
-  if (sourcePath_ && destinationPath_) {
-    FitPathText(TPathLabel::Source);
-    FitPathText(TPathLabel::Destination);
-  }
+  const TPanelRects panels = PanelRects(presenter_.Layout(), TPixelSize{width(), height()}, kScale);
+  pnl_1->setGeometry(QtRect(panels.Top));
+  pnl_2->setGeometry(QtRect(panels.Work));
 }
 
 QLabel* TForm1::PathLabel(TPathLabel label) const {
   return label == TPathLabel::Source ? sourcePath_ : destinationPath_;
-}
-
-void TForm1::FitPathText(TPathLabel which) {
-  QLabel* label = PathLabel(which);
-  const QString whole = Text(which == TPathLabel::Source ? presenter_.SourcePath() : presenter_.DestinationPath());
-  const int room = std::max(0, pnl_2->width() - pnl_2->frameWidth() - label->x());
-  const QString shown = label->fontMetrics().horizontalAdvance(whole) <= room
-                            ? whole
-                            : label->fontMetrics().elidedText(whole, Qt::ElideMiddle, room);
-  label->setText(shown);
-  label->setToolTip(shown == whole ? QString() : whole);
-  label->adjustSize();
 }
 
 // IForm1View.
@@ -305,7 +294,13 @@ void TForm1::SetCaption(std::string_view utf8Caption) { setWindowTitle(Text(utf8
 
 void TForm1::ShowWorkPanel(bool visible) { pnl_2->setVisible(visible); }
 
-void TForm1::ShowPathText(TPathLabel label, std::string_view) { FitPathText(label); }
+void TForm1::ShowPathText(TPathLabel which, std::string_view utf8Path) {
+  QLabel* label = PathLabel(which);
+  label->setText(Text(utf8Path));
+  const TControlRow* row =
+      ControlWithRole(presenter_.Layout(), which == TPathLabel::Source ? TRole::SourcePath : TRole::DestinationPath);
+  Place(*label, *row);
+}
 
 std::optional<std::string> TForm1::ChooseFile(std::string_view utf8InitialFile) {
   if (!utf8InitialFile.empty()) od_1->selectFile(Text(utf8InitialFile));
@@ -316,7 +311,26 @@ std::optional<std::string> TForm1::ChooseFile(std::string_view utf8InitialFile) 
   if (result != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = od_1->selectedFiles();
   if (chosen.isEmpty()) return std::nullopt;
-  return QDir::toNativeSeparators(QFileInfo(chosen.first()).absoluteFilePath()).toStdString();
+  return QDir::toNativeSeparators(chosen.first()).toStdString();
+}
+
+std::string TForm1::FocusedControl() const {
+  // A control made of parts of its own (the date picker's line edit) counts as the control.
+  for (const QWidget* focused = QApplication::focusWidget(); focused; focused = focused->parentWidget()) {
+    if (focused == this) break;
+    const std::string name = focused->objectName().toStdString();
+    const TControlRow* row = FindControl(presenter_.Layout(), name);
+    if (row && row->Kind != TControlKind::Panel) return name;
+  }
+  return {};
+}
+
+void TForm1::FocusControl(std::string_view name) {
+  QWidget* control = findChild<QWidget*>(Text(name));
+  if (control == nullptr) return;
+  // After a box the window takes the activation back itself rather than wait for the desktop's.
+  if (isVisible() && !isActiveWindow() && !QApplication::activeModalWidget()) activateWindow();
+  control->setFocus(Qt::OtherFocusReason);
 }
 
 TExtended TForm1::RuleFieldValue(std::size_t index) {

@@ -48,8 +48,6 @@ class TForm1 : public QWidget, private IForm1View {
   // Places the window in the middle of the screen, counting the frame the sizes were taken with.
   void MoveToScreenCentre();
   QLabel* PathLabel(TPathLabel label) const;
-  // Shows as much of a path as fits before the window's right edge, eliding its middle.
-  void FitPathText(TPathLabel label);
 
   // IForm1View: what the presenter asks the window to show and to tell.
   TBoxAnswer Show(const TMessageBox& box) override;
@@ -66,6 +64,8 @@ class TForm1 : public QWidget, private IForm1View {
   void ShowPathText(TPathLabel label, std::string_view utf8Path) override;
   std::optional<std::string> ChooseFile(std::string_view utf8InitialFile) override;
   TExtended RuleFieldValue(std::size_t index) override;
+  std::string FocusedControl() const override;
+  void FocusControl(std::string_view name) override;
 
   TForm1Presenter presenter_;
 

@@ -57,6 +57,8 @@ QString ApplicationTitleOf(const QString& programFilePath) {
 
 QString ApplicationTitle() { return ApplicationTitleOf(QCoreApplication::applicationFilePath()); }
 
+void ShowApplicationTitleOnTheTaskBar() { QCoreApplication::setApplicationName(ApplicationTitle()); }
+
 void ShowNotice(QWidget* owner, const QString& text) {
   // With one button, that button is also the one Escape presses.
   ShowBox(owner, QMessageBox::NoIcon, ApplicationTitle(), text, QMessageBox::Ok, QMessageBox::Ok);

@@ -17,6 +17,9 @@ namespace tolmar {
 QString ApplicationTitleOf(const QString& programFilePath);
 // The title of this program, from its own file. Nothing sets it otherwise.
 QString ApplicationTitle();
+// Makes the application title the name the desktop's task bar gives the program: the class of
+// its windows (X11's WM_CLASS), which Qt takes from the application name.
+void ShowApplicationTitleOnTheTaskBar();
 
 // A notice: the text wrapped at most at half the screen's width, the application title as
 // caption, no icon, one OK that Enter and Escape press; modal to the program, centred on the screen.

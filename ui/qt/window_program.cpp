@@ -7,6 +7,7 @@
 #include <QTranslator>
 
 #include "ui/qt/form1.h"
+#include "ui/qt/qt_front_end.h"
 
 namespace tolmar {
 
@@ -30,6 +31,7 @@ int RunWindowProgram(char* programName, const TWindowEdition& edition) {
   char* argv[] = {programName, nullptr};
   QApplication application(argc, argv);
   LoadQtTranslations(application, QLocale::system());
+  ShowApplicationTitleOnTheTaskBar();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/tolmar/tolmar-convert.png")));
 
   TForm1 form(edition);

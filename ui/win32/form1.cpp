@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <utility>
 
@@ -17,17 +18,7 @@ namespace {
 constexpr wchar_t kFormClass[] = L"TolmarForm1";
 constexpr wchar_t kPanelClass[] = L"TolmarPanel";
 constexpr int kIconId = 1;
-
-// The controls with an action of their own; every other control gets an identifier from 100 on.
-enum TControlId : int { kChk1 = 1, kBtn1, kBtn2, kBtn3, kFirstOtherId = 100 };
-
-int IdOf(std::string_view name, int index) {
-  if (name == "chk_1") return kChk1;
-  if (name == "btn_1") return kBtn1;
-  if (name == "btn_2") return kBtn2;
-  if (name == "btn_3") return kBtn3;
-  return kFirstOtherId + index;
-}
+constexpr UINT_PTR kLogSubclassId = 1;
 
 // A panel: the button face with a raised one-pixel bevel. The controls on it report to the
 // window, which handles every event in one place.
@@ -36,6 +27,9 @@ LRESULT CALLBACK PanelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lPara
     case WM_COMMAND:
     case WM_NOTIFY:
       return SendMessageW(GetParent(panel), message, wParam, lParam);
+    case WM_CLOSE:
+      // A multi-line edit asks its parent to close on Escape; a panel is never closed.
+      return 0;
     case WM_SIZE:
       InvalidateRect(panel, nullptr, TRUE);
       return 0;
@@ -79,6 +73,58 @@ bool RegisterClasses(HINSTANCE instance, WNDPROC formProc) {
   return RegisterClassExW(&panel) != 0;
 }
 
+// The log keeps the keys it edits with, but Tab and Shift+Tab move on to the next control and
+// Escape belongs to the window (which does nothing with it), as with every other control.
+LRESULT CALLBACK LogKeysProc(HWND log, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(log, LogKeysProc, kLogSubclassId);
+  if (message != WM_GETDLGCODE) return DefSubclassProc(log, message, wParam, lParam);
+  LRESULT code = DefSubclassProc(log, message, wParam, lParam);
+  const MSG* key = reinterpret_cast<const MSG*>(lParam);
+  if (key != nullptr && key->message == WM_KEYDOWN && (key->wParam == VK_TAB || key->wParam == VK_ESCAPE))
+    code &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
+  return code;
+}
+
+// How far right a one-line label's own drawing of its text leaves ink: the label draws itself
+// (WM_PRINTCLIENT) into a bitmap, made wider than its text needs for the drawing. Some font
+// renderers (Wine's among them) place the glyphs a few pixels further over a line than the
+// advance widths that DrawTextW and GetTextExtentPoint32W report.
+int DrawnTextWidth(HWND label, int measuredWidth, int height) {
+  const int width = measuredWidth + measuredWidth / 4 + 16;
+  if (height <= 0) return 0;
+  SetWindowPos(label, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  const TWindowDC screen(label);
+  const HDC dc = CreateCompatibleDC(screen.Get());
+  if (dc == nullptr) return 0;
+  void* bits = nullptr;
+  TGdiObject<HBITMAP> bitmap(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  int ink = 0;
+  if (bitmap.Get() != nullptr && bits != nullptr) {
+    const TSelection selected(dc, bitmap.Get());
+    SendMessageW(label, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    GdiFlush();
+    // Ink is any pixel unlike the background at the far right.
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    const std::uint32_t background = pixels[width - 1] & 0xFFFFFF;
+    for (int y = 0; y < height; ++y)
+      for (int x = width - 1; x >= ink; --x)
+        if ((pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] &
+             0xFFFFFF) != background) {
+          ink = x + 1;
+          break;
+        }
+  }
+  DeleteDC(dc);
+  return ink;
+}
+
 int SystemDpi() {
   const TWindowDC screen(nullptr);
   const int dpi = GetDeviceCaps(screen.Get(), LOGPIXELSY);
@@ -109,19 +155,17 @@ TForm1::~TForm1() {
   if (window_ && IsWindow(window_)) DestroyWindow(window_);
 }
 
-int TForm1::Scaled(int length) const { return MulDiv(length, dpi_, 96); }
-
 HWND TForm1::Control(std::string_view name) const {
   for (const TPlacedControl& control : controls_)
     if (control.Row.Name == name) return control.Handle;
   return nullptr;
 }
 
-bool TForm1::Create() {
+bool TForm1::Create(HWND owner) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   if (!RegisterClasses(instance, WindowProc)) return false;
-  dpi_ = SystemDpi();
-  font_ = TFont(CreateWindowFont(dpi_));
+  scale_ = TScale{SystemDpi()};
+  font_ = TFont(CreateWindowFont(scale_.Dpi));
 
   constexpr DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   constexpr DWORD exStyle = WS_EX_CONTROLPARENT;
@@ -136,7 +180,7 @@ bool TForm1::Create() {
   const int top = work.top + std::max(0, static_cast<int>(work.bottom - work.top - height) / 2);
 
   CreateWindowExW(exStyle, kFormClass, Wide(presenter_.Edition().StoredCaption).c_str(), style, left, top, width, height,
-                  nullptr, nullptr, instance, this);
+                  owner, nullptr, instance, this);
   return window_ != nullptr;
 }
 
@@ -165,8 +209,23 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
       return OnCreate() ? 0 : -1;
     case WM_COMMAND:
-      OnCommand(LOWORD(wParam), HIWORD(wParam));
+      OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
       return 0;
+    case WM_ACTIVATE:
+      if (HIWORD(wParam) != 0) break;  // minimised: the system decides
+      OnActivate(LOWORD(wParam) != WA_INACTIVE);
+      return 0;
+    case WM_SETFOCUS:
+      // The window itself never keeps the focus: it goes on to the control that had it.
+      if (focus_ && IsWindow(focus_) && IsWindowVisible(focus_)) SetFocus(focus_);
+      return 0;
+    case WM_SYSCOMMAND:
+      // Minimising the form minimises the program: its entry on the task bar is the owner's.
+      if ((wParam & 0xFFF0) == SC_MINIMIZE && GetWindow(window_, GW_OWNER)) {
+        ShowWindow(GetWindow(window_, GW_OWNER), SW_MINIMIZE);
+        return 0;
+      }
+      break;
     case WM_SIZE:
       OnSize(LOWORD(lParam), HIWORD(lParam));
       return 0;
@@ -203,56 +262,56 @@ bool TForm1::OnCreate() {
   return true;
 }
 
-void TForm1::OnCommand(int id, int code) {
-  if (code != BN_CLICKED) return;
-  switch (id) {
-    case kChk1:
-      presenter_.chk_1Click(chk_1.IsChecked());
-      return;
-    case kBtn1:
-      presenter_.btn_1Click();
-      return;
-    case kBtn2:
-      presenter_.btn_2Click();
-      return;
-    case kBtn3:
-      presenter_.btn_3Click();
-      return;
+void TForm1::OnCommand(int id, int code, HWND from) {
+  // The system's dialog handling sends Enter as IDOK and Escape as IDCANCEL, from no control;
+  // the controls' numbers start above them (ControlId).
+  if (from == nullptr && id == IDOK) {
+    const TPlacedControl* focused = PlacedControlOf(GetFocus());
+    if (focused && EnterPresses(focused->Row)) OnClick(focused->Row.Name);
+    return;
   }
+  if (from == nullptr || code != BN_CLICKED) return;
+  const TControlRow* row = ControlById(presenter_.Layout(), id);
+  if (row && Control(row->Name) == from) OnClick(row->Name);
+}
+
+void TForm1::OnClick(std::string_view name) {
+  if (name == "chk_1") presenter_.chk_1Click(chk_1.IsChecked());
+  // Hidden buttons cannot be pressed, not even by a message meant for them.
+  if (!pnl_2.IsVisible()) return;
+  if (name == "btn_1") presenter_.btn_1Click();
+  if (name == "btn_2") presenter_.btn_2Click();
+  if (name == "btn_3") presenter_.btn_3Click();
+}
+
+void TForm1::OnActivate(bool active) {
+  // As a dialog does: the control that had the focus when the window was left gets it back.
+  if (!active) {
+    if (const TPlacedControl* focused = PlacedControlOf(GetFocus())) focus_ = focused->Handle;
+    return;
+  }
+  if (focus_ && IsWindow(focus_) && IsWindowVisible(focus_)) SetFocus(focus_);
 }
 
 void TForm1::OnSize(int width, int height) {
-  // pnl_1 keeps its height at the top; pnl_2 takes the rest. The controls inside stay put.
   if (!pnl_1 || !pnl_2) return;
-  const RECT top = pnl_1.RectInParent();
-  const int topHeight = top.bottom - top.top;
-  pnl_1.Place(0, 0, width, topHeight);
-  pnl_2.Place(0, topHeight, width, std::max(0, height - topHeight));
+  const TPanelRects panels = PanelRects(presenter_.Layout(), TPixelSize{width, height}, scale_);
+  pnl_1.Place(panels.Top.Left, panels.Top.Top, panels.Top.Width, panels.Top.Height);
+  pnl_2.Place(panels.Work.Left, panels.Work.Top, panels.Work.Width, panels.Work.Height);
 }
 
-void TForm1::ReportFailure(std::string_view failureText) {
-  services_.Boxes->ShowStandardErrorReport(StandardErrorReportText(failureText));
-}
+void TForm1::ReportFailure(std::string_view failureText) { presenter_.ReportFailure(failureText); }
 
 void TForm1::BuildControls() {
-  // Creation order is tab order: the panels first, then each panel's controls by their place in
-  // it; controls that take no focus follow.
+  // The order of making is the order Tab follows.
   const TResolvedLayout& layout = presenter_.Layout();
-  std::vector<std::size_t> order(layout.Controls.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  const auto key = [&layout](std::size_t i) {
-    const TControlRow& row = layout.Controls[i];
-    const int panel = row.Place == TPlace::Window ? 0 : row.Place == TPlace::TopPanel ? 1 : 2;
-    return std::pair(panel, row.TabOrder < 0 ? 1000 : row.TabOrder);
-  };
-  std::ranges::stable_sort(order, {}, key);
+  const std::vector<const TControlRow*> order = CreationOrder(layout);
   controls_.reserve(order.size());
-  for (const std::size_t i : order) {
-    const TControlRow& row = layout.Controls[i];
-    const HWND control = BuildControl(row, IdOf(row.Name, static_cast<int>(i)));
-    controls_.push_back({row, control});
-    if (row.Name == "pnl_1") pnl_1 = TWindow(control);
-    if (row.Name == "pnl_2") pnl_2 = TWindow(control);
+  for (const TControlRow* row : order) {
+    const HWND control = BuildControl(*row, ControlId(layout, row->Name));
+    controls_.push_back({*row, control});
+    if (row->Name == "pnl_1") pnl_1 = TWindow(control);
+    if (row->Name == "pnl_2") pnl_2 = TWindow(control);
   }
   chk_1 = TCheckBox(Control("chk_1"));
   dtp_1 = TDatePicker(Control("dtp_1"));
@@ -264,14 +323,15 @@ HWND TForm1::BuildControl(const TControlRow& row, int id) {
   const HWND parent = row.Place == TPlace::Window     ? window_
                       : row.Place == TPlace::TopPanel ? pnl_1.Handle()
                                                       : pnl_2.Handle();
-  const std::wstring text = Wide(row.Role == TRole::Heading ? presenter_.Edition().Heading : row.Text);
+  const std::wstring text = Wide(row.Text);
   const wchar_t* windowClass = L"STATIC";
   DWORD style = WS_CHILD | WS_VISIBLE;
   DWORD exStyle = 0;
   switch (row.Kind) {
     case TControlKind::Panel:
       windowClass = kPanelClass;
-      style = WS_CHILD | WS_CLIPSIBLINGS | (row.Name == "pnl_2" ? 0 : WS_VISIBLE);  // pnl_2 waits for chk_1
+      // A panel holds tab stops: Tab and the dialog keys go into it.
+      style = WS_CHILD | WS_CLIPSIBLINGS | (ShownAtStart(row) ? WS_VISIBLE : 0);
       exStyle = WS_EX_CONTROLPARENT;
       break;
     case TControlKind::Label:
@@ -312,8 +372,7 @@ HWND TForm1::BuildControl(const TControlRow& row, int id) {
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
   if (control == nullptr) throw std::runtime_error("Cannot create " + std::string(row.Name));
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
-  const RECT rect = ControlRect(row, control);
-  MoveWindow(control, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, FALSE);
+  PlaceControl(row, control, false);
 
   switch (row.Kind) {
     case TControlKind::DatePicker: {
@@ -326,11 +385,12 @@ HWND TForm1::BuildControl(const TControlRow& row, int id) {
       const TNumberSeparators& separators = presenter_.Locale().Separators;
       for (std::size_t i = 0; i < ed_.size(); ++i)
         if (row.Name == kRuleFieldNames[i])
-          ed_[i] = std::make_unique<TNumberField>(control, separators, RuleValueFromText(row.Text, separators));
+          ed_[i] = std::make_unique<TNumberField>(control, separators, presenter_.StartValue(row));
       break;
     }
     case TControlKind::Log:
       TEdit(control).SetLimitText(0);
+      SetWindowSubclass(control, LogKeysProc, kLogSubclassId, 0);
       break;
     default:
       break;
@@ -338,32 +398,37 @@ HWND TForm1::BuildControl(const TControlRow& row, int id) {
   return control;
 }
 
-int TForm1::TextWidth(const std::wstring& text) const {
-  const TWindowDC dc(window_);
+TPixelSize TForm1::TextSize(const TControlRow& row, HWND control) const {
+  const bool label = row.Kind == TControlKind::Label || row.Kind == TControlKind::WrappingLabel;
+  if (!label && row.Kind != TControlKind::CheckBox) return {};
+  // Measured on the control's own device context with the font it draws with, with the flags
+  // of its own drawing, so that the size is the one its text takes on the screen.
+  const TWindowDC dc(control);
   const TSelection font(dc.Get(), font_.Get());
-  SIZE size{};
-  GetTextExtentPoint32W(dc.Get(), text.c_str(), static_cast<int>(text.size()), &size);
-  return size.cx;
+  const std::wstring text = TWindow(control).Text();
+  RECT needed{0, 0, row.Kind == TControlKind::WrappingLabel ? Scaled(row.Width) : 0, 0};
+  const UINT format = DT_CALCRECT | DT_LEFT | DT_EXPANDTABS | DT_NOPREFIX |
+                      (row.Kind == TControlKind::WrappingLabel ? DT_WORDBREAK : DT_SINGLELINE);
+  DrawTextW(dc.Get(), text.c_str(), static_cast<int>(text.size()), &needed, format);
+  int width = needed.right - needed.left;
+  const int height = needed.bottom - needed.top;
+  if (row.Kind == TControlKind::Label && !text.empty())
+    width = std::max(width, DrawnTextWidth(control, width, std::max(height, Scaled(row.Height))));
+  if (row.Kind == TControlKind::CheckBox) width += GetSystemMetrics(SM_CXMENUCHECK) + 2 * GetSystemMetrics(SM_CXEDGE);
+  return TPixelSize{width, height};
 }
 
-RECT TForm1::ControlRect(const TControlRow& row, HWND control) const {
-  RECT rect{Scaled(row.Left), Scaled(row.Top), Scaled(row.Left + row.Width), Scaled(row.Top + row.Height)};
-  if (row.Kind == TControlKind::Label) {
-    // Labels take the size of their text; a font wider than the original grows them to the right.
-    const int text = TextWidth(TWindow(control).Text());
-    rect.right = row.Role == TRole::Heading ? rect.left + text : std::max<LONG>(rect.right, rect.left + text);
-  }
-  if (row.Kind == TControlKind::WrappingLabel) {
-    // The explanation wraps within its width; a wider font may need another line.
-    const TWindowDC dc(window_);
-    const TSelection font(dc.Get(), font_.Get());
-    RECT needed = rect;
-    const std::wstring text = TWindow(control).Text();
-    DrawTextW(dc.Get(), text.c_str(), static_cast<int>(text.size()), &needed,
-              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-    rect.bottom = std::max(rect.bottom, needed.bottom);
-  }
-  return rect;
+void TForm1::PlaceControl(const TControlRow& row, HWND control, bool redraw) const {
+  const TRect rect = ControlRect(row, scale_, TextSize(row, control));
+  MoveWindow(control, rect.Left, rect.Top, rect.Width, rect.Height, redraw ? TRUE : FALSE);
+}
+
+const TForm1::TPlacedControl* TForm1::PlacedControlOf(HWND hwnd) const {
+  // A control made of parts of its own (the date picker's edit) counts as the control.
+  for (; hwnd != nullptr && hwnd != window_; hwnd = GetParent(hwnd))
+    for (const TPlacedControl& control : controls_)
+      if (control.Handle == hwnd && control.Row.Kind != TControlKind::Panel) return &control;
+  return nullptr;
 }
 
 void TForm1::ClearLog() { mmo_1.SetText(L""); }
@@ -416,9 +481,7 @@ void TForm1::ShowPathText(TPathLabel label, std::string_view utf8Path) {
   if (row == nullptr) return;
   const HWND control = Control(row->Name);
   TWindow(control).SetText(Wide(utf8Path));
-  // A path label grows to the right with its text; what passes the window's edge is cut off.
-  const RECT rect = ControlRect(*row, control);
-  MoveWindow(control, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+  PlaceControl(*row, control, true);
 }
 
 std::optional<std::string> TForm1::ChooseFile(std::string_view utf8InitialFile) {
@@ -430,6 +493,19 @@ std::optional<std::string> TForm1::ChooseFile(std::string_view utf8InitialFile) 
 TExtended TForm1::RuleFieldValue(std::size_t index) {
   if (index >= ed_.size() || !ed_[index]) return 0;
   return ed_[index]->ValueNow();
+}
+
+std::string TForm1::FocusedControl() const {
+  const TPlacedControl* focused = PlacedControlOf(GetFocus());
+  if (focused == nullptr && GetActiveWindow() != window_ && focus_) focused = PlacedControlOf(focus_);
+  return focused ? std::string(focused->Row.Name) : std::string();
+}
+
+void TForm1::FocusControl(std::string_view name) {
+  const HWND control = Control(name);
+  if (control == nullptr) return;
+  focus_ = control;
+  if (GetActiveWindow() == window_ && IsWindowVisible(control)) SetFocus(control);
 }
 
 }  // namespace tolmar::win32

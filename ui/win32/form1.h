@@ -34,14 +34,15 @@ class TForm1 final : private IForm1View {
   TForm1& operator=(const TForm1&) = delete;
   ~TForm1() override;
 
-  // Creates the window with its controls, hidden and centred on the screen. False when the
-  // system refused to create it.
-  bool Create();
+  // Creates the window with its controls, hidden and centred on the screen, owned by owner (the
+  // application window; nullptr: none). False when the system refused to create it.
+  bool Create(HWND owner = nullptr);
   HWND Handle() const { return window_; }
   // The control of that name in the layout table, or nullptr when the edition has none.
   HWND Control(std::string_view name) const;
   // A length of the layout tables (96 dots per inch) in the system's pixels.
-  int Scaled(int length) const;
+  int Scaled(int length) const { return scale_(length); }
+  TScale Scale() const { return scale_; }
 
  private:
   struct TPlacedControl {
@@ -52,14 +53,19 @@ class TForm1 final : private IForm1View {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   bool OnCreate();
-  void OnCommand(int id, int code);
+  void OnCommand(int id, int code, HWND from);
+  void OnClick(std::string_view name);
+  void OnActivate(bool active);
   void OnSize(int width, int height);
   void ReportFailure(std::string_view failureText);
 
   void BuildControls();
   HWND BuildControl(const TControlRow& row, int id);
-  RECT ControlRect(const TControlRow& row, HWND control) const;
-  int TextWidth(const std::wstring& text) const;
+  void PlaceControl(const TControlRow& row, HWND control, bool redraw) const;
+  // What the control's text needs, measured with the font and on the device that draw it.
+  TPixelSize TextSize(const TControlRow& row, HWND control) const;
+  // The row of the control that is hwnd or holds it; nullptr for anything else.
+  const TPlacedControl* PlacedControlOf(HWND hwnd) const;
 
   // IForm1View: what the presenter asks the window to draw or tell.
   TBoxAnswer Show(const TMessageBox& box) override { return services_.Boxes->Show(box); }
@@ -78,10 +84,13 @@ class TForm1 final : private IForm1View {
   void ShowPathText(TPathLabel label, std::string_view utf8Path) override;
   std::optional<std::string> ChooseFile(std::string_view utf8InitialFile) override;
   TExtended RuleFieldValue(std::size_t index) override;
+  std::string FocusedControl() const override;
+  void FocusControl(std::string_view name) override;
 
   TWindowServices services_;
   TForm1Presenter presenter_;
-  int dpi_ = 96;
+  TScale scale_;
+  HWND focus_ = nullptr;  // the control that has the focus, kept while the window is not active
   TFont font_;
   HWND window_ = nullptr;
   std::vector<TPlacedControl> controls_;

@@ -53,12 +53,7 @@ std::optional<std::wstring> TSystemFileChooser::Choose(HWND owner, const std::ws
   // OFN_NOCHANGEDIR: the paths the window keeps are full, so the program's folder need not follow.
   dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
   if (!GetOpenFileNameW(&dialog)) return std::nullopt;
-  const std::wstring chosen(name.data());
-  const DWORD length = GetFullPathNameW(chosen.c_str(), 0, nullptr, nullptr);
-  if (length == 0) return chosen;
-  std::wstring full(length, L'\0');
-  full.resize(GetFullPathNameW(chosen.c_str(), length, full.data(), nullptr));
-  return full;
+  return std::wstring(name.data());
 }
 
 std::wstring ProgramFilePath() {

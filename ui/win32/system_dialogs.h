@@ -23,7 +23,7 @@ class IWin32Boxes : public IWindowBoxes {
 class IFileChooser {
  public:
   virtual ~IFileChooser() = default;
-  // The full path of the accepted file, or nullopt when the user cancelled.
+  // The accepted file's name as the dialog gives it, or nullopt when the user cancelled.
   virtual std::optional<std::wstring> Choose(HWND owner, const std::wstring& initialFile) = 0;
 };
 

@@ -1,32 +1,36 @@
 // The start of every edition on Windows.
 #include "ui/win32/window_program.h"
 
-#include <windows.h>
 #include <commctrl.h>
 
+#include "ui/win32/application_window.h"
 #include "ui/win32/form1.h"
 
 namespace tolmar::win32 {
+
+void DispatchProgramMessage(HWND form, MSG& message) {
+  if (IsDialogMessageW(form, &message)) return;
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+}
 
 int RunWindowProgram(const TWindowEdition& edition) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_DATE_CLASSES};
   InitCommonControlsEx(&controls);
 
-  TSystemBoxes boxes(ApplicationTitleOf(ProgramFilePath()));
+  const std::wstring title = ApplicationTitleOf(ProgramFilePath());
+  TApplicationWindow application;
+  if (!application.Create(title)) return 1;
+  TSystemBoxes boxes(title);
   TSystemFileChooser chooser;
   const TWindowServices services{&boxes, &chooser, &SystemFileServices(), UserLocale()};
   TForm1 form(edition, services);
-  if (!form.Create()) return 1;
+  if (!form.Create(application.Handle())) return 1;
   ShowWindow(form.Handle(), SW_SHOWNORMAL);
   UpdateWindow(form.Handle());
 
   MSG message;
-  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    // Tab, Shift+Tab and the arrow keys move between the controls of both panels.
-    if (IsDialogMessageW(form.Handle(), &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchProgramMessage(form.Handle(), message);
   return static_cast<int>(message.wParam);
 }
 

@@ -34,6 +34,8 @@ class TRecordingView final : public IForm1View {
   bool Busy = false;
   int BusyBoxes = 0;                        // boxes shown while the cursor was busy
   std::function<void()> DuringBox;          // runs inside the next box, as a user's click would
+  std::string Focus;                        // the tab stop with the focus; a box or od_1 takes it
+  std::vector<std::string> FocusGiven;      // what FocusControl was asked for, in order
 
   TBoxAnswer Show(const TMessageBox& box) override {
     Box("box " + box.Caption + ": " + box.Text);
@@ -65,6 +67,7 @@ class TRecordingView final : public IForm1View {
     Events.push_back((label == TPathLabel::Source ? "source " : "destination ") + std::string(path));
   }
   std::optional<std::string> ChooseFile(std::string_view initialFile) override {
+    Focus.clear();
     OfferedFiles.emplace_back(initialFile);
     std::optional<std::string> file = Files.front();
     Files.pop_front();
@@ -74,9 +77,15 @@ class TRecordingView final : public IForm1View {
     FieldsRead.push_back(index);
     return Fields.at(index);
   }
+  std::string FocusedControl() const override { return Focus; }
+  void FocusControl(std::string_view name) override {
+    Focus = name;
+    FocusGiven.emplace_back(name);
+  }
 
  private:
   void Box(std::string text) {
+    Focus.clear();
     if (Busy) ++BusyBoxes;
     Events.push_back(text + " [" + std::to_string(LogLines.size()) + " lines]");
     if (!DuringBox) return;
@@ -145,7 +154,61 @@ TEST(Form1Presenter, StartsWithTheCaptionSuffixAndShowsTheFirstOfJanuary) {
     EXPECT_EQ(view.Date, (TCalendarDate{2011, 1, 1}));
     EXPECT_EQ(presenter.SourcePath(), presenter.Layout().Placeholder);
     EXPECT_EQ(presenter.DestinationPath(), presenter.Layout().Placeholder);
+    // The first tab stop has the focus when the window is first seen, not the window.
+    EXPECT_EQ(view.FocusGiven, (std::vector<std::string>{"chk_1"}));
   }
+}
+
+// A box or od_1 takes the focus while it is up; afterwards the control that had it gets it back.
+TEST(Form1Presenter, TheFocusGoesBackToItsControlAfterEveryBoxAndTheFileDialog) {
+  struct Case {
+    const char* name;
+    std::string focusedBefore;
+    std::function<void(TWindow&)> action;
+    std::size_t boxes;
+  };
+  const Case cases[] = {
+      {"the same-path box of the convert button", "btn_1", [](TWindow& w) { w.presenter.btn_1Click(); }, 1},
+      {"the file dialog, accepted", "btn_2",
+       [](TWindow& w) {
+         w.view.Files = {"/data/a.dat"};
+         w.presenter.btn_2Click();
+       },
+       0},
+      {"the file dialog, cancelled", "btn_3",
+       [](TWindow& w) {
+         w.view.Files = {std::nullopt};
+         w.presenter.btn_3Click();
+       },
+       0},
+      {"the report of a failure of the view's own", "dtp_1", [](TWindow& w) { w.presenter.ReportFailure("Disk full"); },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TWindow window("sales-convert");
+    window.view.Focus = c.focusedBefore;
+    window.view.FocusGiven.clear();
+    c.action(window);
+    EXPECT_EQ(window.view.Focus, c.focusedBefore);
+    std::size_t boxes = 0;
+    for (const std::string& event : window.view.Events) boxes += event.starts_with("box") || event.starts_with("report");
+    EXPECT_EQ(boxes, c.boxes);
+  }
+}
+
+TEST(Form1Presenter, AChosenNameBecomesAFullPath) {
+  TWindow window("transfer-convert");
+  const std::filesystem::path folder = std::filesystem::current_path();
+  window.view.Files = {"zrodlo.dat", (folder / "." / "x" / ".." / "cel.dat").string()};
+  window.presenter.btn_2Click();
+  window.presenter.btn_3Click();
+  EXPECT_EQ(window.presenter.SourcePath(), (folder / "zrodlo.dat").string());
+  EXPECT_EQ(window.presenter.DestinationPath(), (folder / "cel.dat").string());
+  // The dialog opens next time on the full path.
+  window.view.Files = {std::nullopt};
+  window.presenter.btn_2Click();
+  EXPECT_EQ(window.view.OfferedFiles.back(), (folder / "cel.dat").string());
 }
 
 TEST(Form1Presenter, TheBoxShowsAndHidesTheWorkingPanel) {
@@ -157,18 +220,20 @@ TEST(Form1Presenter, TheBoxShowsAndHidesTheWorkingPanel) {
 
 TEST(Form1Presenter, FileChoicesKeepTheLastFileAndACancelChangesNothing) {
   TWindow window("transfer-convert");
-  window.view.Files = {std::nullopt, "/data/a.dat", "/data/a.dat", std::nullopt, "/data/b.dat"};
+  // Full paths of this system, which the presenter keeps as they are.
+  const std::string a = (std::filesystem::current_path() / "a.dat").string();
+  const std::string b = (std::filesystem::current_path() / "b.dat").string();
+  window.view.Files = {std::nullopt, a, a, std::nullopt, b};
   window.presenter.btn_2Click();  // cancelled
   EXPECT_EQ(window.presenter.SourcePath(), "... WSKAŻ ...");
   window.presenter.btn_2Click();
   window.presenter.btn_3Click();  // accepted as offered
   window.presenter.btn_3Click();  // cancelled
   window.presenter.btn_2Click();
-  EXPECT_EQ(window.view.OfferedFiles, (std::vector<std::string>{"", "", "/data/a.dat", "/data/a.dat", "/data/a.dat"}));
-  EXPECT_EQ(window.presenter.SourcePath(), "/data/b.dat");
-  EXPECT_EQ(window.presenter.DestinationPath(), "/data/a.dat");
-  EXPECT_EQ(window.view.Events, (std::vector<std::string>{"source /data/a.dat", "destination /data/a.dat",
-                                                          "source /data/b.dat"}));
+  EXPECT_EQ(window.view.OfferedFiles, (std::vector<std::string>{"", "", a, a, a}));
+  EXPECT_EQ(window.presenter.SourcePath(), b);
+  EXPECT_EQ(window.presenter.DestinationPath(), a);
+  EXPECT_EQ(window.view.Events, (std::vector<std::string>{"source " + a, "destination " + a, "source " + b}));
 }
 
 TEST(Form1Presenter, ConvertingBeforeChoosingFilesShowsTheSamePathBoxAndRunsNothing) {

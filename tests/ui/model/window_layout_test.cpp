@@ -1,6 +1,7 @@
 // The window model's tables: every edition's window, its layout in 96-dpi pixels, its tab stops, its title.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,100 @@ TEST(WindowLayout, TabStopsRunThroughTheTopPanelThenTheWorkingPanel) {
     const std::vector<std::string_view> expected =
         edition.HasRules ? withRules : std::vector<std::string_view>{"chk_1", "btn_2", "btn_3", "dtp_1", "btn_1", "mmo_1"};
     EXPECT_EQ(TabStops(LayoutOf(edition)), expected);
+  }
+}
+
+TEST(WindowLayout, CreationOrderIsPanelsThenTabOrderThenTheRest) {
+  const TResolvedLayout layout = LayoutOf(*FindWindowEdition("purchase-convert"));
+  std::vector<std::string_view> names;
+  for (const TControlRow* row : CreationOrder(layout)) names.push_back(row->Name);
+  EXPECT_EQ(names, (std::vector<std::string_view>{"pnl_1", "pnl_2", "chk_1", "btn_2", "btn_3", "dtp_1", "btn_1",
+                                                  "mmo_1", "lbl_4", "lbl_5", "lbl_1", "lbl_2", "lbl_3"}));
+}
+
+TEST(WindowLayout, StartFocusHeadingAndStartVisibility) {
+  for (const TWindowEdition& edition : WindowEditions()) {
+    SCOPED_TRACE(edition.ProgramName);
+    const TResolvedLayout layout = LayoutOf(edition);
+    EXPECT_EQ(FirstFocus(layout), "chk_1");
+    for (const TControlRow& row : layout.Controls) EXPECT_EQ(ShownAtStart(row), row.Name != "pnl_2") << row.Name;
+    const TControlRow* heading = ControlWithRole(layout, TRole::Heading);
+    if (heading != nullptr) {
+      EXPECT_EQ(heading->Text, edition.Heading);
+    }
+    EXPECT_EQ(heading != nullptr, edition.Layout == TWindowLayoutKind::Document);
+  }
+}
+
+// The system's dialog handling sends Enter as IDOK (1) and Escape as IDCANCEL (2), and its other
+// keys up to IDCONTINUE (11): no control may carry such a number, or a key would press it.
+TEST(WindowLayout, ControlIdsAreUniqueAndAboveEveryDialogKey) {
+  for (const TWindowEdition& edition : WindowEditions()) {
+    SCOPED_TRACE(edition.ProgramName);
+    const TResolvedLayout layout = LayoutOf(edition);
+    std::vector<int> ids;
+    for (const TControlRow& row : layout.Controls) {
+      const int id = ControlId(layout, row.Name);
+      EXPECT_GT(id, 11) << row.Name;
+      EXPECT_EQ(ControlById(layout, id), &row);
+      EXPECT_EQ(std::ranges::count(ids, id), 0) << row.Name;
+      ids.push_back(id);
+    }
+    EXPECT_EQ(ControlId(layout, "od_1"), -1);
+    for (const int key : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) EXPECT_EQ(ControlById(layout, key), nullptr);
+  }
+}
+
+TEST(WindowLayout, EnterPressesAFocusedButtonOnly) {
+  const TResolvedLayout layout = LayoutOf(*FindWindowEdition("sales-convert"));
+  for (const TControlRow& row : layout.Controls)
+    EXPECT_EQ(EnterPresses(row), row.Name.starts_with("btn_")) << row.Name;
+}
+
+TEST(WindowLayout, PanelsFillTheClientAreaAtAnySizeAndScale) {
+  struct Case {
+    const char* name;
+    int dpi;
+    TPixelSize client;
+    TRect top;
+    TRect work;
+  };
+  const Case cases[] = {
+      {"the table's own size", 96, {450, 622}, {0, 0, 450, 81}, {0, 81, 450, 541}},
+      {"larger", 96, {700, 800}, {0, 0, 700, 81}, {0, 81, 700, 719}},
+      {"at 144 dots per inch (81 * 1.5 rounds up)", 144, {675, 933}, {0, 0, 675, 122}, {0, 122, 675, 811}},
+      {"lower than the top panel: no negative height", 96, {300, 50}, {0, 0, 300, 50}, {0, 50, 300, 0}},
+  };
+  const TResolvedLayout layout = LayoutOf(*FindWindowEdition("transfer-convert"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TPanelRects panels = PanelRects(layout, c.client, TScale{c.dpi});
+    EXPECT_EQ(panels.Top, c.top);
+    EXPECT_EQ(panels.Work, c.work);
+  }
+}
+
+TEST(WindowLayout, ControlRectsAtTheirScaleAndLabelsAsWideAsTheirText) {
+  const TResolvedLayout layout = LayoutOf(*FindWindowEdition("purchase-convert-export"));
+  struct Case {
+    const char* control;
+    int dpi;
+    TPixelSize text;
+    TRect rect;
+  };
+  const Case cases[] = {
+      {"btn_1", 96, {}, {8, 184, 113, 25}},
+      {"btn_1", 120, {}, {10, 230, 141, 31}},  // 113 * 1.25 = 141.25, 25 * 1.25 = 31.25
+      {"lbl_9", 96, {283, 13}, {120, 112, 283, 13}},     // a wider font: the label grows
+      {"lbl_9", 96, {270, 15}, {120, 112, 270, 15}},     // narrower and taller: as its text
+      {"lbl_1", 96, {900, 13}, {88, 24, 900, 13}},       // a long path: cut only by the window
+      {"lbl_4", 96, {300, 52}, {8, 8, 359, 52}},         // the wrapping label keeps its width
+      {"chk_1", 96, {280, 13}, {8, 80, 305, 17}},        // the check box never narrower than the table
+      {"chk_1", 96, {330, 13}, {8, 80, 330, 17}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.control) + " at " + std::to_string(c.dpi));
+    EXPECT_EQ(ControlRect(*FindControl(layout, c.control), TScale{c.dpi}, c.text), c.rect);
   }
 }
 

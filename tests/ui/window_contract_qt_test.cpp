@@ -1,0 +1,184 @@
+// The window contract run against the Qt view, offscreen: keys through QTest::keyClick on the
+// window (the platform's own key path), real boxes and a real file dialog answered as they come up.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+#include <deque>
+#include <utility>
+
+#include "tests/ui/window_test_support.h"
+#include "tests/window_contract/window_contract.h"
+#include "ui/qt/form1.h"
+#include "ui/qt/qt_front_end.h"
+
+namespace tolmar::testing {
+namespace {
+
+QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+// Answers every box with its default button and od_1 with the next queued name, from the
+// dialog's own event loop once it is up, and keeps what came.
+class TDialogAnswers final : public QObject {
+ public:
+  TDialogAnswers() { qApp->installEventFilter(this); }
+  ~TDialogAnswers() override { qApp->removeEventFilter(this); }
+
+  std::deque<QString> Files;
+  std::vector<TShownBox> Boxes;
+  int FileDialogs = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* dialog = qobject_cast<QDialog*>(watched);
+    if (event->type() == QEvent::Show && dialog && dialog->isWindow())
+      QMetaObject::invokeMethod(this, [this, target = QPointer<QDialog>(dialog)] { Answer(target); }, Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void Answer(QDialog* dialog) {
+    if (!dialog || !dialog->isVisible()) return;
+    if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+      Boxes.push_back({box->windowTitle().toStdString(), box->text().toStdString()});
+      if (box->defaultButton()) {
+        box->defaultButton()->click();
+        return;
+      }
+      box->reject();
+      return;
+    }
+    auto* files = qobject_cast<QFileDialog*>(dialog);
+    if (files == nullptr) {
+      dialog->reject();
+      return;
+    }
+    ++FileDialogs;
+    auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (Files.empty() || name == nullptr) {
+      files->reject();
+      return;
+    }
+    name->setText(Files.front());
+    Files.pop_front();
+    // Enter in the name field, as the user accepts a typed name.
+    QTest::keyClick(name, Qt::Key_Return);
+  }
+};
+
+class TQtWindowDriver final : public IWindowDriver {
+ public:
+  explicit TQtWindowDriver(const TWindowEdition& edition) : form_(edition, TestLocale()), layout_(LayoutOf(edition)) {
+    // As the program starts it.
+    ShowApplicationTitleOnTheTaskBar();
+    form_.show();
+    form_.activateWindow();
+    (void)QTest::qWaitForWindowActive(&form_);
+  }
+  ~TQtWindowDriver() override { form_.close(); }
+
+  TScale Scale() override { return TScale{}; }
+  TPixelSize ClientSize() override { return {form_.width(), form_.height()}; }
+  void Resize(TPixelSize size) override {
+    form_.resize(size.Width, size.Height);
+    QCoreApplication::processEvents();
+  }
+  bool Exists(std::string_view name) override { return Control(name) != nullptr; }
+  TRect RectOf(std::string_view name) override {
+    const QRect rect = Control(name)->geometry();
+    return {rect.x(), rect.y(), rect.width(), rect.height()};
+  }
+  std::string ParentOf(std::string_view name) override {
+    return Control(name)->parentWidget()->objectName().toStdString();
+  }
+  bool IsShown(std::string_view name) override { return Control(name)->isVisible(); }
+  std::string Text(std::string_view name) override {
+    QWidget* control = Control(name);
+    if (auto* label = qobject_cast<QLabel*>(control)) return label->text().toStdString();
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->text().toStdString();
+    if (auto* field = qobject_cast<QLineEdit*>(control)) return field->text().toStdString();
+    return {};
+  }
+  bool IsChecked(std::string_view name) override { return qobject_cast<QCheckBox*>(Control(name))->isChecked(); }
+  TCalendarDate CutoffDate() override {
+    const QDate date = form_.findChild<QDateEdit*>(QStringLiteral("dtp_1"))->date();
+    return {date.year(), date.month(), date.day()};
+  }
+  std::string Focused() override {
+    const TResolvedLayout& layout = layout_;
+    for (QWidget* focused = QApplication::focusWidget(); focused; focused = focused->parentWidget()) {
+      if (focused == &form_) return "Form1";
+      const TControlRow* row = FindControl(layout, focused->objectName().toStdString());
+      if (row && row->Kind != TControlKind::Panel) return std::string(row->Name);
+    }
+    return {};
+  }
+  void Press(TKey key) override {
+    const Qt::Key qtKey = key == TKey::Tab        ? Qt::Key_Tab
+                          : key == TKey::ShiftTab ? Qt::Key_Backtab
+                          : key == TKey::Escape   ? Qt::Key_Escape
+                          : key == TKey::Space    ? Qt::Key_Space
+                                                  : Qt::Key_Return;
+    const Qt::KeyboardModifiers modifiers = key == TKey::ShiftTab ? Qt::ShiftModifier : Qt::NoModifier;
+    QTest::keyClick(form_.windowHandle(), qtKey, modifiers);
+    // A box or the dialog that came and went hands the activation back through the platform.
+    (void)QTest::qWaitFor([this] { return QApplication::activeWindow() == &form_; }, 2000);
+    QCoreApplication::processEvents();
+  }
+  int InkWidth(std::string_view name) override {
+    auto* label = qobject_cast<QLabel*>(Control(name));
+    // Drawn as QLabel draws it, left-aligned in its contents, on room enough never to cut it.
+    const QFontMetrics metrics(label->font());
+    QImage image(metrics.horizontalAdvance(label->text()) + 100, label->height() + 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+      QPainter painter(&image);
+      painter.setFont(label->font());
+      painter.setPen(Qt::black);
+      painter.drawText(QRect(QPoint(0, 0), QSize(image.width(), label->height())), Qt::AlignLeft | Qt::AlignVCenter,
+                       label->text());
+    }
+    for (int x = image.width() - 1; x >= 0; --x)
+      for (int y = 0; y < image.height(); ++y)
+        if (image.pixel(x, y) != qRgb(255, 255, 255)) return x + 1;
+    return 0;
+  }
+  std::string TaskBarTitle() override { return QCoreApplication::applicationName().toStdString(); }
+  std::string ApplicationTitle() override { return tolmar::ApplicationTitle().toStdString(); }
+  void QueueChosenFile(const std::string& path) override { answers_.Files.push_back(QString::fromStdString(path)); }
+  std::vector<TShownBox> TakeShownBoxes() override { return std::exchange(answers_.Boxes, {}); }
+  int FileDialogsOpened() override { return answers_.FileDialogs; }
+
+ private:
+  QWidget* Control(std::string_view name) { return form_.findChild<QWidget*>(tolmar::testing::Text(name)); }
+
+  TDialogAnswers answers_;
+  TForm1 form_;
+  TResolvedLayout layout_;
+};
+
+}  // namespace
+
+std::unique_ptr<IWindowDriver> OpenWindow(const TWindowEdition& edition) {
+  return std::make_unique<TQtWindowDriver>(edition);
+}
+
+}  // namespace tolmar::testing
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

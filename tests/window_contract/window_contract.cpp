@@ -1,0 +1,293 @@
+// The window contract's cases, for every edition, against the view the program links: the table's
+// geometry, the start, the focus, the full tab cycle, Escape on every tab stop, Enter and Space on a
+// focused button, the boxes, the labels' texts and the task bar's title.
+#include "tests/window_contract/window_contract.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+
+#include "engine/file_pair_checks.h"
+#include "ui/model/form1_presenter.h"
+#include "tests/support/test_support.h"
+
+namespace tolmar {
+
+// Readable rows in failure messages.
+void PrintTo(const TRect& rect, std::ostream* out) {
+  *out << "{" << rect.Left << ", " << rect.Top << ", " << rect.Width << " x " << rect.Height << "}";
+}
+void PrintTo(const TPixelSize& size, std::ostream* out) { *out << size.Width << " x " << size.Height; }
+
+namespace testing {
+namespace {
+
+using enum TControlKind;
+
+std::string EditionName(const ::testing::TestParamInfo<const TWindowEdition*>& info) {
+  std::string name(info.param->ProgramName);
+  std::ranges::replace(name, '-', '_');
+  return name;
+}
+
+std::vector<const TWindowEdition*> AllEditions() {
+  std::vector<const TWindowEdition*> editions;
+  for (const TWindowEdition& edition : WindowEditions()) editions.push_back(&edition);
+  return editions;
+}
+
+std::string_view ParentName(TPlace place) {
+  return place == TPlace::Window ? "Form1" : place == TPlace::TopPanel ? "pnl_1" : "pnl_2";
+}
+
+class WindowContract : public ::testing::TestWithParam<const TWindowEdition*> {
+ protected:
+  void SetUp() override {
+    window_ = OpenWindow(*GetParam());
+    ASSERT_NE(window_, nullptr);
+  }
+  void TearDown() override { window_.reset(); }
+
+  IWindowDriver& W() { return *window_; }
+  std::string PathLabel(TRole role) const { return std::string(ControlWithRole(layout, role)->Name); }
+
+  // Tab from wherever the focus is until name has it: at most one round.
+  void TabTo(std::string_view name) {
+    for (std::size_t i = 0; i <= stops.size() && W().Focused() != name; ++i) W().Press(TKey::Tab);
+    ASSERT_EQ(W().Focused(), name);
+  }
+  // Ticks chk_1 from the keyboard, which shows the working panel.
+  void Acknowledge() {
+    TabTo("chk_1");
+    W().Press(TKey::Space);
+    ASSERT_TRUE(W().IsChecked("chk_1"));
+    ASSERT_TRUE(W().IsShown("pnl_2"));
+  }
+  // A file chosen with a file button pressed by Space.
+  void Choose(std::string_view button, const std::string& path) {
+    W().QueueChosenFile(path);
+    TabTo(button);
+    W().Press(TKey::Space);
+  }
+  void ExpectEveryControlThere() {
+    for (const TControlRow& row : layout.Controls) EXPECT_TRUE(W().Exists(row.Name)) << row.Name;
+  }
+
+  const TResolvedLayout layout = LayoutOf(*GetParam());
+  const std::vector<std::string_view> stops = TabStops(layout);
+
+ private:
+  std::unique_ptr<IWindowDriver> window_;
+};
+
+TEST_P(WindowContract, EveryControlSitsWhereTheLayoutTableSaysAndThePanelsFillTheWindow) {
+  const TScale scale = W().Scale();
+  EXPECT_EQ(W().ClientSize(), (TPixelSize{scale(layout.ClientSize.Width), scale(layout.ClientSize.Height)}));
+  Acknowledge();  // the working panel's controls are measured where the user sees them
+  const TPanelRects panels = PanelRects(layout, W().ClientSize(), scale);
+  for (const TControlRow& row : layout.Controls) {
+    SCOPED_TRACE(std::string(row.Name));
+    ASSERT_TRUE(W().Exists(row.Name));
+    EXPECT_EQ(W().ParentOf(row.Name), ParentName(row.Place));
+    const TRect rect = W().RectOf(row.Name);
+    const TRect table = ControlRect(row, scale);
+    switch (row.Kind) {
+      case Panel:
+        EXPECT_EQ(rect, row.Name == "pnl_1" ? panels.Top : panels.Work);
+        break;
+      case Label:
+      case WrappingLabel:
+      case CheckBox:
+        // Their widths follow their texts (LabelsShowTheirWholeText); the wrapping label keeps
+        // its width, the check box its height.
+        EXPECT_EQ(rect.Left, table.Left);
+        EXPECT_EQ(rect.Top, table.Top);
+        EXPECT_GT(rect.Width, 0);
+        if (row.Kind == WrappingLabel) {
+          EXPECT_EQ(rect.Width, table.Width);
+        }
+        if (row.Kind == CheckBox) {
+          EXPECT_EQ(rect.Height, table.Height);
+        }
+        EXPECT_GE(rect.Height, table.Height);
+        break;
+      default:
+        EXPECT_EQ(rect, table);
+    }
+  }
+}
+
+TEST_P(WindowContract, PanelsFollowTheWindowAndTheControlsStayPut) {
+  Acknowledge();
+  std::vector<TRect> before;
+  for (const TControlRow& row : layout.Controls) before.push_back(W().RectOf(row.Name));
+  const TPixelSize larger = W().ClientSize() + TPixelSize{200, 100};
+  W().Resize(larger);
+  ASSERT_EQ(W().ClientSize(), larger);
+  const TPanelRects panels = PanelRects(layout, larger, W().Scale());
+  EXPECT_EQ(W().RectOf("pnl_1"), panels.Top);
+  EXPECT_EQ(W().RectOf("pnl_2"), panels.Work);
+  for (std::size_t i = 0; i < layout.Controls.size(); ++i) {
+    if (layout.Controls[i].Kind == Panel) continue;
+    EXPECT_EQ(W().RectOf(layout.Controls[i].Name), before[i]) << layout.Controls[i].Name;
+  }
+}
+
+TEST_P(WindowContract, StartsWithTheWarningOnlyAndTheFocusOnTheBoxThatSpaceTicks) {
+  // The first tab stop has the focus, not the window: Space ticks the box at once.
+  EXPECT_EQ(W().Focused(), "chk_1");
+  EXPECT_TRUE(W().IsShown("pnl_1"));
+  EXPECT_FALSE(W().IsShown("pnl_2"));
+  EXPECT_FALSE(W().IsChecked("chk_1"));
+  EXPECT_EQ(W().CutoffDate(), kShownCutoffDate);
+  for (const TControlRow& row : layout.Controls) {
+    const bool showsText = row.Kind == Label || row.Kind == WrappingLabel || row.Kind == CheckBox || row.Kind == Button;
+    if (!showsText) continue;
+    EXPECT_EQ(W().Text(row.Name), row.Text) << row.Name;
+  }
+  EXPECT_EQ(W().Text(PathLabel(TRole::SourcePath)), layout.Placeholder);
+  if (const TControlRow* heading = ControlWithRole(layout, TRole::Heading)) {
+    EXPECT_EQ(W().Text(heading->Name), GetParam()->Heading);
+  }
+  if (GetParam()->HasRules) {
+    std::vector<std::string> values;
+    for (std::string_view field : kRuleFieldNames) values.push_back(W().Text(field));
+    EXPECT_EQ(values, (std::vector<std::string>{"4", "0", "6", "0"}));
+  }
+
+  W().Press(TKey::Space);
+  EXPECT_TRUE(W().IsChecked("chk_1"));
+  EXPECT_TRUE(W().IsShown("pnl_2"));
+  EXPECT_EQ(W().Focused(), "chk_1");
+  W().Press(TKey::Space);
+  EXPECT_FALSE(W().IsChecked("chk_1"));
+  EXPECT_FALSE(W().IsShown("pnl_2"));
+  EXPECT_TRUE(W().TakeShownBoxes().empty());
+}
+
+TEST_P(WindowContract, TabAndShiftTabGoRoundEveryStopAndOutOfTheLog) {
+  Acknowledge();
+  std::vector<std::string> forward{W().Focused()};
+  for (std::size_t i = 0; i < stops.size(); ++i) {
+    W().Press(TKey::Tab);
+    forward.push_back(W().Focused());
+  }
+  std::vector<std::string> expected(stops.begin(), stops.end());
+  expected.push_back(expected.front());  // from the log round to chk_1
+  EXPECT_EQ(forward, expected);
+
+  std::vector<std::string> backward{W().Focused()};
+  for (std::size_t i = 0; i < stops.size(); ++i) {
+    W().Press(TKey::ShiftTab);
+    backward.push_back(W().Focused());
+  }
+  std::ranges::reverse(expected);
+  EXPECT_EQ(backward, expected);
+  EXPECT_TRUE(W().TakeShownBoxes().empty());
+}
+
+TEST_P(WindowContract, EscapeOnEveryTabStopPressesNothingAndDestroysNothing) {
+  // At start, with the working panel hidden and nothing chosen.
+  W().Press(TKey::Escape);
+  EXPECT_TRUE(W().TakeShownBoxes().empty());
+  EXPECT_FALSE(W().IsShown("pnl_2"));
+
+  // With a pair of files that would convert: a press of btn_1 would create the destination.
+  ScratchFolder folder;
+  const std::string source = folder.Path("source.dat");
+  const std::string destination = folder.Path("destination.dat");
+  WriteBytes(source, Bytes(GetParam()->Profile->RecordSize * 3, 0));
+  Acknowledge();
+  Choose("btn_2", source);
+  Choose("btn_3", destination);
+  ASSERT_EQ(W().FileDialogsOpened(), 2);
+  ASSERT_EQ(W().Text(PathLabel(TRole::DestinationPath)), destination);
+
+  TabTo("chk_1");
+  for (std::string_view stop : stops) {
+    SCOPED_TRACE("Escape on " + std::string(stop));
+    TabTo(stop);
+    W().Press(TKey::Escape);
+    EXPECT_TRUE(W().TakeShownBoxes().empty());
+    EXPECT_FALSE(std::filesystem::exists(destination));
+    EXPECT_TRUE(W().IsChecked("chk_1"));
+    EXPECT_TRUE(W().IsShown("pnl_2"));
+    ExpectEveryControlThere();
+  }
+
+  // The working panel still works: unticked it goes, ticked it comes back with its paths, and
+  // Tab goes into it.
+  TabTo("chk_1");
+  W().Press(TKey::Space);
+  EXPECT_FALSE(W().IsShown("pnl_2"));
+  W().Press(TKey::Space);
+  EXPECT_TRUE(W().IsShown("pnl_2"));
+  EXPECT_EQ(W().Text(PathLabel(TRole::SourcePath)), source);
+  W().Press(TKey::Tab);
+  EXPECT_EQ(W().Focused(), "btn_2");
+  ExpectEveryControlThere();
+}
+
+TEST_P(WindowContract, EnterAndSpacePressTheFocusedButtonAndTheFocusComesBackAfterEachBox) {
+  Acknowledge();
+  for (const TKey key : {TKey::Enter, TKey::Space}) {
+    SCOPED_TRACE(key == TKey::Enter ? "Enter" : "Space");
+    TabTo("btn_1");
+    W().Press(key);
+    const std::vector<TShownBox> boxes = W().TakeShownBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Caption, kErrorCaption);
+    EXPECT_EQ(boxes[0].Text, kSamePathText);
+    EXPECT_EQ(W().Focused(), "btn_1");
+
+    // The file dialog, cancelled: the label keeps its placeholder, the focus its button.
+    const int dialogs = W().FileDialogsOpened();
+    TabTo("btn_3");
+    W().Press(key);
+    EXPECT_EQ(W().FileDialogsOpened(), dialogs + 1);
+    EXPECT_EQ(W().Focused(), "btn_3");
+    EXPECT_EQ(W().Text(PathLabel(TRole::DestinationPath)), layout.Placeholder);
+  }
+  // Enter presses no other control, and there is no default button to press instead.
+  for (const std::string_view stop : stops) {
+    if (stop.starts_with("btn_")) continue;
+    SCOPED_TRACE("Enter on " + std::string(stop));
+    TabTo(stop);
+    W().Press(TKey::Enter);
+    EXPECT_TRUE(W().TakeShownBoxes().empty());
+    EXPECT_TRUE(W().IsChecked("chk_1"));
+  }
+  EXPECT_EQ(W().FileDialogsOpened(), 2);
+}
+
+TEST_P(WindowContract, LabelsShowTheirWholeTextAndAPathLabelGrowsWithItsPath) {
+  Acknowledge();
+  for (const TControlRow& row : layout.Controls) {
+    if (row.Kind != Label) continue;
+    SCOPED_TRACE(std::string(row.Name));
+    const int ink = W().InkWidth(row.Name);
+    EXPECT_GT(ink, 0);
+    EXPECT_LE(ink, W().RectOf(row.Name).Width);
+  }
+  // A long path: the label grows to the right with it; only the window's edge cuts it.
+  ScratchFolder folder;
+  const std::string path = folder.Path(std::string(100, 'D') + ".dat");
+  Choose("btn_2", path);
+  const std::string label = PathLabel(TRole::SourcePath);
+  EXPECT_EQ(W().Text(label), path);
+  EXPECT_LE(W().InkWidth(label), W().RectOf(label).Width);
+  EXPECT_GT(W().RectOf(label).Right(), W().ClientSize().Width);
+}
+
+TEST_P(WindowContract, TheTaskBarShowsTheApplicationTitle) {
+  EXPECT_FALSE(W().ApplicationTitle().empty());
+  EXPECT_EQ(W().TaskBarTitle(), W().ApplicationTitle());
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, WindowContract, ::testing::ValuesIn(AllEditions()), EditionName);
+
+}  // namespace
+}  // namespace testing
+}  // namespace tolmar

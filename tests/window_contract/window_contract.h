@@ -1,0 +1,74 @@
+// The window contract: what every view of TForm1 does under a person's keyboard, written once against
+// IWindowDriver and run against the Qt view (offscreen) and the Win32 view (under Wine).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/packed_date.h"
+#include "ui/model/form1_layout.h"
+#include "ui/model/window_editions.h"
+
+namespace tolmar::testing {
+
+enum class TKey { Tab, ShiftTab, Escape, Space, Enter };
+
+// A box as it came up over the window.
+struct TShownBox {
+  std::string Caption;
+  std::string Text;
+};
+
+// One view's window, driven as a person drives it. Controls are named as in the layout table.
+class IWindowDriver {
+ public:
+  virtual ~IWindowDriver() = default;
+
+  // The view's scale of the tables' pixels, its client area, and a new client size set as the
+  // user's dragging of the frame would set it.
+  virtual TScale Scale() = 0;
+  virtual TPixelSize ClientSize() = 0;
+  virtual void Resize(TPixelSize clientSize) = 0;
+
+  // Whether the control is still there (it was built, and nothing destroyed it).
+  virtual bool Exists(std::string_view name) = 0;
+  // Its place in its parent's client area, in view pixels.
+  virtual TRect RectOf(std::string_view name) = 0;
+  // "Form1", "pnl_1" or "pnl_2".
+  virtual std::string ParentOf(std::string_view name) = 0;
+  // Whether the user sees it: itself and its panel shown.
+  virtual bool IsShown(std::string_view name) = 0;
+  // The text it shows (UTF-8): a label's, a button's, a number field's.
+  virtual std::string Text(std::string_view name) = 0;
+  virtual bool IsChecked(std::string_view name) = 0;
+  virtual TCalendarDate CutoffDate() = 0;
+  // The tab stop that has the keyboard focus; "Form1" when the window itself has it; empty when
+  // nothing of the window has it.
+  virtual std::string Focused() = 0;
+
+  // One key pressed and let go through the system's real input path (so that the message loop
+  // and the dialog handling see it); returns once the window has handled it, boxes and all.
+  virtual void Press(TKey key) = 0;
+
+  // How far right of a label's left edge its own text leaves ink, drawn as the label draws it,
+  // with its font, and never cut.
+  virtual int InkWidth(std::string_view label) = 0;
+
+  // The title the system's task bar shows for the program, and the application title.
+  virtual std::string TaskBarTitle() = 0;
+  virtual std::string ApplicationTitle() = 0;
+
+  // Boxes and the file dialog are real and take the focus while they are up. A box is answered
+  // with its default button; the file dialog takes the next queued name, or is cancelled.
+  virtual void QueueChosenFile(const std::string& utf8Path) = 0;
+  virtual std::vector<TShownBox> TakeShownBoxes() = 0;  // the boxes since the last call
+  virtual int FileDialogsOpened() = 0;
+};
+
+// Defined by each view's contract program: the window of the edition, created and shown as its
+// program shows it, and active.
+std::unique_ptr<IWindowDriver> OpenWindow(const TWindowEdition& edition);
+
+}  // namespace tolmar::testing
