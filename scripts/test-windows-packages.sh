@@ -149,10 +149,26 @@ say "MSI $(basename "$msi") ($(stat -c %s "$msi") bytes) installed silently: $(c
 program_pid=$!
 caption="Konwerter dokumentów międzymagazynowych"
 id=$({ timeout 60 xdotool search --sync --onlyvisible --name "^$caption\$" 2>/dev/null || true; } | head -1)
-kill "$program_pid" 2>/dev/null || true
-wait "$program_pid" 2>/dev/null || true
 [ -n "$id" ] || fail "the installed transfer-convert.exe showed no window captioned \"$caption\""
 say "the installed transfer-convert.exe shows \"$caption\""
+
+# F1 in it opens the installed guide with the program the system has for web pages: here one
+# that notes what it was given.
+opened=$WINEPREFIX/drive_c/users/Public/opened.txt
+# (A new prefix without Wine's browser has no program for web pages at all.)
+wine reg add 'HKCR\.html' /ve /d htmlfile /f >/dev/null 2>&1 || fail "reg add HKCR\.html"
+wine reg add 'HKCR\htmlfile\shell\open\command' /ve /d 'C:\windows\system32\cmd.exe /c echo %1>C:\users\Public\opened.txt' \
+  /f >/dev/null 2>&1 || fail "reg add HKCR\htmlfile"
+xdotool windowfocus --sync "$id" 2>/dev/null || true
+xdotool key F1
+for _ in $(seq 100); do [ -s "$opened" ] && break; sleep 0.1; done
+[ -s "$opened" ] || fail "F1 in the installed transfer-convert.exe opened nothing"
+page=$(tr -d '\r"' <"$opened" | sed 's/ *$//')
+[ "$page" = 'C:\Program Files\Konwertery Tolmar\przewodnik.html' ] || fail "F1 opened '$page', not the installed guide"
+[ "$(xdotool search --onlyvisible --name "^$caption\$" 2>/dev/null | head -1)" = "$id" ] || fail "F1 changed the window"
+say "F1 in it opens $page"
+kill "$program_pid" 2>/dev/null || true
+wait "$program_pid" 2>/dev/null || true
 for _ in $(seq 50); do xdotool search --name "^$caption\$" >/dev/null 2>&1 || break; sleep 0.1; done
 
 # A newer version replaces the older one: one entry in the list, the newer version's.

@@ -15,6 +15,7 @@ namespace tolmar {
 void InstallGuideKey(QWidget& window, const std::filesystem::path& programFile) {
   auto* key = new QShortcut(QKeySequence(Qt::Key_F1), &window);
   key->setContext(Qt::WindowShortcut);
+  key->setAutoRepeat(false);  // a held key opens one page
   QObject::connect(key, &QShortcut::activated, &window, [programFile] {
     const auto page = FindGuidePage(programFile, [](const std::filesystem::path& path) {
       std::error_code ignored;

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "ui/win32/form1.h"
+#include "ui/win32/guide_key.h"
 
 namespace tolmar::win32 {
 
@@ -22,6 +23,7 @@ int RunWindowProgram(const TWindowEdition& edition) {
 
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (OpenGuideOnF1(message)) continue;
     // Tab, Shift+Tab and the arrow keys move between the controls of both panels.
     if (IsDialogMessageW(form.Handle(), &message)) continue;
     TranslateMessage(&message);
