@@ -12,7 +12,7 @@ case $which in all|qt|win32) ;; *) echo "Usage: scripts/screenshots.sh [all|qt|w
 packages=(xvfb xdotool imagemagick)
 [ "$which" = qt ] || packages+=(g++-mingw-w64-x86-64-posix wine64)
 scripts/install-deps.sh "${packages[@]}"
-build=${BUILD_DIR:-build}
+build=$(realpath -m "${BUILD_DIR:-build}")
 build_win=$(realpath -m "${BUILD_WIN_DIR:-build-win}")
 cmake -S . -B "$build" >/dev/null
 qt_programs=()
@@ -51,10 +51,19 @@ click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.4; }
 # Waits for a window titled exactly $1 and prints its id.
 window_titled() { timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -1; }
 
+# The regional settings of a Polish bookkeeper: a pl_PL locale compiled into the scratch folder
+# (dates dd.MM.yyyy, the system's texts in Polish), for the Qt windows and for Wine alike.
+mkdir -p "$work/locale"
+localedef -i pl_PL -f UTF-8 "$work/locale/pl_PL.UTF-8" 2>/dev/null || true
+polish=(env LOCPATH="$work/locale" LANG=pl_PL.UTF-8 LC_ALL=pl_PL.UTF-8)
+
+# The system's file dialog, whatever language it speaks.
+file_dialog() { timeout 10 xdotool search --sync --onlyvisible --name '^(Open|Otwórz)$' | head -1; }
+
 # Chooses $3 in the file dialog that the button at $2 of window $1 opens.
 choose() {
   click "$1" 45 "$2"
-  window_titled Open >/dev/null
+  file_dialog >/dev/null
   sleep 0.3
   xdotool key ctrl+a  # the dialog offers the last chosen name
   xdotool type --delay 5 "$3"
@@ -65,16 +74,30 @@ choose() {
 
 # shoot PROGRAM CAPTION TOP-PANEL-HEIGHT CHECK-BOX-Y CONVERT-X CONVERT-Y SOURCE-Y DESTINATION-Y
 # (positions in the window, from the layout tables in ui/model/form1_layout.cpp)
+# FILE: the record file's name in the working folder.
 shoot() {
-  local program=$1 caption=$2 top=$3 check_y=$4 convert_x=$5 convert_y=$6 source_y=$7 destination_y=$8
-  "$build/tests/tolmar-make-records" "$program" 60 "$work/$program.dat" --seed 5 >/dev/null
-  "$build/apps/$program" >/dev/null 2>&1 &
+  local program=$1 caption=$2 top=$3 check_y=$4 convert_x=$5 convert_y=$6 source_y=$7 destination_y=$8 file=$9
+  "$build/tests/tolmar-make-records" "$program" 60 "$work/$file.DAT" --seed 5 --realistic >/dev/null
+  # The working folder in a home folder, as the user's is: as root, in a mount namespace of the
+  # program's own, so nothing outside the scratch folder changes; otherwise in the scratch folder.
+  local folder=$work/Konwersja
+  if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null; then
+    folder=/home/ksiegowa/Konwersja
+    unshare --mount --propagation private sh -c \
+      'folder=$1 file=$2; shift 2; mount -t tmpfs tmpfs /home && mkdir -p "$folder" && cp "$file" "$folder/" &&
+       cd "$folder" && exec "$@"' \
+      sh "$folder" "$work/$file.DAT" "${polish[@]}" "$build/apps/$program" >/dev/null 2>&1 &
+  else
+    mkdir -p "$folder"
+    cp "$work/$file.DAT" "$folder/"
+    (cd "$folder" && exec "${polish[@]}" "$build/apps/$program") >/dev/null 2>&1 &
+  fi
   program_pid=$!
   local id
   id=$(window_titled "$caption")
   click "$id" 16 "$check_y"
-  choose "$id" $((top + source_y)) "$work/$program.dat"
-  choose "$id" $((top + destination_y)) "$work/$program-converted.dat"
+  choose "$id" $((top + source_y)) "$folder/$file.DAT"
+  choose "$id" $((top + destination_y)) "$folder/$file-3.DAT"
   click "$id" "$convert_x" $((top + convert_y))
   if [ "$program" = purchase-convert-export ]; then
     window_titled "$program" >/dev/null  # the notice "Koniec"
@@ -90,18 +113,15 @@ shoot() {
 
 mkdir -p docs/screenshots
 if [ "$which" != win32 ]; then
-  shoot purchase-convert-export "Konwersja zakupów Wersja Exportowa" 105 88 64 196 28 52
-  shoot purchase-convert "Konwersja zakupów" 105 88 64 124 28 52
-  shoot sales-convert-export "Konwerter sprzedaży Wersja EXPORTOWA " 81 64 68 204 20 44
+  shoot purchase-convert-export "Konwersja zakupów Wersja Exportowa" 105 88 64 196 28 52 ZAKEXP
+  shoot purchase-convert "Konwersja zakupów" 105 88 64 124 28 52 ZAKUPY
+  shoot sales-convert-export "Konwerter sprzedaży Wersja EXPORTOWA " 81 64 68 204 20 44 SPREXP
 fi
 [ "$which" = qt ] && exit 0
 
 # --- The Win32 windows under Wine: the system's controls, its file dialog and its boxes --------------
-# As a Polish bookkeeper sees them: Polish regional settings (dd.MM.yyyy, the system's texts in
-# Polish) from a locale compiled into the scratch folder, the files in C:\Tolmar\Konwersja, and
-# records dated and numbered as a firm's are.
-mkdir -p "$work/locale"
-localedef -i pl_PL -f UTF-8 "$work/locale/pl_PL.UTF-8" 2>/dev/null || true
+# As a Polish bookkeeper sees them: the Polish regional settings above, the files in
+# C:\Tolmar\Konwersja, and records dated and numbered as a firm's are.
 export LOCPATH=$work/locale LANG=pl_PL.UTF-8 LC_ALL=pl_PL.UTF-8
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir "$WINEPREFIX"
@@ -112,9 +132,6 @@ mkdir "$WINEPREFIX"
 data='C:\Tolmar\Konwersja'
 folder=$WINEPREFIX/drive_c/Tolmar/Konwersja
 mkdir -p "$folder"
-
-# The system's file dialog, whatever language it speaks.
-file_dialog() { timeout 10 xdotool search --sync --onlyvisible --name '^(Open|Otwórz)$' | head -1; }
 
 # Chooses the file $3 (a Windows path) in the system's file dialog that the button at $2 of
 # window $1 opens; with $4, takes a picture of the dialog, the name typed, into that file.
