@@ -1,11 +1,18 @@
 # Run by `cmake --install` (and by cpack): writes one menu entry whose Exec names the installed
-# program by its absolute path, then installs it. Set by the caller: TOLMAR_ENTRY_TEMPLATE,
-# TOLMAR_ENTRY_STAGING_DIR, TOLMAR_ENTRY_PROGRAM, TOLMAR_ENTRY_BINDIR, TOLMAR_ENTRY_DATADIR.
-set(program_path "${TOLMAR_ENTRY_BINDIR}/${TOLMAR_ENTRY_PROGRAM}")
-if(NOT IS_ABSOLUTE "${TOLMAR_ENTRY_BINDIR}")
-  set(program_path "${CMAKE_INSTALL_PREFIX}/${program_path}")
-endif()
-cmake_path(SET program_path NORMALIZE "${program_path}")
+# program (or the installed guide) by its absolute path, then installs it. Set by the caller:
+# TOLMAR_ENTRY_TEMPLATE, TOLMAR_ENTRY_STAGING_DIR, TOLMAR_ENTRY_PROGRAM (the entry's name),
+# TOLMAR_ENTRY_BINDIR, TOLMAR_ENTRY_DATADIR; for the guide's own entry TOLMAR_ENTRY_GUIDE_DIR
+# and TOLMAR_ENTRY_GUIDE (the page's folder and name).
+
+# FOLDER/NAME under the installation's prefix, as an absolute path.
+function(tolmar_installed_path variable folder name)
+  set(path "${folder}/${name}")
+  if(NOT IS_ABSOLUTE "${folder}")
+    set(path "${CMAKE_INSTALL_PREFIX}/${path}")
+  endif()
+  cmake_path(SET path NORMALIZE "${path}")
+  set(${variable} "${path}" PARENT_SCOPE)
+endfunction()
 
 # Menus find the icon by name in the usual data folders; under any other prefix the entry names
 # the scalable picture by its path, which fits every size.
@@ -19,15 +26,25 @@ endif()
 # An Exec value is split at blanks and reads "%" as a field code; a path with such characters
 # goes in double quotes, inside which ", `, $ and \ take a backslash. Each backslash is then
 # doubled once more, as every string value of a desktop entry reads "\\" as one backslash.
-set(TOLMAR_DESKTOP_EXEC "${program_path}")
-string(REPLACE "%" "%%" TOLMAR_DESKTOP_EXEC "${TOLMAR_DESKTOP_EXEC}")
-if(TOLMAR_DESKTOP_EXEC MATCHES "[^A-Za-z0-9_./+,:@=-]")
-  string(REPLACE "\\" "\\\\" TOLMAR_DESKTOP_EXEC "${TOLMAR_DESKTOP_EXEC}")
-  string(REPLACE "\"" "\\\"" TOLMAR_DESKTOP_EXEC "${TOLMAR_DESKTOP_EXEC}")
-  string(REPLACE "`" "\\`" TOLMAR_DESKTOP_EXEC "${TOLMAR_DESKTOP_EXEC}")
-  string(REPLACE "$" "\\$" TOLMAR_DESKTOP_EXEC "${TOLMAR_DESKTOP_EXEC}")
-  string(REPLACE "\\" "\\\\" TOLMAR_DESKTOP_EXEC "${TOLMAR_DESKTOP_EXEC}")
-  set(TOLMAR_DESKTOP_EXEC "\"${TOLMAR_DESKTOP_EXEC}\"")
+function(tolmar_exec_argument variable path)
+  set(argument "${path}")
+  string(REPLACE "%" "%%" argument "${argument}")
+  if(argument MATCHES "[^A-Za-z0-9_./+,:@=-]")
+    string(REPLACE "\\" "\\\\" argument "${argument}")
+    string(REPLACE "\"" "\\\"" argument "${argument}")
+    string(REPLACE "`" "\\`" argument "${argument}")
+    string(REPLACE "$" "\\$" argument "${argument}")
+    string(REPLACE "\\" "\\\\" argument "${argument}")
+    set(argument "\"${argument}\"")
+  endif()
+  set(${variable} "${argument}" PARENT_SCOPE)
+endfunction()
+
+tolmar_installed_path(program_path "${TOLMAR_ENTRY_BINDIR}" "${TOLMAR_ENTRY_PROGRAM}")
+tolmar_exec_argument(TOLMAR_DESKTOP_EXEC "${program_path}")
+if(TOLMAR_ENTRY_GUIDE)
+  tolmar_installed_path(guide_path "${TOLMAR_ENTRY_GUIDE_DIR}" "${TOLMAR_ENTRY_GUIDE}")
+  tolmar_exec_argument(TOLMAR_DESKTOP_GUIDE "${guide_path}")
 endif()
 
 # Each installation stages its own copy: a package may be made while another prefix is installed.

@@ -1,33 +1,139 @@
-# Installing like any other program: the guide and the manual page beside the programs, and the
-# Debian package that `cpack -G DEB` makes from the same install rules.
+# Installing like any other program: the guide and the manual pages beside the programs, and the
+# packages that `cpack` makes from the same install rules (Debian here, ZIP and MSI for Windows).
 set(TOLMAR_PACKAGE_NAME tolmar-converters)
 set(TOLMAR_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${TOLMAR_PACKAGE_NAME})
+# The Debian package's Maintainer field: whoever builds the package for others sets their own.
+set(TOLMAR_PACKAGE_MAINTAINER "Tolmar Converters Team <pakiety@konwertery-tolmar.pl>" CACHE STRING
+    "Name and e-mail address in the Debian package's Maintainer field")
+find_program(TOLMAR_GZIP gzip)
 
 # The guide links its pictures as screenshots/NAME.png, so they keep that place beside it: in the
 # documentation folder here, beside the programs in the one folder of the Windows build.
 if(WIN32)
   set(TOLMAR_DOC_DIR .)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/docs/przewodnik.md ${PROJECT_SOURCE_DIR}/docs/guide-en.md
-        DESTINATION ${TOLMAR_DOC_DIR})
-file(GLOB TOLMAR_GUIDE_PICTURES ${PROJECT_SOURCE_DIR}/docs/screenshots/*.png)
+
+# The guide's source is Markdown; the pages a browser shows are built from it with cmark-gfm.
+# Windows cannot show Markdown, so its folder holds the pages only.
+find_program(TOLMAR_CMARK_GFM cmark-gfm)
+set(TOLMAR_GUIDE_PAGES "")
+if(TOLMAR_CMARK_GFM)
+  foreach(guide IN ITEMS "przewodnik;pl" "guide-en;en")
+    list(GET guide 0 name)
+    list(GET guide 1 language)
+    set(page ${PROJECT_BINARY_DIR}/guide/${name}.html)
+    add_custom_command(OUTPUT ${page}
+      COMMAND ${CMAKE_COMMAND} -DTOLMAR_CMARK=${TOLMAR_CMARK_GFM}
+              -DTOLMAR_GUIDE_SOURCE=${PROJECT_SOURCE_DIR}/docs/${name}.md -DTOLMAR_GUIDE_OUTPUT=${page}
+              -DTOLMAR_GUIDE_LANGUAGE=${language} -P ${PROJECT_SOURCE_DIR}/cmake/guide_to_html.cmake
+      DEPENDS ${PROJECT_SOURCE_DIR}/docs/${name}.md ${PROJECT_SOURCE_DIR}/cmake/guide_to_html.cmake
+      COMMENT "The guide ${name}.md as a page" VERBATIM)
+    list(APPEND TOLMAR_GUIDE_PAGES ${page})
+  endforeach()
+  add_custom_target(tolmar_guide ALL DEPENDS ${TOLMAR_GUIDE_PAGES})
+  install(FILES ${TOLMAR_GUIDE_PAGES} DESTINATION ${TOLMAR_DOC_DIR})
+else()
+  message(WARNING "cmark-gfm (Debian package cmark-gfm) was not found: the guide is installed as "
+                  "Markdown only, without the pages a browser shows and without its menu entry")
+endif()
+if(NOT WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/przewodnik.md ${PROJECT_SOURCE_DIR}/docs/guide-en.md
+          DESTINATION ${TOLMAR_DOC_DIR})
+endif()
+file(GLOB TOLMAR_GUIDE_PICTURES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/screenshots/*.png)
 install(FILES ${TOLMAR_GUIDE_PICTURES} DESTINATION ${TOLMAR_DOC_DIR}/screenshots)
-if(UNIX AND TARGET tolmar-convert)
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/tolmar-convert.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+get_property(TOLMAR_WINDOW_PROGRAMS GLOBAL PROPERTY TOLMAR_WINDOW_PROGRAMS)
+if(UNIX AND NOT APPLE)
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/doc)
+  # Debian's place for the licence and the package's history; manual pages compressed, without
+  # a time stamp, so that the same sources give the same package.
+  install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright DESTINATION ${TOLMAR_DOC_DIR})
+  set(TOLMAR_COMPRESSED_DOCS ${PROJECT_BINARY_DIR}/doc/changelog.Debian.gz)
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/doc/changelog.Debian.gz
+    COMMAND ${TOLMAR_GZIP} -9nc ${PROJECT_SOURCE_DIR}/debian/changelog > ${PROJECT_BINARY_DIR}/doc/changelog.Debian.gz
+    DEPENDS ${PROJECT_SOURCE_DIR}/debian/changelog VERBATIM)
+  install(FILES ${PROJECT_BINARY_DIR}/doc/changelog.Debian.gz DESTINATION ${TOLMAR_DOC_DIR})
+  if(TARGET tolmar-convert)
+    list(APPEND TOLMAR_COMPRESSED_DOCS ${PROJECT_BINARY_DIR}/doc/tolmar-convert.1.gz)
+    add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/doc/tolmar-convert.1.gz
+      COMMAND ${TOLMAR_GZIP} -9nc ${PROJECT_SOURCE_DIR}/docs/tolmar-convert.1 > ${PROJECT_BINARY_DIR}/doc/tolmar-convert.1.gz
+      DEPENDS ${PROJECT_SOURCE_DIR}/docs/tolmar-convert.1 VERBATIM)
+    install(FILES ${PROJECT_BINARY_DIR}/doc/tolmar-convert.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+  add_custom_target(tolmar_compressed_docs ALL DEPENDS ${TOLMAR_COMPRESSED_DOCS})
+
+  # A manual page for each window program, written when installing: it names the guide where that
+  # installation puts it. What each program converts, and how a later record changes:
+  set(TOLMAR_MAN_purchase-convert "purchase registers|get their VAT summary rebuilt into the slots of the rates 22%, 23%, 5% and 8%|")
+  set(TOLMAR_MAN_purchase-convert-export "purchase registers (export edition)|get their VAT summary rebuilt and their item VAT rate identifiers replaced by two rules|, the two rate identifier rules")
+  set(TOLMAR_MAN_transfer-convert "inter-warehouse documents|get their item VAT rate identifiers replaced by two rules|, the two rate identifier rules")
+  set(TOLMAR_MAN_sales-convert "sales documents|get their item VAT rate identifiers replaced by two rules|, the two rate identifier rules")
+  set(TOLMAR_MAN_sales-convert-export "sales documents (export edition)|get their item VAT rate identifiers replaced by two rules|, the two rate identifier rules")
+  foreach(program IN LISTS TOLMAR_WINDOW_PROGRAMS)
+    string(REPLACE "|" ";" facts "${TOLMAR_MAN_${program}}")
+    list(GET facts 0 what)
+    list(GET facts 1 change)
+    list(LENGTH facts count)
+    set(rules "")
+    if(count GREATER 2)
+      list(GET facts 2 rules)
+    endif()
+    file(STRINGS ${PROJECT_SOURCE_DIR}/apps/desktop/${program}.desktop.in menu_name
+         REGEX "^Name=" LIMIT_COUNT 1 ENCODING UTF-8)
+    string(REGEX REPLACE "^Name=" "" menu_name "${menu_name}")
+    install(CODE "
+      set(TOLMAR_MAN_TEMPLATE \"${PROJECT_SOURCE_DIR}/docs/window-program.1.in\")
+      set(TOLMAR_MAN_STAGING_DIR \"${PROJECT_BINARY_DIR}/doc/man\")
+      set(TOLMAR_MAN_PROGRAM \"${program}\")
+      set(TOLMAR_MAN_WHAT \"${what}\")
+      set(TOLMAR_MAN_CHANGE \"${change}\")
+      set(TOLMAR_MAN_RULES \"${rules}\")
+      set(TOLMAR_MAN_MENU_NAME \"${menu_name}\")
+      set(TOLMAR_MAN_VERSION \"${PROJECT_VERSION}\")
+      set(TOLMAR_MAN_DOCDIR \"${TOLMAR_DOC_DIR}\")
+      set(TOLMAR_MAN_MANDIR \"${CMAKE_INSTALL_MANDIR}\")
+      set(TOLMAR_GZIP \"${TOLMAR_GZIP}\")
+      include(\"${PROJECT_SOURCE_DIR}/cmake/install_manual_page.cmake\")")
+  endforeach()
+
+  # The guide's own menu entry, opening the Polish page in the user's browser.
+  if(TOLMAR_GUIDE_PAGES AND TOLMAR_WINDOW_PROGRAMS)
+    install(CODE "
+      set(TOLMAR_ENTRY_TEMPLATE \"${PROJECT_SOURCE_DIR}/apps/desktop/tolmar-converters-guide.desktop.in\")
+      set(TOLMAR_ENTRY_STAGING_DIR \"${PROJECT_BINARY_DIR}/apps/desktop\")
+      set(TOLMAR_ENTRY_PROGRAM \"tolmar-converters-guide\")
+      set(TOLMAR_ENTRY_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+      set(TOLMAR_ENTRY_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
+      set(TOLMAR_ENTRY_GUIDE_DIR \"${TOLMAR_DOC_DIR}\")
+      set(TOLMAR_ENTRY_GUIDE \"przewodnik.html\")
+      include(\"${PROJECT_SOURCE_DIR}/cmake/install_desktop_entry.cmake\")")
+    # Why two of lintian's warnings do not apply to this package.
+    install(FILES ${PROJECT_SOURCE_DIR}/debian/lintian-overrides
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${TOLMAR_PACKAGE_NAME})
+  endif()
 endif()
 
 set(CPACK_PACKAGE_NAME ${TOLMAR_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Tolmar converters")
-set(CPACK_PACKAGE_CONTACT "Tolmar converters <tolmar-converters@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Tolmar 2.00 document files for Tolmar 3.00 after the VAT rate change")
+set(CPACK_PACKAGE_VENDOR "${TOLMAR_VENDOR}")
+set(CPACK_PACKAGE_CONTACT "${TOLMAR_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TOLMAR_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert Tolmar 2.00 document files for Tolmar 3.00 (VAT rates)")
+# Debian shows each line of the long description as written: under 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Five window programs (purchase-convert, purchase-convert-export, transfer-convert, sales-convert,\n"
-    "sales-convert-export) and the command-line converter tolmar-convert. Each copies one kind of\n"
-    "Tolmar 2.00 record file into a new file: records dated before a cut-off date unchanged, later\n"
-    "records with their VAT rate identifiers replaced. The source file is never changed.\n"
-    "The user guide, in Polish and English, is in /usr/share/doc/${TOLMAR_PACKAGE_NAME}.")
+    "Five window programs and the command-line converter tolmar-convert prepare\n"
+    "the document files of the accounting program Tolmar 2.00 for Tolmar 3.00\n"
+    "after the change of the VAT rates to 23% and 8%. Each program copies one\n"
+    "kind of record file (purchase registers, inter-warehouse documents, sales\n"
+    "documents) into a new file: records dated before a cut-off date unchanged,\n"
+    "later records with their VAT rate identifiers replaced. The source file is\n"
+    "never changed.\n"
+    "The user guide, in Polish and English, has a menu entry of its own.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+# A Debian revision: the package's own history is changelog.Debian.gz, and debian/changelog's
+# first entry names this version.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_generator_options.cmake)
@@ -35,16 +141,21 @@ set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_generator_options.
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The Qt 6 of Debian 12 and the font with Arial's widths that keeps the labels inside the window.
+# xdg-open, from xdg-utils, opens the guide from its menu entry.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1, libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), fonts-liberation2")
+    "libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1, libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), fonts-liberation2, xdg-utils")
 # Qt's own buttons and the file dialog in the user's language (Tak/Nie in Polish).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
+# Files 0644 and folders 0755 whatever the build machine's umask, as Debian expects.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows_packaging.cmake)
+endif()
 include(CPack)
 
 # The package and a plain installation hold everything they promise; a Debian system is needed
 # to read the package, and the programs must have been built.
-get_property(TOLMAR_WINDOW_PROGRAMS GLOBAL PROPERTY TOLMAR_WINDOW_PROGRAMS)
 if(TOLMAR_BUILD_TESTS AND UNIX AND NOT APPLE AND TARGET tolmar-convert AND TOLMAR_WINDOW_PROGRAMS)
   find_program(TOLMAR_DPKG_DEB dpkg-deb)
   set(TOLMAR_PACKAGING_TEST ${PROJECT_SOURCE_DIR}/tests/packaging/packaging_test.sh)

@@ -20,7 +20,8 @@ if [ "$mode" = all ]; then
   packages+=(libgtest-dev libgmock-dev)
   packages+=(clang-14 libclang-rt-14-dev)  # the sanitizer build and libFuzzer
   packages+=(time)                         # /usr/bin/time: bench/run.sh and its smoke test
-  packages+=(desktop-file-utils)           # desktop-file-validate: the packaging tests
+  packages+=(desktop-file-utils lintian)   # desktop-file-validate and lintian: the packaging tests
+  packages+=(cmark-gfm)                    # the guide's pages, built from its Markdown
   packages+=(strace)                       # holds tolmar-convert's opening while a test swaps the name
 fi
 packages+=("$@")

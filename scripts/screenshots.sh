@@ -12,8 +12,8 @@ case $which in all|qt|win32) ;; *) echo "Usage: scripts/screenshots.sh [all|qt|w
 packages=(xvfb xdotool imagemagick)
 [ "$which" = qt ] || packages+=(g++-mingw-w64-x86-64-posix wine64)
 scripts/install-deps.sh "${packages[@]}"
-build=${BUILD_DIR:-build}
-build_win=${BUILD_WIN_DIR:-build-win}
+build=$(realpath -m "${BUILD_DIR:-build}")
+build_win=$(realpath -m "${BUILD_WIN_DIR:-build-win}")
 cmake -S . -B "$build" >/dev/null
 qt_programs=()
 [ "$which" = win32 ] || qt_programs=(purchase-convert purchase-convert-export sales-convert-export)
@@ -51,10 +51,19 @@ click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.4; }
 # Waits for a window titled exactly $1 and prints its id.
 window_titled() { timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -1; }
 
+# The regional settings of a Polish bookkeeper: a pl_PL locale compiled into the scratch folder
+# (dates dd.MM.yyyy, the system's texts in Polish), for the Qt windows and for Wine alike.
+mkdir -p "$work/locale"
+localedef -i pl_PL -f UTF-8 "$work/locale/pl_PL.UTF-8" 2>/dev/null || true
+polish=(env LOCPATH="$work/locale" LANG=pl_PL.UTF-8 LC_ALL=pl_PL.UTF-8)
+
+# The system's file dialog, whatever language it speaks.
+file_dialog() { timeout 10 xdotool search --sync --onlyvisible --name '^(Open|Otwórz)$' | head -1; }
+
 # Chooses $3 in the file dialog that the button at $2 of window $1 opens.
 choose() {
   click "$1" 45 "$2"
-  window_titled Open >/dev/null
+  file_dialog >/dev/null
   sleep 0.3
   xdotool key ctrl+a  # the dialog offers the last chosen name
   xdotool type --delay 5 "$3"
@@ -65,16 +74,30 @@ choose() {
 
 # shoot PROGRAM CAPTION TOP-PANEL-HEIGHT CHECK-BOX-Y CONVERT-X CONVERT-Y SOURCE-Y DESTINATION-Y
 # (positions in the window, from the layout tables in ui/model/form1_layout.cpp)
+# FILE: the record file's name in the working folder.
 shoot() {
-  local program=$1 caption=$2 top=$3 check_y=$4 convert_x=$5 convert_y=$6 source_y=$7 destination_y=$8
-  "$build/tests/tolmar-make-records" "$program" 60 "$work/$program.dat" --seed 5 >/dev/null
-  "$build/apps/$program" >/dev/null 2>&1 &
+  local program=$1 caption=$2 top=$3 check_y=$4 convert_x=$5 convert_y=$6 source_y=$7 destination_y=$8 file=$9
+  "$build/tests/tolmar-make-records" "$program" 60 "$work/$file.DAT" --seed 5 --realistic >/dev/null
+  # The working folder in a home folder, as the user's is: as root, in a mount namespace of the
+  # program's own, so nothing outside the scratch folder changes; otherwise in the scratch folder.
+  local folder=$work/Konwersja
+  if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null; then
+    folder=/home/ksiegowa/Konwersja
+    unshare --mount --propagation private sh -c \
+      'folder=$1 file=$2; shift 2; mount -t tmpfs tmpfs /home && mkdir -p "$folder" && cp "$file" "$folder/" &&
+       cd "$folder" && exec "$@"' \
+      sh "$folder" "$work/$file.DAT" "${polish[@]}" "$build/apps/$program" >/dev/null 2>&1 &
+  else
+    mkdir -p "$folder"
+    cp "$work/$file.DAT" "$folder/"
+    (cd "$folder" && exec "${polish[@]}" "$build/apps/$program") >/dev/null 2>&1 &
+  fi
   program_pid=$!
   local id
   id=$(window_titled "$caption")
   click "$id" 16 "$check_y"
-  choose "$id" $((top + source_y)) "$work/$program.dat"
-  choose "$id" $((top + destination_y)) "$work/$program-converted.dat"
+  choose "$id" $((top + source_y)) "$folder/$file.DAT"
+  choose "$id" $((top + destination_y)) "$folder/$file-3.DAT"
   click "$id" "$convert_x" $((top + convert_y))
   if [ "$program" = purchase-convert-export ]; then
     window_titled "$program" >/dev/null  # the notice "Koniec"
@@ -90,44 +113,76 @@ shoot() {
 
 mkdir -p docs/screenshots
 if [ "$which" != win32 ]; then
-  shoot purchase-convert-export "Konwersja zakupów Wersja Exportowa" 105 88 64 196 28 52
-  shoot purchase-convert "Konwersja zakupów" 105 88 64 124 28 52
-  shoot sales-convert-export "Konwerter sprzedaży Wersja EXPORTOWA " 81 64 68 204 20 44
+  shoot purchase-convert-export "Konwersja zakupów Wersja Exportowa" 105 88 64 196 28 52 ZAKEXP
+  shoot purchase-convert "Konwersja zakupów" 105 88 64 124 28 52 ZAKUPY
+  shoot sales-convert-export "Konwerter sprzedaży Wersja EXPORTOWA " 81 64 68 204 20 44 SPREXP
 fi
 [ "$which" = qt ] && exit 0
 
 # --- The Win32 windows under Wine: the system's controls, its file dialog and its boxes --------------
+# As a Polish bookkeeper sees them: the Polish regional settings above, the files in
+# C:\Tolmar\Konwersja, and records dated and numbered as a firm's are.
+export LOCPATH=$work/locale LANG=pl_PL.UTF-8 LC_ALL=pl_PL.UTF-8
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir "$WINEPREFIX"
 /usr/lib/wine/wineserver --persistent
 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+# Windows' Polish short date (Wine's own Polish data has a day without its leading zero).
+/usr/lib/wine/wine64 reg add 'HKCU\Control Panel\International' /v sShortDate /d dd.MM.yyyy /f >/dev/null 2>&1
+data='C:\Tolmar\Konwersja'
+folder=$WINEPREFIX/drive_c/Tolmar/Konwersja
+mkdir -p "$folder"
 
-# Chooses the Unix file $3 in the system's file dialog that the button at $2 of window $1 opens.
+# Chooses the file $3 (a Windows path) in the system's file dialog that the button at $2 of
+# window $1 opens; with $4, takes a picture of the dialog, the name typed, into that file.
 choose_win32() {
   click "$1" 45 "$2"
-  window_titled Open >/dev/null
+  local dialog
+  dialog=$(file_dialog)
   sleep 0.5
-  # The name field (Alt+N), all of it: the dialog offers the last chosen name there.
+  # The name field, all of it: the dialog offers the last chosen name there.
   xdotool key alt+n ctrl+a 2>/dev/null
-  xdotool type --delay 5 "Z:${3//\//\\}"
-  sleep 0.3
+  xdotool type --delay 5 "$3"
+  sleep 0.5
+  [ -n "${4:-}" ] && import -window "$dialog" "$4" && echo "$4"
   xdotool key Return
   # The window takes clicks again only once the dialog is gone.
-  for _ in $(seq 50); do xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1 || break; sleep 0.1; done
+  for _ in $(seq 50); do xdotool search --onlyvisible --name '^(Open|Otwórz)$' >/dev/null 2>&1 || break; sleep 0.1; done
   sleep 0.3
 }
 
-# shoot_win32 PROGRAM CAPTION TOP-PANEL-HEIGHT CHECK-BOX-Y CONVERT-X CONVERT-Y SOURCE-Y DESTINATION-Y
+# A picture of the box titled $1 into $2, then the box answered with Enter (its default button).
+shoot_box() {
+  local box
+  box=$(window_titled "$1")
+  sleep 0.5
+  import -window "$box" "$2"
+  echo "$2"
+  xdotool key Return
+  sleep 0.5
+}
+
+# shoot_win32 PROGRAM CAPTION TOP-PANEL-HEIGHT CHECK-BOX-Y CONVERT-X CONVERT-Y SOURCE-Y DESTINATION-Y FILE [boxes]
 shoot_win32() {
   local program=$1 caption=$2 top=$3 check_y=$4 convert_x=$5 convert_y=$6 source_y=$7 destination_y=$8
-  "$build/tests/tolmar-make-records" "$program" 60 "$work/$program.dat" --seed 5 >/dev/null
-  /usr/lib/wine/wine64 "$build_win/apps/$program.exe" >/dev/null 2>&1 &
+  local file=$9 boxes=${10:-}
+  "$build/tests/tolmar-make-records" "$program" 60 "$folder/$file.DAT" --seed 5 --realistic >/dev/null
+  rm -f "$folder/$file-3.DAT"
+  # Started in the working folder, where the file dialog then opens.
+  (cd "$folder" && exec /usr/lib/wine/wine64 "$build_win/apps/$program.exe") >/dev/null 2>&1 &
   program_pid=$!
   local id
   id=$(window_titled "$caption")
   click "$id" 16 "$check_y"
-  choose_win32 "$id" $((top + source_y)) "$work/$program.dat"
-  choose_win32 "$id" $((top + destination_y)) "$work/$program-converted.dat"
+  if [ -n "$boxes" ]; then
+    choose_win32 "$id" $((top + source_y)) "$data\\$file.DAT" docs/screenshots/file-dialog-win32.png
+    # No destination yet: the check's "Błąd" box.
+    click "$id" "$convert_x" $((top + convert_y))
+    shoot_box "Błąd" docs/screenshots/box-error-win32.png
+  else
+    choose_win32 "$id" $((top + source_y)) "$data\\$file.DAT"
+  fi
+  choose_win32 "$id" $((top + destination_y)) "$data\\$file-3.DAT"
   click "$id" "$convert_x" $((top + convert_y))
   if [ "$program" = purchase-convert-export ]; then
     # The notice "Koniec": its OK button is pressed with a click, as a user would.
@@ -136,17 +191,21 @@ shoot_win32() {
     sleep 0.5
     eval "$(xdotool getwindowgeometry --shell "$notice")"
     xdotool mousemove --window "$notice" $((WIDTH / 2)) $((HEIGHT - 20)) click 1
-    sleep 0.5
-    sleep 0.6
+    sleep 1.1
   fi
   sleep 1  # the memo repainted with the run's log
   import -window "$id" "docs/screenshots/$program-win32.png"
+  echo "docs/screenshots/$program-win32.png"
+  if [ -n "$boxes" ]; then
+    # The destination now exists: the question "Pytanie", answered No (its default).
+    click "$id" "$convert_x" $((top + convert_y))
+    shoot_box "Pytanie" docs/screenshots/box-question-win32.png
+  fi
   kill "$program_pid"
   wait "$program_pid" 2>/dev/null || true
   program_pid=""
-  echo "docs/screenshots/$program-win32.png"
 }
 
-shoot_win32 purchase-convert-export "Konwersja zakupów Wersja Exportowa" 105 88 64 196 28 52
-shoot_win32 purchase-convert "Konwersja zakupów" 105 88 64 124 28 52
-shoot_win32 sales-convert-export "Konwerter sprzedaży Wersja EXPORTOWA " 81 64 68 204 20 44
+shoot_win32 purchase-convert-export "Konwersja zakupów Wersja Exportowa" 105 88 64 196 28 52 ZAKEXP boxes
+shoot_win32 purchase-convert "Konwersja zakupów" 105 88 64 124 28 52 ZAKUPY
+shoot_win32 sales-convert-export "Konwerter sprzedaży Wersja EXPORTOWA " 81 64 68 204 20 44 SPREXP

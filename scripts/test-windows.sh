@@ -2,7 +2,8 @@
 # Cross-builds the engine, the record layouts, tolmar-convert, the five Win32 window programs and their
 # tests for Windows (MinGW-w64, in build-win/) and runs them under Wine in a scratch prefix: the test
 # programs, then tolmar-convert on every edition (byte for byte against the native program) and in the
-# cases only Windows has, then the windows on a virtual display (Xvfb) that this script starts.
+# cases only Windows has, then the windows on a virtual display (Xvfb) that this script starts, and
+# last the portable ZIP and the MSI (scripts/test-windows-packages.sh).
 # Usage: scripts/test-windows.sh
 #   TOLMAR_NATIVE_CONVERT=PATH  a native tolmar-convert to compare with; without it one is built
 #                               in build-win/native.
@@ -17,7 +18,7 @@ fail() {
   exit 1
 }
 
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64 googletest xvfb xdotool ||
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64 googletest xvfb xdotool cmark-gfm wixl msitools unzip ||
   echo "test-windows: the packages for the Windows build could not all be installed" >&2
 
 # Without Wine nothing here would be tested: that must never pass for a success.
@@ -120,7 +121,7 @@ mapfile -t editions < <(wine "$bin/tolmar-make-records.exe" --list | tr -d '\r' 
 for program in "${editions[@]}" tolmar-convert; do
   [ -f "$dist/$program.exe" ] || fail "the installed folder $dist lacks $program.exe"
 done
-for guide in przewodnik.md guide-en.md; do
+for guide in przewodnik.html guide-en.html; do
   [ -f "$dist/$guide" ] || fail "the installed folder $dist lacks the guide $guide"
 done
 echo "test-windows: installed folder $dist: $(cd "$dist" && echo *)"
@@ -284,5 +285,9 @@ wine "$bin/ui_win32_form1_test.exe" --gtest_brief=1 --gtest_filter='*EveryContro
   tr -d '\r' || fail "ui_win32_form1_test.exe at 144 dots per inch"
 wine "$bin/ui_win32_window_contract_test.exe" --gtest_brief=1 | tr -d '\r' ||
   fail "ui_win32_window_contract_test.exe at 144 dots per inch"
+
+# --- The Windows packages: the portable ZIP and the MSI (scripts/test-windows-packages.sh) ----
+# A prefix and a display of their own, so that installing and removing touch nothing above.
+"$root/scripts/test-windows-packages.sh" "$build" || fail "the Windows packages"
 
 echo "test-windows: all passed ($tests_run test programs, $runs tolmar-convert runs, 5 windows under Wine)"

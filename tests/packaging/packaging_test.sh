@@ -36,20 +36,61 @@ unquote_exec() {
 # The width and height of a PNG, from its header.
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}'; }
 
+# A guide page shows every picture of its Markdown source, from where the page lies, and every
+# link inside it leads to a heading or to the other page.
+check_guide_page() {
+  local page=$1 folder
+  folder=$(dirname "$page")
+  if [ ! -s "$page" ]; then
+    fail "the guide page $(basename "$page") is missing"
+    return
+  fi
+  local source=${page%.html}.md
+  local shown wanted
+  shown=$(grep -o '<img src="[^"]*"' "$page" | sed 's/^<img src="//; s/"$//' | sort -u)
+  wanted=$(grep -o '](screenshots/[^)]*)' "$source" | sed 's/^](//; s/)$//' | sort -u)
+  [ "$shown" = "$wanted" ] || fail "$(basename "$page") shows '$shown', its source '$wanted'"
+  local picture
+  for picture in $shown; do
+    [ -s "$folder/$picture" ] || fail "$(basename "$page") shows $picture, which is not beside it"
+  done
+  local target
+  while read -r target; do
+    # The links are percent-encoded UTF-8, the headings' ids plain UTF-8.
+    target=$(printf '%b' "${target//%/\\x}")
+    grep -qF "id=\"$target\"" "$page" || fail "$(basename "$page") links #$target, which no heading is"
+  done < <(grep -o 'href="#[^"]*"' "$page" | sed 's/^href="#//; s/"$//')
+  while read -r target; do
+    [ -s "$folder/$target" ] || fail "$(basename "$page") links $target, which is not beside it"
+  done < <(grep -o 'href="[^"#:]*"' "$page" | sed 's/^href="//; s/"$//')
+  ! grep -q 'href="[^"]*\.md"' "$page" || fail "$(basename "$page") links a Markdown file"
+}
+
 # The files one installation must hold, under ROOT (a prefix, or an unpacked package's /usr).
 check_installed_tree() {
-  local root=$1 bindir=$2
+  local root=$1 bindir=$2 docdir=$3
   for program in "${programs[@]}" tolmar-convert; do
     [ -x "$root/bin/$program" ] || fail "$root/bin/$program is missing or not executable"
   done
-  [ -s "$root/share/man/man1/tolmar-convert.1" ] || fail "the manual page of tolmar-convert is missing"
+  # Every program has its manual page, compressed, and each one reads without a complaint of man.
+  for program in "${programs[@]}" tolmar-convert; do
+    local page="$root/share/man/man1/$program.1.gz"
+    if [ ! -s "$page" ]; then
+      fail "the manual page of $program is missing"
+    elif ! gzip -t "$page" 2>/dev/null; then
+      fail "the manual page of $program is not compressed"
+    elif [[ $program != tolmar-convert ]] && ! zcat "$page" | sed 's/\\-/-/g; s/\\e/\\/g' | grep -qF "$docdir/przewodnik.html"; then
+      fail "the manual page of $program does not name the installed guide"
+    fi
+  done
   local doc="$root/share/doc/tolmar-converters"
-  for guide in przewodnik.md guide-en.md; do
-    [ -s "$doc/$guide" ] || fail "the guide $guide is missing"
+  for guide in przewodnik guide-en; do
+    [ -s "$doc/$guide.md" ] || fail "the guide $guide.md is missing"
     # Every picture the guide shows is installed where its link points.
     while read -r picture; do
-      [ -s "$doc/$picture" ] || fail "$guide shows $picture, which is not installed"
-    done < <(grep -o '](screenshots/[^)]*)' "$doc/$guide" | sed 's/^](//; s/)$//' | sort -u)
+      [ -s "$doc/$picture" ] || fail "$guide.md shows $picture, which is not installed"
+    done < <(grep -o '](screenshots/[^)]*)' "$doc/$guide.md" | sed 's/^](//; s/)$//' | sort -u)
+    check_guide_page "$doc/$guide.html"
   done
   for size in 16 22 24 32 48 64 128 256; do
     local icon="$root/share/icons/hicolor/${size}x${size}/apps/tolmar-convert.png"
@@ -71,10 +112,54 @@ check_installed_tree() {
     [ "$exec" = "$bindir/$program" ] || fail "$program.desktop starts '$exec', not '$bindir/$program'"
     ! grep -q '@' "$entry" || fail "$program.desktop keeps a placeholder: $(grep '@' "$entry")"
     [ "$(entry_value "$entry" Type)" = Application ] || fail "$program.desktop is no application entry"
+    [ "$(entry_value "$entry" Keywords)" = "Tolmar;VAT;" ] || fail "$program.desktop has Keywords '$(entry_value "$entry" Keywords)'"
+    [[ $(entry_value "$entry" Comment) == "Zamiana stawek VAT "* ]] || fail "$program.desktop: Comment '$(entry_value "$entry" Comment)'"
     if command -v desktop-file-validate >/dev/null; then
       desktop-file-validate "$entry" >"$work/validate.txt" 2>&1 || fail "$program.desktop: $(cat "$work/validate.txt")"
     fi
   done
+  # The guide's own menu entry opens the installed Polish page.
+  local guide_entry="$root/share/applications/tolmar-converters-guide.desktop"
+  if [ ! -s "$guide_entry" ]; then
+    fail "the guide has no menu entry"
+  else
+    [ "$(entry_value "$guide_entry" Name)" = "Przewodnik — konwersja Tolmar" ] || fail "the guide's entry is named '$(entry_value "$guide_entry" Name)'"
+    local exec opened
+    exec=$(entry_value "$guide_entry" Exec)
+    [[ $exec == "xdg-open "* ]] || fail "the guide's entry starts '$exec', not xdg-open"
+    opened=$(unquote_exec "${exec#xdg-open }")
+    [ "$opened" = "$docdir/przewodnik.html" ] || fail "the guide's entry opens '$opened', not '$docdir/przewodnik.html'"
+    if command -v desktop-file-validate >/dev/null; then
+      desktop-file-validate "$guide_entry" >"$work/validate.txt" 2>&1 || fail "the guide's entry: $(cat "$work/validate.txt")"
+    fi
+  fi
+}
+
+# What Debian asks of a binary package beyond its files: a licence in the machine-readable form,
+# the package's history for this version, a maintainer one can write to, a description that fits
+# the screen, and nothing lintian would report.
+check_debian_rules() {
+  local deb=$1 unpacked=$2 doc="$2/usr/share/doc/tolmar-converters"
+  head -1 "$doc/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+    fail "debian/copyright is not in the machine-readable format"
+  local version history
+  version=$(dpkg-deb -f "$deb" Version)
+  history=$(zcat "$doc/changelog.Debian.gz" 2>/dev/null | head -1)
+  [[ $history == "tolmar-converters ($version) "* ]] ||
+    fail "changelog.Debian.gz begins '$history', not with the package's version $version"
+  local maintainer
+  maintainer=$(dpkg-deb -f "$deb" Maintainer)
+  [[ $maintainer =~ ^[^\<]+\ \<[^@\ ]+@[^@\ ]+\.[a-z]+\>$ && $maintainer != *localhost* ]] ||
+    fail "the Maintainer field '$maintainer' is not a name and an address"
+  local long_lines
+  long_lines=$(dpkg-deb -f "$deb" Description | awk 'length($0) > 80')
+  [ -z "$long_lines" ] || fail "description lines over 80 columns: $long_lines"
+  if ! command -v lintian >/dev/null; then
+    fail "lintian (Debian package lintian) is missing: the package is not checked"
+    return
+  fi
+  # Run as root it says so; that is no finding about the package.
+  lintian --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 || fail "lintian: $(grep -v 'root privileges' "$work/lintian.txt")"
 }
 
 case "$mode" in
@@ -82,7 +167,7 @@ case "$mode" in
     # A prefix with a blank and a dollar sign, where a menu must quote the program's path.
     prefix="$work/Programy \$Tolmar"
     cmake --install "$tree" --prefix "$prefix" >/dev/null
-    check_installed_tree "$prefix" "$prefix/bin"
+    check_installed_tree "$prefix" "$prefix/bin" "$prefix/share/doc/tolmar-converters"
     icon=$(entry_value "$prefix/share/applications/${programs[0]}.desktop" Icon)
     [ -s "$icon" ] || fail "outside the usual folders the entry names its icon by path, not '$icon'"
     ;;
@@ -99,7 +184,8 @@ case "$mode" in
       [[ $(dpkg-deb -f "$deb" Recommends) == *qt6-translations-l10n* ]] || fail "qt6-translations-l10n is not recommended"
       mkdir "$work/unpacked"
       dpkg-deb -x "$deb" "$work/unpacked"
-      check_installed_tree "$work/unpacked/usr" /usr/bin
+      check_installed_tree "$work/unpacked/usr" /usr/bin /usr/share/doc/tolmar-converters
+      check_debian_rules "$deb" "$work/unpacked"
       [ "$(entry_value "$work/unpacked/usr/share/applications/${programs[0]}.desktop" Icon)" = tolmar-convert ] ||
         fail "the package's entries do not name the icon from the theme"
       # Nothing outside /usr, nothing of the build machine.

@@ -15,11 +15,12 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: tolmar-make-records EDITION RECORDS OUTPUT [--seed N] [--cutoff YYYY-MM-DD]\n"
-    "                           [--before PERCENT] [--notices] [--trailing BYTES]\n"
+    "                           [--before PERCENT] [--notices] [--trailing BYTES] [--realistic]\n"
     "       tolmar-make-records --list\n"
     "Writes RECORDS generated records of EDITION's layout to OUTPUT; the same arguments give the\n"
     "same bytes. --before: the share dated before the cut-off (default 40); --notices: purchase\n"
-    "records with VAT rates that have no slot; --trailing: bytes after the last whole record.\n"
+    "records with VAT rates that have no slot; --trailing: bytes after the last whole record;\n"
+    "--realistic: dates in order and document numbers as a firm writes them (for pictures).\n"
     "--list prints each edition's program name and record size, one edition a line.\n";
 
 std::optional<std::uint64_t> Number(std::string_view text) {
@@ -63,6 +64,15 @@ int main(int argc, char** argv) {
     const std::string_view option = argv[i];
     if (option == "--notices") {
       options.WithNotices = true;
+      continue;
+    }
+    if (option == "--realistic") {
+      using TNumbers = tolmar::testing::TRecordFileOptions::TNumbers;
+      const std::string_view name = argv[1];
+      options.Numbers = name.starts_with("purchase")   ? TNumbers::Purchase
+                        : name == "transfer-convert"   ? TNumbers::Transfer
+                        : name == "sales-convert"      ? TNumbers::Sales
+                                                       : TNumbers::SalesExport;
       continue;
     }
     if (i + 1 >= argc) return Usage(std::string(option) + " needs a value");

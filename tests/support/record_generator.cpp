@@ -51,6 +51,8 @@ void PutDouble(std::span<std::uint8_t> record, std::size_t offset, double value)
 // Number texts as Tolmar writes them; 0xB9 0xBF 0x8C are ą ż Ś in Windows-1250.
 constexpr const char* kNumberPrefixes[] = {"FV/", "FZ/", "MM-", "PZ ", "\xB9\xBF/", ("\x8C" "K/")};
 
+std::string TwoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+
 }  // namespace
 
 TRecordGenerator::TRecordGenerator(const TRecordProfile& profile, const TRecordFileOptions& options)
@@ -73,25 +75,29 @@ void TRecordGenerator::Next(std::span<std::uint8_t> record) {
     for (std::size_t j = 0; j < 8 && i + j < record.size(); ++j) record[i + j] = static_cast<std::uint8_t>(bits >> (8 * j));
   }
 
-  const bool before = Below(100) < options_.PercentBeforeCutoff;
-  if (before && Below(10) == 0) {
-    StoreLE32(record.data() + profile_.DateOffset, 0);
+  if (options_.Numbers != TRecordFileOptions::TNumbers::Test) {
+    PutRealisticHeader(record);
   } else {
-    // Before: up to about five years earlier. From the cut-off on: the day itself now and then.
-    const int days = before ? -1 - static_cast<int>(Below(1826)) : Below(8) == 0 ? 0 : static_cast<int>(Below(730));
-    PackDate(AddDays(options_.Cutoff, days)).Store(record.data() + profile_.DateOffset);
-  }
+    const bool before = Below(100) < options_.PercentBeforeCutoff;
+    if (before && Below(10) == 0) {
+      StoreLE32(record.data() + profile_.DateOffset, 0);
+    } else {
+      // Before: up to about five years earlier. From the cut-off on: the day itself now and then.
+      const int days = before ? -1 - static_cast<int>(Below(1826)) : Below(8) == 0 ? 0 : static_cast<int>(Below(730));
+      PackDate(AddDays(options_.Cutoff, days)).Store(record.data() + profile_.DateOffset);
+    }
 
-  if (profile_.IdOffset) {
-    const auto id = Below(20) == 0 ? -static_cast<std::int32_t>(index_) : static_cast<std::int32_t>(index_);
-    StoreLE32(record.data() + *profile_.IdOffset, static_cast<std::uint32_t>(id));
-  }
+    if (profile_.IdOffset) {
+      const auto id = Below(20) == 0 ? -static_cast<std::int32_t>(index_) : static_cast<std::int32_t>(index_);
+      StoreLE32(record.data() + *profile_.IdOffset, static_cast<std::uint32_t>(id));
+    }
 
-  const std::string number = std::string(kNumberPrefixes[Below(std::size(kNumberPrefixes))]) +
-                             std::to_string(index_) + "/" + std::to_string(options_.Cutoff.Year);
-  const std::size_t length = std::min(number.size(), profile_.NumberCapacity);
-  record[profile_.NumberOffset] = static_cast<std::uint8_t>(length);
-  std::memcpy(record.data() + profile_.NumberOffset + 1, number.data(), length);
+    const std::string number = std::string(kNumberPrefixes[Below(std::size(kNumberPrefixes))]) +
+                               std::to_string(index_) + "/" + std::to_string(options_.Cutoff.Year);
+    const std::size_t length = std::min(number.size(), profile_.NumberCapacity);
+    record[profile_.NumberOffset] = static_cast<std::uint8_t>(length);
+    std::memcpy(record.data() + profile_.NumberOffset + 1, number.data(), length);
+  }
 
   if (profile_.VatSummaryOffset) PutVatSummary(record);
 
@@ -101,6 +107,42 @@ void TRecordGenerator::Next(std::span<std::uint8_t> record) {
       record[profile_.ItemRateIdOffsetOf(i)] = kIds[Below(std::size(kIds))];
     }
   }
+}
+
+void TRecordGenerator::PutRealisticHeader(std::span<std::uint8_t> record) {
+  using TNumbers = TRecordFileOptions::TNumbers;
+  const TCalendarDate date = AddDays(options_.Cutoff, 2 * static_cast<int>(index_) - 22);
+  PackDate(date).Store(record.data() + profile_.DateOffset);
+  if (profile_.IdOffset) StoreLE32(record.data() + *profile_.IdOffset, static_cast<std::uint32_t>(1840 + index_));
+
+  // The firm's own numbering starts again each year (below 100 in the pictures: the sales and
+  // transfer layouts keep ten characters of a number).
+  if (date.Year != sequence_year_) {
+    sequence_year_ = date.Year;
+    sequence_ = date.Year < options_.Cutoff.Year ? 86 : 0;
+  }
+  ++sequence_;
+  const std::string year = std::to_string(date.Year);
+  const std::string own = std::to_string(sequence_);
+  std::string number;
+  switch (options_.Numbers) {
+    case TNumbers::Purchase: {
+      // Each supplier numbers its invoices its own way; goods receipts are the firm's own.
+      const std::string theirs = std::to_string(1 + Below(980));
+      const std::string styles[] = {"FV/" + theirs + "/" + year, "PZ " + own + "/" + year,
+                                    "F " + theirs + "/" + TwoDigits(date.Month) + "/" + year,
+                                    "FVS/" + theirs + "/" + year};
+      number = styles[Below(std::size(styles))];
+      break;
+    }
+    case TNumbers::Transfer: number = "MM " + own + "/" + year; break;
+    case TNumbers::Sales: number = "FV/" + own + "/" + year; break;
+    case TNumbers::SalesExport: number = "FE/" + own + "/" + year; break;
+    case TNumbers::Test: break;
+  }
+  const std::size_t length = std::min(number.size(), profile_.NumberCapacity);
+  record[profile_.NumberOffset] = static_cast<std::uint8_t>(length);
+  std::memcpy(record.data() + profile_.NumberOffset + 1, number.data(), length);
 }
 
 void TRecordGenerator::PutVatSummary(std::span<std::uint8_t> record) {

@@ -23,6 +23,12 @@ struct TRecordFileOptions {
   // which the rebuild reports with an "Error " notice. Without it no record gives a notice.
   bool WithNotices = false;
   std::uint64_t TrailingBytes = 0;  // a part of a record after the last whole one
+  // For pictures of the windows: records in date order, every second day from three weeks
+  // before the cut-off, none undated, identifiers counting up from 1841 and document numbers
+  // as a Polish firm writes them for this kind of document (sequential per year for its own
+  // documents, suppliers' own styles in purchase registers). None: the test style above.
+  enum class TNumbers { Test, Purchase, Transfer, Sales, SalesExport };
+  TNumbers Numbers = TNumbers::Test;
 };
 
 // Produces the records of one file one at a time, so that a file of any size streams.
@@ -42,11 +48,14 @@ class TRecordGenerator {
   std::uint64_t Random();
   std::uint64_t Below(std::uint64_t bound);
   void PutVatSummary(std::span<std::uint8_t> record);
+  void PutRealisticHeader(std::span<std::uint8_t> record);
 
   const TRecordProfile& profile_;
   TRecordFileOptions options_;
   std::uint64_t state_;
   std::uint64_t index_ = 0;
+  int sequence_year_ = 0;
+  std::uint64_t sequence_ = 0;
 };
 
 // The whole file in memory.

@@ -5,10 +5,12 @@
 
 #include "ui/win32/application_window.h"
 #include "ui/win32/form1.h"
+#include "ui/win32/guide_key.h"
 
 namespace tolmar::win32 {
 
 void DispatchProgramMessage(HWND form, MSG& message) {
+  if (OpenGuideOnF1(message)) return;
   if (IsDialogMessageW(form, &message)) return;
   TranslateMessage(&message);
   DispatchMessageW(&message);
