@@ -2,6 +2,7 @@
 #include "cli/convert_command.h"
 
 #include "cli/record_fields.h"
+#include "cli/texts.h"
 #include "engine/control_pictures.h"
 #include "engine/file_pair_checks.h"
 #include "engine/run_error.h"
@@ -9,8 +10,6 @@
 namespace tolmar::cli {
 
 namespace {
-
-std::string Prefixed(std::string_view text) { return std::string(kProgramName) + ": " + std::string(text); }
 
 // A path as the user is shown it: quoted, its control characters as pictures, so that blanks
 // and line breaks around a name can be seen.
@@ -154,15 +153,6 @@ std::uint64_t RecordsInSource(IFileServices& files, const std::string& source, s
   }
 }
 
-std::string Hex(std::uint8_t byte) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 0xF];
-}
-
-std::string Plural(std::uint64_t count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
 // "record 3, byte 700 (byte 9582 of the file), rate identifier table (slot 0)"
 std::string PlaceText(const TRecordProfile& profile, std::uint64_t fileOffset) {
   const std::uint64_t record = fileOffset / profile.RecordSize;
@@ -187,6 +177,29 @@ std::string DifferenceText(const TDifference& difference, const TRecordProfile& 
                   "; this run writes " + Plural(recordsWritten, "record", "records"));
 }
 
+// The run's end on standard error, as far as it comes before the log is written out, and the
+// exit status it gives.
+int ReportEnd(const TRunSummary& summary, const TConvertOptions& options, const TComparingFileServices& comparing,
+              TConsole& console, const TCommandEnvironment& environment) {
+  const TRecordProfile& profile = *options.Edition->Profile;
+  if (summary.Interrupted) return kExitSignalBase + environment.StopRequest();
+  if (!summary.Completed) {
+    console.ErrorLine(StandardErrorReportText(summary.FailureText));
+    if (!summary.RefusalDetail.empty()) console.ErrorLine(Prefixed(summary.RefusalDetail));
+    // A difference found before the failure is still a fact worth knowing.
+    if (options.Mode == TDestinationMode::Verify && comparing.FirstDifference()) {
+      console.ErrorLine(VerifyText(comparing, profile, summary.RecordsWritten));
+    }
+    // Refused before a byte was written (another run holds a file): as a failed check.
+    return summary.Refusal != TOpeningRefusal::None ? kExitRefused : kExitFailed;
+  }
+  if (options.Mode == TDestinationMode::Verify) {
+    console.ErrorLine(VerifyText(comparing, profile, summary.RecordsWritten));
+    if (!comparing.Identical()) return kExitDiffers;
+  }
+  return kExitCompleted;
+}
+
 }  // namespace
 
 std::string SummaryText(const TRunSummary& summary) {
@@ -201,8 +214,8 @@ std::string VerifyText(const TComparingFileServices& comparison, const TRecordPr
                        std::uint64_t recordsWritten) {
   if (const auto& difference = comparison.FirstDifference()) return DifferenceText(*difference, profile, recordsWritten);
   const std::uint64_t written = comparison.BytesWritten();
-  const std::uint64_t size = comparison.DestinationSize().value_or(written);
-  if (size > written) {
+  if (!comparison.Identical()) {
+    const std::uint64_t size = comparison.DestinationSize().value_or(written);
     return Prefixed("differs: the destination has " + Plural(size - written, "byte", "bytes") + " more after the " +
                     Plural(recordsWritten, "record", "records") + " this run writes");
   }
@@ -241,35 +254,16 @@ int RunConvertCommand(const TConvertOptions& options, TConsole& console, IFileSe
                                                                        : files;
   console.BeginProgress(console.ShowsProgress() ? RecordsInSource(files, options.Source, profile.RecordSize) : 0);
   TConsoleRunHost host(console, options.Cutoff, environment.StopRequest);
-  // The edition without rules hands none: its profile has no remapping step to use them.
-  const TRemapRule noRule{};
-  const bool rules = options.Edition->HasRules;
+  const TRunRules rules = RunRules(options);
   const auto run = [&](TDestinationOpening opening) {
-    return RunConversion(options.Source, options.Destination, profile, rules ? options.Rule1 : noRule,
-                         rules ? options.Rule2 : noRule, options.DatePattern, host, runFiles, opening);
+    return RunConversion(options.Source, options.Destination, profile, rules.First, rules.Second, options.DatePattern,
+                         host, runFiles, opening);
   };
   const std::optional<TRunSummary> ran = RunAfterChecks(check, boxes, run);
   if (!ran) return kExitRefused;
   const TRunSummary& summary = *ran;
 
-  int status = kExitCompleted;
-  if (summary.Interrupted) {
-    status = kExitSignalBase + environment.StopRequest();
-  } else if (!summary.Completed) {
-    console.ErrorLine(StandardErrorReportText(summary.FailureText));
-    if (!summary.RefusalDetail.empty()) console.ErrorLine(Prefixed(summary.RefusalDetail));
-    // Refused before a byte was written (another run holds a file): as a failed check.
-    status = summary.Refusal != TOpeningRefusal::None ? kExitRefused : kExitFailed;
-    // A difference found before the failure is still a fact worth knowing.
-    if (options.Mode == TDestinationMode::Verify && comparing.FirstDifference()) {
-      console.ErrorLine(VerifyText(comparing, profile, summary.RecordsWritten));
-    }
-  } else if (options.Mode == TDestinationMode::Verify) {
-    console.ErrorLine(VerifyText(comparing, profile, summary.RecordsWritten));
-    const bool identical = !comparing.FirstDifference() &&
-                           comparing.DestinationSize().value_or(comparing.BytesWritten()) == comparing.BytesWritten();
-    if (!identical) status = kExitDiffers;
-  }
+  int status = ReportEnd(summary, options, comparing, console, environment);
   console.Finish();
   // One closing line says how the run ended, the log's fate included.
   if (summary.Interrupted) {

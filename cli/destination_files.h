@@ -70,6 +70,10 @@ class TComparingFileServices final : public IFileServices {
   const std::optional<TDifference>& FirstDifference() const { return comparison_.First; }
   // Bytes the run wrote, all of them compared until the first difference.
   std::uint64_t BytesWritten() const { return comparison_.Written; }
+  // No difference, and the destination ends where the run's bytes end.
+  bool Identical() const {
+    return !comparison_.First && comparison_.SizeAtClose.value_or(comparison_.Written) == comparison_.Written;
+  }
   // The destination's size when the run closed it (nullopt when it was not closed).
   const std::optional<std::uint64_t>& DestinationSize() const { return comparison_.SizeAtClose; }
 
