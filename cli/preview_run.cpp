@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/platform/forwarding_file_services.h"
 #include "engine/run_error.h"
 
 namespace tolmar::cli {
@@ -125,13 +126,14 @@ class TRecordLooker {
 };
 
 // The source, opened for reading only; every record the run reads is kept for the looker.
-class TWatchedSource final : public IFile {
+class TWatchedSource final : public TForwardingFile {
  public:
-  TWatchedSource(std::unique_ptr<IFile> file, TRecordLooker& looker) : file_(std::move(file)), looker_(looker) {}
+  TWatchedSource(std::unique_ptr<IFile> file, TRecordLooker& looker)
+      : TForwardingFile(std::move(file)), looker_(looker) {}
 
-  std::uint64_t Size() override { return looker_.FileSize() = file_->Size(); }
+  std::uint64_t Size() override { return looker_.FileSize() = Wrapped().Size(); }
   std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
-    const std::size_t got = file_->Read(buffer, count);
+    const std::size_t got = Wrapped().Read(buffer, count);
     std::vector<std::uint8_t>& record = looker_.Source();
     if (count == record.size()) std::copy(buffer, buffer + got, record.begin());
     return got;
@@ -139,13 +141,7 @@ class TWatchedSource final : public IFile {
   // A run never writes its source; a preview could not even if it did.
   std::size_t Write(const std::uint8_t*, std::size_t) override { throw TIoError(TIoErrorKind::AccessDenied, 0); }
   void Truncate(std::uint64_t) override { throw TIoError(TIoErrorKind::AccessDenied, 0); }
-  TFileIdentity Identity() override { return file_->Identity(); }
-  TFileKind Kind() override { return file_->Kind(); }
-  bool LockForReading() override { return file_->LockForReading(); }
-  void Close() override { file_->Close(); }
-
  private:
-  std::unique_ptr<IFile> file_;
   TRecordLooker& looker_;
 };
 
@@ -180,27 +176,22 @@ class TLookingSink final : public IFile {
   std::uint64_t size_ = 0;
 };
 
-class TPreviewFileServices final : public IFileServices {
+// The system's file services, but the source is watched and the destination is the sink.
+class TPreviewFileServices final : public TForwardingFileServices {
  public:
   TPreviewFileServices(IFileServices& system, std::size_t recordSize, TRecordLooker& looker)
-      : system_(system), recordSize_(recordSize), looker_(looker) {}
+      : TForwardingFileServices(system), recordSize_(recordSize), looker_(looker) {}
 
-  bool FileExists(const std::string& path) override { return system_.FileExists(path); }
-  std::optional<TFileIdentity> IdentityOf(const std::string& path) override { return system_.IdentityOf(path); }
   std::unique_ptr<IFile> OpenExisting(const std::string& path) override { return OpenForReading(path); }
   std::unique_ptr<IFile> OpenForReading(const std::string& path) override {
-    return std::make_unique<TWatchedSource>(system_.OpenForReading(path), looker_);
+    return std::make_unique<TWatchedSource>(Wrapped().OpenForReading(path), looker_);
   }
   std::unique_ptr<IFile> OpenOrCreate(const std::string&) override {
     return std::make_unique<TLookingSink>(recordSize_, looker_);
   }
   std::unique_ptr<IFile> CreateNew(const std::string& path) override { return OpenOrCreate(path); }
-  std::optional<TFileIdentity> StandardStreamFile(TStandardStreamNumber stream) override {
-    return system_.StandardStreamFile(stream);
-  }
 
  private:
-  IFileServices& system_;
   std::size_t recordSize_;
   TRecordLooker& looker_;
 };
