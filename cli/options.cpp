@@ -55,6 +55,7 @@ struct TArguments {
   std::optional<std::string> Mode;  // the option that chose the destination mode
   bool Summary = false;
   bool Preview = false;
+  bool Brief = false;
   std::vector<std::string> Paths;
 };
 
@@ -79,6 +80,7 @@ constexpr TOptionSpec kOptions[] = {
     {"--verify", TOptionSpec::TKind::Mode},
     {"--summary", TOptionSpec::TKind::Switch, &TArguments::Summary},
     {"--preview", TOptionSpec::TKind::Switch, &TArguments::Preview},
+    {"--brief", TOptionSpec::TKind::Switch, &TArguments::Brief},
 };
 
 const TOptionSpec* FindOption(std::string_view name) {
@@ -146,12 +148,15 @@ TCommandLine CheckArguments(const TArguments& arguments, const TUserLocale& loca
     result.Error = std::move(message);
     return result;
   };
-  const auto& [edition, cutoff, rule1, rule2, datePattern, mode, summary, preview, paths] = arguments;
+  const auto& [edition, cutoff, rule1, rule2, datePattern, mode, summary, preview, brief, paths] = arguments;
 
   TConvertOptions& options = result.Options;
   // A preview writes nothing, so nothing that concerns a destination goes with it.
   if (preview && mode) return usageError("--preview and " + *mode + " exclude one another");
   if (preview && summary) return usageError("--preview and --summary exclude one another");
+  // The program's name alone answers which edition the file is, so nothing that chooses one goes with it.
+  if (brief && !preview) return usageError("--brief goes with --preview only");
+  if (brief && edition) return usageError("--brief and --edition exclude one another: --preview --brief names the edition");
   if (!edition && !preview) return usageError("--edition is missing (one of: " + EditionNames() + ")");
   if (edition) {
     options.Edition = FindEdition(*edition);
@@ -207,6 +212,7 @@ TCommandLine CheckArguments(const TArguments& arguments, const TUserLocale& loca
   if (mode == "--dry-run") options.Mode = TDestinationMode::DryRun;
   if (mode == "--verify") options.Mode = TDestinationMode::Verify;
   options.Summary = summary;
+  options.Brief = brief;
 
   if (preview) {
     if (paths.empty()) return usageError("--preview needs SOURCE");

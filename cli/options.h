@@ -30,6 +30,7 @@ struct TConvertOptions {
   TDatePattern DatePattern = TDatePattern::Iso();
   TDestinationMode Mode = TDestinationMode::Create;
   bool Summary = false;
+  bool Brief = false;  // --preview: only the name of the program the file belongs to
   std::string Source;
   std::string Destination;  // empty for a preview
 };

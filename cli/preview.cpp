@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "cli/convert_command.h"
+#include "cli/texts.h"
 #include "engine/control_pictures.h"
 #include "engine/file_pair_checks.h"
 #include "engine/run_error.h"
@@ -38,8 +39,10 @@ struct TFileHead {
   std::vector<std::uint8_t> Bytes;
 };
 
-TFileHead ReadHead(const std::string& path, IFileServices& files) {
+// doing says what was being done when a failure comes: opening the file, then reading it.
+TFileHead ReadHead(const std::string& path, IFileServices& files, std::string& doing) {
   const std::unique_ptr<IFile> file = files.OpenForReading(path);
+  doing = "cannot read";
   RefuseUnlessRecordFile(*file, files);
   TFileHead head;
   head.Size = file->Size();
@@ -58,18 +61,17 @@ TFileHead ReadHead(const std::string& path, IFileServices& files) {
 }  // namespace
 
 int RunPreviewCommand(const TConvertOptions& options, TConsole& console, IFileServices& files) {
-  const std::string name = std::string(kProgramName) + ": ";
   // The report aimed at the source would be written into its records; so would the messages.
   if (const auto sourceId = files.IdentityOf(options.Source)) {
     const bool outputAimed = files.StandardStreamFile(TStandardStreamNumber::Output) == *sourceId;
     const bool errorAimed = files.StandardStreamFile(TStandardStreamNumber::Error) == *sourceId;
     if (outputAimed || errorAimed) {
-      const std::string shown = "\"" + WithControlPictures(options.Source) + "\"";
-      const std::string text = name + (outputAimed ? "standard output is the source file " + shown +
-                                                         ": the report would be written into its records"
-                                                   : "standard error is the source file " + shown +
-                                                         ": the messages would be written into its records") +
-                               "; send it elsewhere";
+      const std::string text =
+          AboutFile(options.Source, std::string(outputAimed ? "standard output is the source file: the report would be "
+                                                              "written into its records"
+                                                            : "standard error is the source file: the messages would be "
+                                                              "written into its records") +
+                                        "; send it elsewhere");
       // Standard error aimed at the file takes no message either: standard output does, unless
       // it is aimed at the file too.
       if (!errorAimed) {
@@ -83,15 +85,19 @@ int RunPreviewCommand(const TConvertOptions& options, TConsole& console, IFileSe
   }
   // A pipe, a device, a folder or a file of /proc: no record file, refused as the run refuses it.
   if (const TFileKind kind = files.KindOf(options.Source); kind != TFileKind::Regular && kind != TFileKind::Missing) {
-    console.ErrorLine(kSourceMissingText);
-    console.ErrorLine(name + NotARegularFileText("the source", kind));
+    console.ErrorLine(AboutFile(options.Source, kSourceMissingText));
+    console.ErrorLine(AboutFile(options.Source, NotARegularFileText("the source", kind)));
     return kExitRefused;
   }
   std::vector<std::string> lines;
+  std::string doing = "cannot open";  // what was being done with the source when a failure came
   try {
-    const TFileHead head = ReadHead(options.Source, files);
+    const TFileHead head = ReadHead(options.Source, files, doing);
     const std::vector<TLayoutFit> fits = RankLayoutFits(head.Bytes, head.Size);
-    if (options.Edition == nullptr) {
+    if (options.Brief) {
+      lines = BriefReport(head.Size, fits);
+      if (lines.empty()) return kExitNoEdition;
+    } else if (options.Edition == nullptr) {
       lines = LayoutFitReport(options.Source, head.Size, fits);
     } else {
       console.BeginProgress(console.ShowsProgress() ? head.Size / options.Edition->Profile->RecordSize : 0);
@@ -101,12 +107,12 @@ int RunPreviewCommand(const TConvertOptions& options, TConsole& console, IFileSe
     }
   } catch (const TPreviewRefused& refusal) {
     console.Finish();
-    console.ErrorLine(refusal.Text());
-    if (!refusal.Detail().empty()) console.ErrorLine(name + refusal.Detail());
+    console.ErrorLine(AboutFile(options.Source, refusal.Text()));
+    if (!refusal.Detail().empty()) console.ErrorLine(AboutFile(options.Source, refusal.Detail()));
     return kExitRefused;
   } catch (const TRunError& failure) {
     console.Finish();
-    console.ErrorLine(StandardErrorReportText(failure.Text()));
+    console.ErrorLine(AboutFile(options.Source, doing + ": " + StandardErrorReportText(failure.Text())));
     return kExitFailed;
   }
   for (const std::string& line : lines) console.LogLine(line);

@@ -98,6 +98,7 @@ struct TEditionPreview {
   std::uint64_t EntriesWithoutRate = 0;        // NetAmount rounds to 0
   std::uint64_t EntriesOfOtherRates = 0;       // reported, of rates beyond the table's rows
   std::uint64_t ErrorNotices = 0;
+  std::vector<std::string> ErrorNoticeNumbers;  // the document number of each, in the run's order
   bool CompletionNotice = false;
 
   static constexpr std::size_t kRateRows = 24;
@@ -124,6 +125,9 @@ TEditionPreview PreviewEdition(const TConvertOptions& options, IFileServices& fi
 // The reports, one line per element, in English like the rest of tolmar-convert's own texts.
 std::vector<std::string> LayoutFitReport(const std::string& source, std::uint64_t fileSize,
                                          const std::vector<TLayoutFit>& fits);
+// --brief: the name of the program the file belongs to, the one line; none when no edition fits
+// the file, or two fit it alike.
+std::vector<std::string> BriefReport(std::uint64_t fileSize, const std::vector<TLayoutFit>& fits);
 std::vector<std::string> EditionPreviewReport(const TConvertOptions& options, const TEditionPreview& preview,
                                               const std::vector<TLayoutFit>& fits);
 

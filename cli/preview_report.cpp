@@ -105,6 +105,8 @@ void AddVatLines(std::vector<std::string>& lines, const TEditionPreview& preview
     lines.push_back(CarriedSlotLine());
   }
   lines.push_back("\"Error\" notices " + Count(preview.ErrorNotices));
+  // The window shows them one box at a time; here they are a list to work through.
+  for (const std::string& number : preview.ErrorNoticeNumbers) lines.push_back("  document " + number);
 }
 
 // Most of the first records speak against the layout.
@@ -171,6 +173,12 @@ std::vector<std::string> LayoutFitReport(const std::string& source, std::uint64_
                     " SOURCE");
   }
   return lines;
+}
+
+std::vector<std::string> BriefReport(std::uint64_t fileSize, const std::vector<TLayoutFit>& fits) {
+  if (fileSize == 0 || fits.empty() || !fits.front().Fits()) return {};
+  if (fits.size() > 1 && FitsAlike(fits[0], fits[1])) return {};
+  return {std::string(fits.front().Edition->ProgramName)};
 }
 
 std::vector<std::string> EditionPreviewReport(const TConvertOptions& options, const TEditionPreview& preview,

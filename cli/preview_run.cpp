@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/control_pictures.h"
 #include "engine/platform/forwarding_file_services.h"
 #include "engine/run_error.h"
 
@@ -26,6 +27,9 @@ std::optional<TVatSumEntryPlacement> PlacementOfRebuiltEntry(std::span<const std
   }
 }
 
+// The "Error" notice of a VAT rate without a slot: this prefix, then the document's number.
+constexpr std::string_view kErrorNoticePrefix = "Error ";
+
 // What the run shows, taken note of instead of shown.
 class TPreviewHost final : public IRunHost {
  public:
@@ -36,8 +40,9 @@ class TPreviewHost final : public IRunHost {
   void ShowNotice(std::string_view text) override {
     if (text == kCompletionNoticeText) {
       preview_.CompletionNotice = true;
-    } else if (text.starts_with("Error ")) {
+    } else if (text.starts_with(kErrorNoticePrefix)) {
       ++preview_.ErrorNotices;
+      preview_.ErrorNoticeNumbers.push_back(WithControlPictures(text.substr(kErrorNoticePrefix.size())));
     }
   }
   // Whether the record whose line came last goes through the conversion steps.

@@ -2,6 +2,7 @@
 #include "cli/texts.h"
 
 #include "cli/options.h"
+#include "engine/control_pictures.h"
 
 namespace tolmar::cli {
 
@@ -30,5 +31,11 @@ std::string HexBytes(std::span<const std::uint8_t> bytes) {
 }
 
 std::string Prefixed(std::string_view text) { return std::string(kProgramName) + ": " + std::string(text); }
+
+std::string Named(std::string_view path) { return WithControlPictures(path); }
+
+std::string AboutFile(std::string_view path, std::string_view text) {
+  return Prefixed(Named(path) + ": " + std::string(text));
+}
 
 }  // namespace tolmar::cli

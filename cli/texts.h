@@ -19,5 +19,10 @@ std::string Hex(std::uint8_t byte);
 std::string HexBytes(std::span<const std::uint8_t> bytes);
 // A line of tolmar-convert's own: "tolmar-convert: " and the text.
 std::string Prefixed(std::string_view text);
+// A file as a line on standard error names it, GNU-style: as given, its control characters as
+// pictures so that the line stays one line.
+std::string Named(std::string_view path);
+// A line about one file, GNU-style: "tolmar-convert: FILE: text".
+std::string AboutFile(std::string_view path, std::string_view text);
 
 }  // namespace tolmar::cli
