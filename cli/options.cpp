@@ -258,6 +258,7 @@ std::string UsageText() {
                       SOURCE DESTINATION
        tolmar-convert --preview [--edition NAME] [--cutoff YYYY-MM-DD] [--rule1 FROM:TO]
                       [--rule2 FROM:TO] [--date-format PATTERN] SOURCE
+       tolmar-convert --preview --brief SOURCE
 
 Converts one Tolmar document file into a new file exactly as the window program NAME does:
 records dated before the cut-off date are copied unchanged, later ones are converted.
@@ -286,11 +287,18 @@ SOURCE is never changed.
                          cut-off copies and converts, the first record whose date would stop
                          the run, the item rate identifiers and what the rules make of them,
                          and in purchase registers the VAT rates of the summaries and the
-                         "Error" notices a run would show
+                         "Error" notices a run would show, with their document numbers
+  --brief                with --preview and without --edition: only the name of the program
+                         the file belongs to, for scripts; nothing and status 3 when no
+                         edition fits it with confidence
   --help, --version
 
 Standard output carries the log, one line per record (with --preview, the report). Standard
-error carries the notices, the checks' messages and a failure, one line each.
+error carries the notices, the checks' messages and a failure, one line each; a line about a
+file names it first, as in "tolmar-convert: ZAKUPY.DAT: record 1: Invalid argument to date
+encode." On a terminal, standard error also shows a progress line, such as 1234 of 5000
+records (24%), once a run or a preview has gone on for a moment; it is erased before any other
+text, and never written when standard error is a file or a pipe.
 
 SOURCE must be a regular file, and DESTINATION one or nothing yet: pipes, devices and folders
 are refused. --dry-run, --verify and --preview open SOURCE for reading only. Without
@@ -311,7 +319,7 @@ SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, SIGXCPU, the real-time signals): s
 two records, DESTINATION holds the whole records written so far; one line on standard error
 says so, and how much of the log got out. --preview: 0 the report was made, 1 SOURCE could not
 be read, 2 refused (a usage error, a SOURCE that is no regular file or is the file
-standard output or standard error writes to).
+standard output or standard error writes to), 3 --brief: no edition fits with confidence.
 )";
 }
 
