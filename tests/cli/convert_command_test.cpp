@@ -63,12 +63,12 @@ TEST_F(ConvertCommandTest, ADestinationThatAppearsAfterTheChecksIsAskedAboutAgai
     const char* name;
     TDestinationMode mode;
     int status;
-    const char* answer;  // the line after the question
+    std::string answer;  // the line after the question
     bool replaced;
   };
   const Case cases[] = {
-      {"without --overwrite: refused, their file left", TDestinationMode::Create, kExitRefused, "tolmar-convert: no: ",
-       false},
+      {"without --overwrite: refused, their file left", TDestinationMode::Create, kExitRefused,
+       "tolmar-convert: " + options.Destination + ": not replaced: ", false},
       {"with --overwrite: replaced, as an existing one is", TDestinationMode::Overwrite, kExitCompleted,
        "tolmar-convert: yes (--overwrite): the destination is replaced", true},
   };
@@ -86,7 +86,9 @@ TEST_F(ConvertCommandTest, ADestinationThatAppearsAfterTheChecksIsAskedAboutAgai
     }
     EXPECT_EQ(status, c.status);
     const std::string err = Read(error, "err.txt");
-    EXPECT_TRUE(err.starts_with(std::string(kOverwriteText.substr(0, 26)))) << err;
+    // The question and the answer name the file they are about.
+    const std::string named = "tolmar-convert: " + options.Destination;
+    EXPECT_TRUE(err.starts_with(named + ": " + std::string(kOverwriteText.substr(0, 26)))) << err;
     EXPECT_NE(err.find(c.answer), std::string::npos) << err;
     if (c.replaced) {
       EXPECT_EQ(testing::ReadBytes(options.Destination).size(), 5 * options.Edition->Profile->RecordSize);
