@@ -35,6 +35,10 @@ class TRunTrace {
       throw;
     }
   }
+  // A call that did less than asked: the run fails on it ("Read beyond end of file", "Disk full").
+  void Short(const std::string& path, const std::string& doing) {
+    if (!failed_) failed_ = TFailedCall{path, doing};
+  }
   const std::optional<TFailedCall>& Failed() const { return failed_; }
   // A new run after a destination appeared meanwhile: the first one's failure is answered.
   void Reset() {
@@ -61,14 +65,16 @@ class TTracedFile final : public TForwardingFile {
     return trace_.Do(path_, "cannot read", [&] { return Wrapped().Size(); });
   }
   std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
-    const std::size_t got =
-        trace_.Do(path_, RecordText(trace_.Read) + "cannot read", [&] { return Wrapped().Read(buffer, count); });
+    const std::string doing = RecordText(trace_.Read) + "cannot read";
+    const std::size_t got = trace_.Do(path_, doing, [&] { return Wrapped().Read(buffer, count); });
+    if (got < count) trace_.Short(path_, doing);
     if (got == recordSize_) ++trace_.Read;
     return got;
   }
   std::size_t Write(const std::uint8_t* buffer, std::size_t count) override {
-    const std::size_t stored =
-        trace_.Do(path_, RecordText(trace_.Written) + "cannot write", [&] { return Wrapped().Write(buffer, count); });
+    const std::string doing = RecordText(trace_.Written) + "cannot write";
+    const std::size_t stored = trace_.Do(path_, doing, [&] { return Wrapped().Write(buffer, count); });
+    if (stored < count) trace_.Short(path_, doing);
     if (stored == recordSize_) ++trace_.Written;
     return stored;
   }
