@@ -6,7 +6,6 @@
 
 #include "cli/convert_command.h"
 #include "cli/texts.h"
-#include "engine/control_pictures.h"
 #include "engine/file_pair_checks.h"
 #include "engine/run_error.h"
 
