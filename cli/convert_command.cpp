@@ -2,31 +2,155 @@
 #include "cli/convert_command.h"
 
 #include "cli/record_fields.h"
+#include "cli/texts.h"
 #include "engine/control_pictures.h"
 #include "engine/file_pair_checks.h"
+#include "engine/platform/forwarding_file_services.h"
 #include "engine/run_error.h"
 
 namespace tolmar::cli {
 
 namespace {
 
-std::string Prefixed(std::string_view text) { return std::string(kProgramName) + ": " + std::string(text); }
-
 // A path as the user is shown it: quoted, its control characters as pictures, so that blanks
 // and line breaks around a name can be seen.
 std::string Shown(std::string_view path) { return "\"" + WithControlPictures(path) + "\""; }
+
+// Where the run's first failing file call was: the file and what was being done with it. The
+// run cleans up after a failure (cuts the destination back, closes both files), so only the
+// first failure counts.
+struct TFailedCall {
+  std::string Path;
+  std::string Doing;  // "cannot open", "record 3: cannot read", ...
+};
+
+class TRunTrace {
+ public:
+  template <typename TCall>
+  auto Do(const std::string& path, const std::string& doing, TCall call) {
+    try {
+      return call();
+    } catch (const TRunError&) {
+      if (!failed_) failed_ = TFailedCall{path, doing};
+      throw;
+    }
+  }
+  // A call that did less than asked: the run fails on it ("Read beyond end of file", "Disk full").
+  void Short(const std::string& path, const std::string& doing) {
+    if (!failed_) failed_ = TFailedCall{path, doing};
+  }
+  const std::optional<TFailedCall>& Failed() const { return failed_; }
+  // A new run after a destination appeared meanwhile: the first one's failure is answered.
+  void Reset() {
+    failed_.reset();
+    Read = Written = 0;
+  }
+  // Records read and written so far, for the record a read or a write is about.
+  std::uint64_t Read = 0;
+  std::uint64_t Written = 0;
+
+ private:
+  std::optional<TFailedCall> failed_;
+};
+
+// A file of the run whose calls are traced; it changes nothing else.
+class TTracedFile final : public TForwardingFile {
+ public:
+  TTracedFile(std::unique_ptr<IFile> file, std::string path, std::string opening, std::size_t recordSize,
+              TRunTrace& trace)
+      : TForwardingFile(std::move(file)), path_(std::move(path)), opening_(std::move(opening)),
+        recordSize_(recordSize), trace_(trace) {}
+
+  std::uint64_t Size() override {
+    return trace_.Do(path_, "cannot read", [&] { return Wrapped().Size(); });
+  }
+  std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
+    const std::string doing = RecordText(trace_.Read) + "cannot read";
+    const std::size_t got = trace_.Do(path_, doing, [&] { return Wrapped().Read(buffer, count); });
+    if (got < count) trace_.Short(path_, doing);
+    if (got == recordSize_) ++trace_.Read;
+    return got;
+  }
+  std::size_t Write(const std::uint8_t* buffer, std::size_t count) override {
+    const std::string doing = RecordText(trace_.Written) + "cannot write";
+    const std::size_t stored = trace_.Do(path_, doing, [&] { return Wrapped().Write(buffer, count); });
+    if (stored < count) trace_.Short(path_, doing);
+    if (stored == recordSize_) ++trace_.Written;
+    return stored;
+  }
+  void Truncate(std::uint64_t size) override {
+    trace_.Do(path_, opening_, [&] { Wrapped().Truncate(size); });
+  }
+  TFileKind Kind() override {
+    return trace_.Do(path_, opening_, [&] { return Wrapped().Kind(); });
+  }
+  TFileIdentity Identity() override {
+    return trace_.Do(path_, opening_, [&] { return Wrapped().Identity(); });
+  }
+  void Close() override {
+    trace_.Do(path_, "cannot close", [&] { Wrapped().Close(); });
+  }
+
+ private:
+  // A short read or write fails after the call: the record counted is the one it was about.
+  static std::string RecordText(std::uint64_t done) { return "record " + std::to_string(done + 1) + ": "; }
+
+  std::string path_;
+  std::string opening_;
+  std::size_t recordSize_;
+  TRunTrace& trace_;
+};
+
+// The run's file services, every file they open traced.
+class TTracedFileServices final : public TForwardingFileServices {
+ public:
+  TTracedFileServices(IFileServices& files, const TConvertOptions& options, TRunTrace& trace)
+      : TForwardingFileServices(files),
+        destinationOpening_(options.Mode == TDestinationMode::Verify ? "cannot open" : "cannot create"),
+        recordSize_(options.Edition->Profile->RecordSize), trace_(trace) {}
+
+  std::unique_ptr<IFile> OpenExisting(const std::string& path) override {
+    return Traced(path, "cannot open", [&] { return Wrapped().OpenExisting(path); });
+  }
+  std::unique_ptr<IFile> OpenForReading(const std::string& path) override {
+    return Traced(path, "cannot open", [&] { return Wrapped().OpenForReading(path); });
+  }
+  std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override {
+    return Traced(path, destinationOpening_, [&] { return Wrapped().OpenOrCreate(path); });
+  }
+  std::unique_ptr<IFile> CreateNew(const std::string& path) override {
+    return Traced(path, destinationOpening_, [&] { return Wrapped().CreateNew(path); });
+  }
+
+ private:
+  template <typename TOpen>
+  std::unique_ptr<IFile> Traced(const std::string& path, const std::string& opening, TOpen open) {
+    return std::make_unique<TTracedFile>(trace_.Do(path, opening, open), path, opening, recordSize_, trace_);
+  }
+
+  std::string destinationOpening_;
+  std::size_t recordSize_;
+  TRunTrace& trace_;
+};
+
+// The file a box's text or a refusal's is about.
+const std::string& FileOfText(std::string_view text, const TConvertOptions& options) {
+  if (text == kSourceMissingText || text == kSourceLockedText) return options.Source;
+  return options.Destination;
+}
 
 // The checks' boxes as lines on standard error. The one question, whether to replace an
 // existing destination, is answered by the mode: nobody is there to answer it.
 class TConsoleMessageBoxes final : public IMessageBoxes {
  public:
   TConsoleMessageBoxes(TConsole& console, const TConvertOptions& options, IFileServices& files)
-      : console_(console), mode_(options.Mode), destination_(options.Destination), files_(files) {}
+      : console_(console), options_(options), mode_(options.Mode), destination_(options.Destination), files_(files) {}
 
   TBoxAnswer Show(const TMessageBox& box) override {
     if (box.Buttons == TBoxButtons::Ok) {
-      console_.ErrorLine(box.Text);
-      if (!box.Detail.empty()) console_.ErrorLine(Prefixed(box.Detail));
+      const std::string& path = FileOfText(box.Text, options_);
+      console_.ErrorLine(AboutFile(path, box.Text));
+      if (!box.Detail.empty()) console_.ErrorLine(AboutFile(path, box.Detail));
       return TBoxAnswer::Ok;
     }
     switch (mode_) {
@@ -34,7 +158,7 @@ class TConsoleMessageBoxes final : public IMessageBoxes {
         // Nothing will be replaced: the comparison needs the file to exist.
         return TBoxAnswer::Yes;
       case TDestinationMode::Overwrite:
-        console_.ErrorLine(box.Text);
+        console_.ErrorLine(AboutFile(destination_, box.Text));
         // The run opens the name as it was given, blanks and control characters included.
         if (files_.FileExists(destination_) || TrimControlsAndBlanks(destination_) == destination_) {
           console_.ErrorLine(Prefixed("yes (--overwrite): the destination is replaced: " + Shown(destination_)));
@@ -45,19 +169,20 @@ class TConsoleMessageBoxes final : public IMessageBoxes {
         }
         return TBoxAnswer::Yes;
       case TDestinationMode::DryRun:
-        console_.ErrorLine(box.Text);
+        console_.ErrorLine(AboutFile(destination_, box.Text));
         console_.ErrorLine(Prefixed("yes for the dry run (--dry-run): the destination is left as it is"));
         return TBoxAnswer::Yes;
       case TDestinationMode::Create:
         break;
     }
-    console_.ErrorLine(box.Text);
-    console_.ErrorLine(Prefixed("no: the destination is left as it is; --overwrite replaces it"));
+    console_.ErrorLine(AboutFile(destination_, box.Text));
+    console_.ErrorLine(AboutFile(destination_, "not replaced: the destination is left as it is; --overwrite replaces it"));
     return TBoxAnswer::No;
   }
 
  private:
   TConsole& console_;
+  const TConvertOptions& options_;
   TDestinationMode mode_;
   std::string destination_;
   IFileServices& files_;
@@ -108,11 +233,9 @@ std::optional<TStreamRefusal> StreamAimedAtAFile(const TConvertOptions& options,
   const bool outputFirst = output != nullptr;
   const std::string* path = outputFirst ? output : error;
   const std::string file = path == &options.Source ? "the source" : "the destination";
-  const std::string text =
-      outputFirst ? "standard output is " + file + " file " + Shown(*path) + ": the log would be written into its records"
-                  : "standard error is " + file + " file " + Shown(*path) +
-                        ": the messages would be written into its records";
-  return TStreamRefusal{Prefixed(text + "; send it elsewhere"), output != nullptr, error != nullptr};
+  const std::string text = outputFirst ? "standard output is " + file + " file: the log would be written into its records"
+                                       : "standard error is " + file + " file: the messages would be written into its records";
+  return TStreamRefusal{AboutFile(*path, text + "; send it elsewhere"), output != nullptr, error != nullptr};
 }
 
 std::string InterruptedText(const TRunSummary& summary, TDestinationMode mode, const std::string& requestName,
@@ -154,15 +277,6 @@ std::uint64_t RecordsInSource(IFileServices& files, const std::string& source, s
   }
 }
 
-std::string Hex(std::uint8_t byte) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 0xF];
-}
-
-std::string Plural(std::uint64_t count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
 // "record 3, byte 700 (byte 9582 of the file), rate identifier table (slot 0)"
 std::string PlaceText(const TRecordProfile& profile, std::uint64_t fileOffset) {
   const std::uint64_t record = fileOffset / profile.RecordSize;
@@ -187,10 +301,57 @@ std::string DifferenceText(const TDifference& difference, const TRecordProfile& 
                   "; this run writes " + Plural(recordsWritten, "record", "records"));
 }
 
+// The line that reports the failure that ended a run: the file, what was being done, and the
+// window's failure text.
+std::string FailureText(const TRunSummary& summary, const TConvertOptions& options, const TRunTrace& trace) {
+  const std::string text = StandardErrorReportText(summary.FailureText);
+  if (summary.Refusal != TOpeningRefusal::None) return AboutFile(FileOfText(summary.FailureText, options), text);
+  if (const auto& failed = trace.Failed()) return AboutFile(failed->Path, failed->Doing + ": " + text);
+  // No file call failed: the record just read stopped the run (its date, a step).
+  return AboutFile(options.Source, "record " + std::to_string(summary.RecordsRead) + ": " + text);
+}
+
+// A first record whose date is no date at all: the file most likely holds another edition's
+// records, and the preview tells which.
+std::optional<std::string> LayoutHint(const TRunSummary& summary, const TConvertOptions& options) {
+  if (summary.FailureText != kInvalidDateText || summary.RecordsRead != 1 || summary.RecordsWritten != 0) {
+    return std::nullopt;
+  }
+  return AboutFile(options.Source, "the file does not look like " + std::string(options.Edition->ProgramName) +
+                                       " records; 'tolmar-convert --preview " + Named(options.Source) +
+                                       "' names the program it belongs to");
+}
+
+// The run's end on standard error, as far as it comes before the log is written out, and the
+// exit status it gives.
+int ReportEnd(const TRunSummary& summary, const TConvertOptions& options, const TComparingFileServices& comparing,
+              const TRunTrace& trace, TConsole& console, const TCommandEnvironment& environment) {
+  const TRecordProfile& profile = *options.Edition->Profile;
+  if (summary.Interrupted) return kExitSignalBase + environment.StopRequest();
+  if (!summary.Completed) {
+    console.ErrorLine(FailureText(summary, options, trace));
+    if (!summary.RefusalDetail.empty()) {
+      console.ErrorLine(AboutFile(FileOfText(summary.FailureText, options), summary.RefusalDetail));
+    }
+    if (const auto hint = LayoutHint(summary, options)) console.ErrorLine(*hint);
+    // A difference found before the failure is still a fact worth knowing.
+    if (options.Mode == TDestinationMode::Verify && comparing.FirstDifference()) {
+      console.ErrorLine(VerifyText(comparing, profile, summary.RecordsWritten));
+    }
+    // Refused before a byte was written (another run holds a file): as a failed check.
+    return summary.Refusal != TOpeningRefusal::None ? kExitRefused : kExitFailed;
+  }
+  if (options.Mode == TDestinationMode::Verify) {
+    console.ErrorLine(VerifyText(comparing, profile, summary.RecordsWritten));
+    if (!comparing.Identical()) return kExitDiffers;
+  }
+  return kExitCompleted;
+}
+
 }  // namespace
 
-std::string SummaryText(const TRunSummary& summary) {
-  return Prefixed("records read " + std::to_string(summary.RecordsRead) + ", converted " +
+std::string SummaryText(const std::string& source, const TRunSummary& summary) {
+  return AboutFile(source, "records read " + std::to_string(summary.RecordsRead) + ", converted " +
                   std::to_string(summary.RecordsConverted) + ", copied unchanged " +
                   std::to_string(summary.RecordsUnchanged) + ", notices shown " +
                   std::to_string(summary.NoticesShown) + ", trailing bytes ignored " +
@@ -201,8 +362,8 @@ std::string VerifyText(const TComparingFileServices& comparison, const TRecordPr
                        std::uint64_t recordsWritten) {
   if (const auto& difference = comparison.FirstDifference()) return DifferenceText(*difference, profile, recordsWritten);
   const std::uint64_t written = comparison.BytesWritten();
-  const std::uint64_t size = comparison.DestinationSize().value_or(written);
-  if (size > written) {
+  if (!comparison.Identical()) {
+    const std::uint64_t size = comparison.DestinationSize().value_or(written);
     return Prefixed("differs: the destination has " + Plural(size - written, "byte", "bytes") + " more after the " +
                     Plural(recordsWritten, "record", "records") + " this run writes");
   }
@@ -230,7 +391,7 @@ int RunConvertCommand(const TConvertOptions& options, TConsole& console, IFileSe
   const TFilePairCheck check = ValidateFilePair(options.Source, options.Destination, boxes, files);
   if (!check) return kExitRefused;
   if (options.Mode == TDestinationMode::Verify && !files.FileExists(options.Destination)) {
-    console.ErrorLine(Prefixed("--verify: there is no destination to compare with: " + WithControlPictures(options.Destination)));
+    console.ErrorLine(AboutFile(options.Destination, "--verify: there is no destination to compare with"));
     return kExitRefused;
   }
 
@@ -241,35 +402,19 @@ int RunConvertCommand(const TConvertOptions& options, TConsole& console, IFileSe
                                                                        : files;
   console.BeginProgress(console.ShowsProgress() ? RecordsInSource(files, options.Source, profile.RecordSize) : 0);
   TConsoleRunHost host(console, options.Cutoff, environment.StopRequest);
-  // The edition without rules hands none: its profile has no remapping step to use them.
-  const TRemapRule noRule{};
-  const bool rules = options.Edition->HasRules;
+  TRunTrace trace;
+  TTracedFileServices tracedFiles(runFiles, options, trace);
+  const TRunRules rules = RunRules(options);
   const auto run = [&](TDestinationOpening opening) {
-    return RunConversion(options.Source, options.Destination, profile, rules ? options.Rule1 : noRule,
-                         rules ? options.Rule2 : noRule, options.DatePattern, host, runFiles, opening);
+    trace.Reset();
+    return RunConversion(options.Source, options.Destination, profile, rules.First, rules.Second, options.DatePattern,
+                         host, tracedFiles, opening);
   };
   const std::optional<TRunSummary> ran = RunAfterChecks(check, boxes, run);
   if (!ran) return kExitRefused;
   const TRunSummary& summary = *ran;
 
-  int status = kExitCompleted;
-  if (summary.Interrupted) {
-    status = kExitSignalBase + environment.StopRequest();
-  } else if (!summary.Completed) {
-    console.ErrorLine(StandardErrorReportText(summary.FailureText));
-    if (!summary.RefusalDetail.empty()) console.ErrorLine(Prefixed(summary.RefusalDetail));
-    // Refused before a byte was written (another run holds a file): as a failed check.
-    status = summary.Refusal != TOpeningRefusal::None ? kExitRefused : kExitFailed;
-    // A difference found before the failure is still a fact worth knowing.
-    if (options.Mode == TDestinationMode::Verify && comparing.FirstDifference()) {
-      console.ErrorLine(VerifyText(comparing, profile, summary.RecordsWritten));
-    }
-  } else if (options.Mode == TDestinationMode::Verify) {
-    console.ErrorLine(VerifyText(comparing, profile, summary.RecordsWritten));
-    const bool identical = !comparing.FirstDifference() &&
-                           comparing.DestinationSize().value_or(comparing.BytesWritten()) == comparing.BytesWritten();
-    if (!identical) status = kExitDiffers;
-  }
+  int status = ReportEnd(summary, options, comparing, trace, console, environment);
   console.Finish();
   // One closing line says how the run ended, the log's fate included.
   if (summary.Interrupted) {
@@ -283,7 +428,7 @@ int RunConvertCommand(const TConvertOptions& options, TConsole& console, IFileSe
                                " lines, and the run went on to its end without the rest"));
     if (status == kExitCompleted) status = kExitLogLost;
   }
-  if (options.Summary) console.ErrorLine(SummaryText(summary));
+  if (options.Summary) console.ErrorLine(SummaryText(options.Source, summary));
   return status;
 }
 

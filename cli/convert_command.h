@@ -18,6 +18,7 @@ enum TExitStatus : int {
   kExitFailed = 1,     // a failure ended the run
   kExitRefused = 2,    // refused before any file was opened: a usage error or a failed check
   kExitDiffers = 3,    // --verify: the destination differs from what the run writes
+  kExitNoEdition = 3,  // --preview --brief: no edition fits the file with confidence
   kExitLogLost = 4,    // the run ended normally, but its log could not be written to standard output
   // A run stopped by a signal exits with 128 + the signal's number, as a shell reports it.
   kExitSignalBase = 128,
@@ -37,8 +38,8 @@ struct TCommandEnvironment {
 int RunConvertCommand(const TConvertOptions& options, TConsole& console, IFileServices& files,
                       const TCommandEnvironment& environment = {});
 
-// The --summary line of a run.
-std::string SummaryText(const TRunSummary& summary);
+// The --summary line of a run of source.
+std::string SummaryText(const std::string& source, const TRunSummary& summary);
 
 // What --verify found, for a run that ended normally.
 std::string VerifyText(const TComparingFileServices& comparison, const TRecordProfile& profile,

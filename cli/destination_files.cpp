@@ -83,19 +83,19 @@ class TComparingFile final : public IFile {
 }  // namespace
 
 std::unique_ptr<IFile> TDiscardingFileServices::OpenOrCreate(const std::string& path) {
-  system_.CheckCreatable(path);
-  return std::make_unique<TDiscardingFile>(system_.IdentityOf(path).value_or(kNoFile));
+  Wrapped().CheckCreatable(path);
+  return std::make_unique<TDiscardingFile>(Wrapped().IdentityOf(path).value_or(kNoFile));
 }
 
 // A file that appeared after the checks meets the dry run as it would meet the run.
 std::unique_ptr<IFile> TDiscardingFileServices::CreateNew(const std::string& path) {
-  if (system_.FileExists(path)) throw TIoError(TIoErrorKind::FileExists, 0);
+  if (Wrapped().FileExists(path)) throw TIoError(TIoErrorKind::FileExists, 0);
   return OpenOrCreate(path);
 }
 
 std::unique_ptr<IFile> TComparingFileServices::OpenOrCreate(const std::string& path) {
   comparison_ = TComparison{};
-  return std::make_unique<TComparingFile>(system_.OpenForReading(path), comparison_);
+  return std::make_unique<TComparingFile>(Wrapped().OpenForReading(path), comparison_);
 }
 
 }  // namespace tolmar::cli

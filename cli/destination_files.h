@@ -8,32 +8,22 @@
 #include <optional>
 #include <string>
 
-#include "engine/platform/platform.h"
+#include "engine/platform/forwarding_file_services.h"
 
 namespace tolmar::cli {
 
 // Passes everything to the system except the destination, which is a sink of the run's bytes.
 // Nothing under the destination's path is created, opened or changed; but what creating it would
 // meet (a missing folder, a folder that may not be written) fails the dry run as it fails the run.
-class TDiscardingFileServices final : public IFileServices {
+class TDiscardingFileServices final : public TForwardingFileServices {
  public:
-  explicit TDiscardingFileServices(IFileServices& system) : system_(system) {}
+  explicit TDiscardingFileServices(IFileServices& system) : TForwardingFileServices(system) {}
 
-  bool FileExists(const std::string& path) override { return system_.FileExists(path); }
-  TFileKind KindOf(const std::string& path) override { return system_.KindOf(path); }
-  std::optional<TFileIdentity> IdentityOf(const std::string& path) override { return system_.IdentityOf(path); }
-  std::unique_ptr<IFile> OpenExisting(const std::string& path) override { return system_.OpenForReading(path); }
-  std::unique_ptr<IFile> OpenForReading(const std::string& path) override { return system_.OpenForReading(path); }
-  std::optional<TFileIdentity> StandardStreamFile(TStandardStreamNumber stream) override {
-    return system_.StandardStreamFile(stream);
-  }
+  std::unique_ptr<IFile> OpenExisting(const std::string& path) override { return Wrapped().OpenForReading(path); }
   // The sink takes the identity of an existing file under path, so the run's same-file
   // test still sees a destination that is the source under another name.
   std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override;
   std::unique_ptr<IFile> CreateNew(const std::string& path) override;
-
- private:
-  IFileServices& system_;
 };
 
 // Where what the run would write first parts from the existing destination.
@@ -50,18 +40,11 @@ struct TDifference {
 
 // Passes everything to the system except the destination, which is opened for reading only
 // and compared with each record the run writes, in order; it is never written.
-class TComparingFileServices final : public IFileServices {
+class TComparingFileServices final : public TForwardingFileServices {
  public:
-  explicit TComparingFileServices(IFileServices& system) : system_(system) {}
+  explicit TComparingFileServices(IFileServices& system) : TForwardingFileServices(system) {}
 
-  bool FileExists(const std::string& path) override { return system_.FileExists(path); }
-  TFileKind KindOf(const std::string& path) override { return system_.KindOf(path); }
-  std::optional<TFileIdentity> IdentityOf(const std::string& path) override { return system_.IdentityOf(path); }
-  std::unique_ptr<IFile> OpenExisting(const std::string& path) override { return system_.OpenForReading(path); }
-  std::unique_ptr<IFile> OpenForReading(const std::string& path) override { return system_.OpenForReading(path); }
-  std::optional<TFileIdentity> StandardStreamFile(TStandardStreamNumber stream) override {
-    return system_.StandardStreamFile(stream);
-  }
+  std::unique_ptr<IFile> OpenExisting(const std::string& path) override { return Wrapped().OpenForReading(path); }
   std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override;
   // The comparison needs the existing file: it is opened for reading as OpenOrCreate does.
   std::unique_ptr<IFile> CreateNew(const std::string& path) override { return OpenOrCreate(path); }
@@ -70,6 +53,10 @@ class TComparingFileServices final : public IFileServices {
   const std::optional<TDifference>& FirstDifference() const { return comparison_.First; }
   // Bytes the run wrote, all of them compared until the first difference.
   std::uint64_t BytesWritten() const { return comparison_.Written; }
+  // No difference, and the destination ends where the run's bytes end.
+  bool Identical() const {
+    return !comparison_.First && comparison_.SizeAtClose.value_or(comparison_.Written) == comparison_.Written;
+  }
   // The destination's size when the run closed it (nullopt when it was not closed).
   const std::optional<std::uint64_t>& DestinationSize() const { return comparison_.SizeAtClose; }
 
@@ -80,7 +67,6 @@ class TComparingFileServices final : public IFileServices {
   };
 
  private:
-  IFileServices& system_;
   TComparison comparison_;
 };
 

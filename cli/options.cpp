@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 #include "engine/control_pictures.h"
 
@@ -13,7 +15,6 @@
 namespace tolmar::cli {
 
 namespace {
-
 
 std::string EditionNames() {
   std::string names;
@@ -48,90 +49,114 @@ TRuleReading ReadRule(std::string_view option, std::string_view text, const TNum
   return {TRemapRule{RuleValueFromText(from, separators), RuleValueFromText(to, separators)}, {}};
 }
 
-}  // namespace
+// What the words of a command line say, read but not yet checked.
+struct TArguments {
+  std::optional<std::string> Edition, Cutoff, Rule1, Rule2, DatePattern;
+  std::optional<std::string> Mode;  // the option that chose the destination mode
+  bool Summary = false;
+  bool Preview = false;
+  bool Brief = false;
+  std::vector<std::string> Paths;
+};
 
-TCommandLine ParseCommandLine(std::span<const std::string> arguments, const TUserLocale& locale) {
+// The options: a switch, one of the destination modes that exclude one another, or an option
+// with a value (attached with "=" or the next argument).
+struct TOptionSpec {
+  enum class TKind { Switch, Mode, Value };
+  std::string_view Name;
+  TKind Kind;
+  bool TArguments::*Switch = nullptr;
+  std::optional<std::string> TArguments::*Value = nullptr;
+};
+
+constexpr TOptionSpec kOptions[] = {
+    {"--edition", TOptionSpec::TKind::Value, nullptr, &TArguments::Edition},
+    {"--cutoff", TOptionSpec::TKind::Value, nullptr, &TArguments::Cutoff},
+    {"--rule1", TOptionSpec::TKind::Value, nullptr, &TArguments::Rule1},
+    {"--rule2", TOptionSpec::TKind::Value, nullptr, &TArguments::Rule2},
+    {"--date-format", TOptionSpec::TKind::Value, nullptr, &TArguments::DatePattern},
+    {"--overwrite", TOptionSpec::TKind::Mode},
+    {"--dry-run", TOptionSpec::TKind::Mode},
+    {"--verify", TOptionSpec::TKind::Mode},
+    {"--summary", TOptionSpec::TKind::Switch, &TArguments::Summary},
+    {"--preview", TOptionSpec::TKind::Switch, &TArguments::Preview},
+    {"--brief", TOptionSpec::TKind::Switch, &TArguments::Brief},
+};
+
+const TOptionSpec* FindOption(std::string_view name) {
+  for (const TOptionSpec& option : kOptions) {
+    if (option.Name == name) return &option;
+  }
+  return nullptr;
+}
+
+// Reads the words into arguments; what is wrong with how an option is written, or nullopt.
+std::optional<std::string> ReadArguments(std::span<const std::string> words, TArguments& arguments) {
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (optionsEnded || word.size() < 2 || word[0] != '-') {
+      arguments.Paths.push_back(word);  // "-" alone is a file name like any other
+      continue;
+    }
+    if (word == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const std::size_t equals = word.find('=');
+    const std::string name = word.substr(0, equals);
+    const std::optional<std::string> attached =
+        equals == std::string::npos ? std::nullopt : std::optional<std::string>(word.substr(equals + 1));
+
+    if (name == "--help" || name == "-h" || name == "--version") {
+      return name + " takes no value";  // a bare one was answered before
+    }
+    const TOptionSpec* option = FindOption(name);
+    if (option == nullptr) return "unknown option " + Quoted(name);
+    switch (option->Kind) {
+      case TOptionSpec::TKind::Switch:
+        if (attached) return name + " takes no value";
+        arguments.*option->Switch = true;
+        break;
+      case TOptionSpec::TKind::Mode:
+        if (attached) return name + " takes no value";
+        if (arguments.Mode && *arguments.Mode != name) return *arguments.Mode + " and " + name + " exclude one another";
+        arguments.Mode = name;
+        break;
+      case TOptionSpec::TKind::Value: {
+        std::optional<std::string>& slot = arguments.*option->Value;
+        if (slot) return name + " is given twice";
+        if (attached) {
+          slot = *attached;
+        } else if (i + 1 < words.size()) {
+          slot = words[++i];
+        } else {
+          return name + " needs a value";
+        }
+        break;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// What the options mean, checked: the options of the command, or what is wrong with them.
+TCommandLine CheckArguments(const TArguments& arguments, const TUserLocale& locale) {
   TCommandLine result;
   auto usageError = [&result](std::string message) {
     result.Action = TCommandLine::TAction::UsageError;
     result.Error = std::move(message);
     return result;
   };
-
-  // --help and --version answer whatever else the line holds.
-  for (const std::string& argument : arguments) {
-    if (argument == "--") break;
-    if (argument == "--help" || argument == "-h") {
-      result.Action = TCommandLine::TAction::Help;
-      return result;
-    }
-    if (argument == "--version") {
-      result.Action = TCommandLine::TAction::Version;
-      return result;
-    }
-  }
-
-  std::optional<std::string> edition, cutoff, rule1, rule2, datePattern;
-  std::optional<std::string> mode;  // the option that chose the destination mode
-  bool summary = false;
-  bool preview = false;
-  std::vector<std::string> paths;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
-      paths.push_back(argument);  // "-" alone is a file name like any other
-      continue;
-    }
-    if (argument == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    const std::size_t equals = argument.find('=');
-    const std::string name = argument.substr(0, equals);
-    const std::optional<std::string> attached =
-        equals == std::string::npos ? std::nullopt : std::optional<std::string>(argument.substr(equals + 1));
-
-    if (name == "--help" || name == "-h" || name == "--version") {
-      return usageError(name + " takes no value");  // a bare one was answered above
-    }
-    if (name == "--overwrite" || name == "--dry-run" || name == "--verify" || name == "--summary" ||
-        name == "--preview") {
-      if (attached) return usageError(name + " takes no value");
-      if (name == "--summary") {
-        summary = true;
-        continue;
-      }
-      if (name == "--preview") {
-        preview = true;
-        continue;
-      }
-      if (mode && *mode != name) return usageError(*mode + " and " + name + " exclude one another");
-      mode = name;
-      continue;
-    }
-
-    std::optional<std::string>* slot = name == "--edition"       ? &edition
-                                       : name == "--cutoff"      ? &cutoff
-                                       : name == "--rule1"       ? &rule1
-                                       : name == "--rule2"       ? &rule2
-                                       : name == "--date-format" ? &datePattern
-                                                                 : nullptr;
-    if (slot == nullptr) return usageError("unknown option " + Quoted(name));
-    if (*slot) return usageError(name + " is given twice");
-    if (attached) {
-      *slot = *attached;
-    } else if (i + 1 < arguments.size()) {
-      *slot = arguments[++i];
-    } else {
-      return usageError(name + " needs a value");
-    }
-  }
+  const auto& [edition, cutoff, rule1, rule2, datePattern, mode, summary, preview, brief, paths] = arguments;
 
   TConvertOptions& options = result.Options;
   // A preview writes nothing, so nothing that concerns a destination goes with it.
   if (preview && mode) return usageError("--preview and " + *mode + " exclude one another");
   if (preview && summary) return usageError("--preview and --summary exclude one another");
+  // The program's name alone answers which edition the file is, so nothing that chooses one goes with it.
+  if (brief && !preview) return usageError("--brief goes with --preview only");
+  if (brief && edition) return usageError("--brief and --edition exclude one another: --preview --brief names the edition");
   if (!edition && !preview) return usageError("--edition is missing (one of: " + EditionNames() + ")");
   if (edition) {
     options.Edition = FindEdition(*edition);
@@ -187,6 +212,7 @@ TCommandLine ParseCommandLine(std::span<const std::string> arguments, const TUse
   if (mode == "--dry-run") options.Mode = TDestinationMode::DryRun;
   if (mode == "--verify") options.Mode = TDestinationMode::Verify;
   options.Summary = summary;
+  options.Brief = brief;
 
   if (preview) {
     if (paths.empty()) return usageError("--preview needs SOURCE");
@@ -207,12 +233,32 @@ TCommandLine ParseCommandLine(std::span<const std::string> arguments, const TUse
   return result;
 }
 
+}  // namespace
+
+TRunRules RunRules(const TConvertOptions& options) {
+  if (!options.Edition->HasRules) return {};
+  return {options.Rule1, options.Rule2};
+}
+
+TCommandLine ParseCommandLine(std::span<const std::string> arguments, const TUserLocale& locale) {
+  // --help and --version answer whatever else the line holds.
+  for (const std::string& argument : arguments) {
+    if (argument == "--") break;
+    if (argument == "--help" || argument == "-h") return {TCommandLine::TAction::Help, {}, {}};
+    if (argument == "--version") return {TCommandLine::TAction::Version, {}, {}};
+  }
+  TArguments read;
+  if (auto error = ReadArguments(arguments, read)) return {TCommandLine::TAction::UsageError, {}, std::move(*error)};
+  return CheckArguments(read, locale);
+}
+
 std::string UsageText() {
   return R"(Usage: tolmar-convert --edition NAME [--cutoff YYYY-MM-DD] [--rule1 FROM:TO] [--rule2 FROM:TO]
                       [--date-format PATTERN] [--overwrite | --dry-run | --verify] [--summary]
                       SOURCE DESTINATION
        tolmar-convert --preview [--edition NAME] [--cutoff YYYY-MM-DD] [--rule1 FROM:TO]
                       [--rule2 FROM:TO] [--date-format PATTERN] SOURCE
+       tolmar-convert --preview --brief SOURCE
 
 Converts one Tolmar document file into a new file exactly as the window program NAME does:
 records dated before the cut-off date are copied unchanged, later ones are converted.
@@ -241,11 +287,18 @@ SOURCE is never changed.
                          cut-off copies and converts, the first record whose date would stop
                          the run, the item rate identifiers and what the rules make of them,
                          and in purchase registers the VAT rates of the summaries and the
-                         "Error" notices a run would show
+                         "Error" notices a run would show, with their document numbers
+  --brief                with --preview and without --edition: only the name of the program
+                         the file belongs to, for scripts; nothing and status 3 when no
+                         edition fits it with confidence
   --help, --version
 
 Standard output carries the log, one line per record (with --preview, the report). Standard
-error carries the notices, the checks' messages and a failure, one line each.
+error carries the notices, the checks' messages and a failure, one line each; a line about a
+file names it first, as in "tolmar-convert: ZAKUPY.DAT: record 1: Invalid argument to date
+encode." On a terminal, standard error also shows a progress line, such as 1234 of 5000
+records (24%), once a run or a preview has gone on for a moment; it is erased before any other
+text, and never written when standard error is a file or a pipe.
 
 SOURCE must be a regular file, and DESTINATION one or nothing yet: pipes, devices and folders
 are refused. --dry-run, --verify and --preview open SOURCE for reading only. Without
@@ -266,7 +319,7 @@ SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, SIGXCPU, the real-time signals): s
 two records, DESTINATION holds the whole records written so far; one line on standard error
 says so, and how much of the log got out. --preview: 0 the report was made, 1 SOURCE could not
 be read, 2 refused (a usage error, a SOURCE that is no regular file or is the file
-standard output or standard error writes to).
+standard output or standard error writes to), 3 --brief: no edition fits with confidence.
 )";
 }
 

@@ -30,9 +30,18 @@ struct TConvertOptions {
   TDatePattern DatePattern = TDatePattern::Iso();
   TDestinationMode Mode = TDestinationMode::Create;
   bool Summary = false;
+  bool Brief = false;  // --preview: only the name of the program the file belongs to
   std::string Source;
   std::string Destination;  // empty for a preview
 };
+
+// The two rules a run of the options' edition is handed. The edition without rules hands none:
+// its profile has no remapping step to use them.
+struct TRunRules {
+  TRemapRule First;
+  TRemapRule Second;
+};
+TRunRules RunRules(const TConvertOptions& options);
 
 struct TCommandLine {
   // Preview: SOURCE only, Edition may be null; no destination mode and no summary.
@@ -45,7 +54,6 @@ struct TCommandLine {
 // Reads the arguments (without the program's name). Rule texts are read with the user's
 // separators, and the log's date pattern defaults to the user's short date format.
 TCommandLine ParseCommandLine(std::span<const std::string> arguments, const TUserLocale& locale);
-
 
 std::string UsageText();
 std::string VersionText();

@@ -17,6 +17,7 @@
 #include "documents/purchase/vat_summary.h"
 #include "engine/conversion_run.h"
 #include "engine/platform/platform.h"
+#include "engine/run_error.h"
 
 namespace tolmar::cli {
 
@@ -78,7 +79,7 @@ struct TEditionPreview {
   struct TStop {
     std::uint64_t Record = 0;  // counted from 1
     std::string Text;          // the failure's text
-    std::array<std::uint8_t, 4> DateBytes{};
+    std::array<std::uint8_t, kPackedDateSize> DateBytes{};
   };
   std::optional<TStop> Stop;
 
@@ -97,20 +98,36 @@ struct TEditionPreview {
   std::uint64_t EntriesWithoutRate = 0;        // NetAmount rounds to 0
   std::uint64_t EntriesOfOtherRates = 0;       // reported, of rates beyond the table's rows
   std::uint64_t ErrorNotices = 0;
+  std::vector<std::string> ErrorNoticeNumbers;  // the document number of each, in the run's order
   bool CompletionNotice = false;
 
   static constexpr std::size_t kRateRows = 24;
 };
 
+// The source is no record file, or the report would be written into it: refused as the run
+// refuses it, with the check's text and a line saying what was found.
+class TPreviewRefused final : public TRunError {
+ public:
+  TPreviewRefused(std::string_view text, std::string detail);
+  const std::string& Detail() const { return detail_; }
+
+ private:
+  std::string detail_;
+};
+
 // Runs the edition's conversion of options.Source without a destination: the source is opened
 // for reading only and nothing is written anywhere. recordDone is called once per record.
-// Throws TRunError when the file cannot be read (opened, sized or read to its end).
+// Throws TPreviewRefused when the run refuses the source, TRunError when the file cannot be
+// read (opened, sized or read to its end).
 TEditionPreview PreviewEdition(const TConvertOptions& options, IFileServices& files,
                                const std::function<void()>& recordDone = {});
 
 // The reports, one line per element, in English like the rest of tolmar-convert's own texts.
 std::vector<std::string> LayoutFitReport(const std::string& source, std::uint64_t fileSize,
                                          const std::vector<TLayoutFit>& fits);
+// --brief: the name of the program the file belongs to, the one line; none when no edition fits
+// the file, or two fit it alike.
+std::vector<std::string> BriefReport(std::uint64_t fileSize, const std::vector<TLayoutFit>& fits);
 std::vector<std::string> EditionPreviewReport(const TConvertOptions& options, const TEditionPreview& preview,
                                               const std::vector<TLayoutFit>& fits);
 

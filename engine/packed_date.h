@@ -1,6 +1,7 @@
 // The 4-byte packed document date, the cut-off test and the date's text in a numeric pattern.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,9 @@ struct TCalendarDate {
   int Day = 1;
   friend bool operator==(const TCalendarDate&, const TCalendarDate&) = default;
 };
+
+// The bytes of a packed date in a record.
+inline constexpr std::size_t kPackedDateSize = 4;
 
 // Day byte, Month byte, 16-bit little-endian Year. Read as one 32-bit little-endian
 // integer the value is Day + 256 * Month + 65536 * Year; 0 means "no date".

@@ -205,20 +205,20 @@ echo "test-windows: regional settings: log dates as $(grep -o -m1 ':[0-9/]* ' lo
 
 # Failures only Windows has, with the texts and numbers of its own file services.
 as_user cp transfer-convert.dat source.dat
-expect_failure missing-folder 1 "Invalid filename." --edition transfer-convert source.dat 'no such folder\out.dat'
-expect_failure same-file-letter-case 2 "Plik źródłowy i docelowy to ten sam plik!" \
+expect_failure missing-folder 1 "tolmar-convert: no such folder\out.dat: cannot create: Invalid filename." --edition transfer-convert source.dat 'no such folder\out.dat'
+expect_failure same-file-letter-case 2 "tolmar-convert: SOURCE.DAT: Plik źródłowy i docelowy to ten sam plik!" \
   --edition transfer-convert --overwrite source.dat SOURCE.DAT
 
 as_user cp transfer-convert.dat read-only.dat
 wine attrib +r read-only.dat >/dev/null 2>&1 || fail "attrib +r"
-expect_failure read-only-source 1 "File access denied." --edition transfer-convert read-only.dat read-only.out
+expect_failure read-only-source 1 "tolmar-convert: read-only.dat: cannot open: File access denied." --edition transfer-convert read-only.dat read-only.out
 [ ! -e read-only.out ] || fail "read-only-source: the destination was created"
 
 coproc HOLD { wine "$bin/tolmar-hold-file.exe" source.dat 2>&1; }
 hold_pid=$HOLD_PID
 IFS= read -r -t 60 answer <&"${HOLD[0]}" || answer=""
 [ "${answer%$'\r'}" = "held" ] || fail "tolmar-hold-file could not hold source.dat: $answer"
-expect_failure held-without-sharing 1 "I/O error 32." --edition transfer-convert source.dat held.out
+expect_failure held-without-sharing 1 "tolmar-convert: source.dat: cannot open: I/O error 32." --edition transfer-convert source.dat held.out
 eval "exec ${HOLD[1]}>&-"
 wait "$hold_pid" || fail "tolmar-hold-file"
 [ ! -e held.out ] || fail "held-without-sharing: the destination was created"

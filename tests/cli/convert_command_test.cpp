@@ -9,6 +9,7 @@
 
 #include "documents/editions.h"
 #include "engine/file_pair_checks.h"
+#include "engine/platform/forwarding_file_services.h"
 #include "tests/support/record_generator.h"
 #include "tests/support/test_support.h"
 
@@ -18,22 +19,15 @@ namespace {
 using testing::Bytes;
 
 // The system's file services, but another program creates the destination just before the run does.
-class RacingFileServices final : public IFileServices {
+class RacingFileServices final : public TForwardingFileServices {
  public:
-  explicit RacingFileServices(Bytes theirs) : theirs_(std::move(theirs)) {}
-  bool FileExists(const std::string& path) override { return system_.FileExists(path); }
-  TFileKind KindOf(const std::string& path) override { return system_.KindOf(path); }
-  std::optional<TFileIdentity> IdentityOf(const std::string& path) override { return system_.IdentityOf(path); }
-  std::unique_ptr<IFile> OpenExisting(const std::string& path) override { return system_.OpenExisting(path); }
-  std::unique_ptr<IFile> OpenForReading(const std::string& path) override { return system_.OpenForReading(path); }
-  std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override { return system_.OpenOrCreate(path); }
+  explicit RacingFileServices(Bytes theirs) : TForwardingFileServices(SystemFileServices()), theirs_(std::move(theirs)) {}
   std::unique_ptr<IFile> CreateNew(const std::string& path) override {
     testing::WriteBytes(path, theirs_);
-    return system_.CreateNew(path);
+    return Wrapped().CreateNew(path);
   }
 
  private:
-  IFileServices& system_ = SystemFileServices();
   Bytes theirs_;
 };
 
@@ -69,12 +63,12 @@ TEST_F(ConvertCommandTest, ADestinationThatAppearsAfterTheChecksIsAskedAboutAgai
     const char* name;
     TDestinationMode mode;
     int status;
-    const char* answer;  // the line after the question
+    std::string answer;  // the line after the question
     bool replaced;
   };
   const Case cases[] = {
-      {"without --overwrite: refused, their file left", TDestinationMode::Create, kExitRefused, "tolmar-convert: no: ",
-       false},
+      {"without --overwrite: refused, their file left", TDestinationMode::Create, kExitRefused,
+       "tolmar-convert: " + options.Destination + ": not replaced: ", false},
       {"with --overwrite: replaced, as an existing one is", TDestinationMode::Overwrite, kExitCompleted,
        "tolmar-convert: yes (--overwrite): the destination is replaced", true},
   };
@@ -92,7 +86,9 @@ TEST_F(ConvertCommandTest, ADestinationThatAppearsAfterTheChecksIsAskedAboutAgai
     }
     EXPECT_EQ(status, c.status);
     const std::string err = Read(error, "err.txt");
-    EXPECT_TRUE(err.starts_with(std::string(kOverwriteText.substr(0, 26)))) << err;
+    // The question and the answer name the file they are about.
+    const std::string named = "tolmar-convert: " + options.Destination;
+    EXPECT_TRUE(err.starts_with(named + ": " + std::string(kOverwriteText.substr(0, 26)))) << err;
     EXPECT_NE(err.find(c.answer), std::string::npos) << err;
     if (c.replaced) {
       EXPECT_EQ(testing::ReadBytes(options.Destination).size(), 5 * options.Edition->Profile->RecordSize);

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 
@@ -144,7 +145,7 @@ TEST_F(EndToEndTest, TheLogGoesToStandardOutputAndEverythingElseToStandardError)
   for (std::size_t i = 0; i + 2 < err.size(); ++i) EXPECT_TRUE(err[i].starts_with("Error ")) << err[i];
   EXPECT_EQ(err[err.size() - 2], "Koniec");
   const TEngineResult engine = Engine(source, ProfileOf("purchase-convert-export"));
-  EXPECT_EQ(err.back(), "tolmar-convert: records read 300, converted " +
+  EXPECT_EQ(err.back(), "tolmar-convert: " + source + ": records read 300, converted " +
                             std::to_string(engine.Summary.RecordsConverted) + ", copied unchanged " +
                             std::to_string(engine.Summary.RecordsUnchanged) + ", notices shown " +
                             std::to_string(engine.Summary.NoticesShown) + ", trailing bytes ignored 10");
@@ -195,14 +196,18 @@ TEST_F(EndToEndTest, FailedChecksShowTheWindowsMessageAndOpenNothing) {
   const struct {
     const char* name;
     std::string source, destination;
-    std::string message;
+    std::string message;  // each line names the file it is about
   } rows[] = {
-      {"the same path", source, source, std::string(kSamePathText)},
-      {"the same path but for blanks", source, "  " + source + " ", std::string(kSamePathText)},
-      {"no source", folder.Path("missing.dat"), destination, std::string(kSourceMissingText)},
+      {"the same path", source, source, "tolmar-convert: " + source + ": " + std::string(kSamePathText)},
+      {"the same path but for blanks", source, "  " + source + " ",
+       "tolmar-convert:   " + source + " : " + std::string(kSamePathText)},
+      {"no source", folder.Path("missing.dat"), destination,
+       "tolmar-convert: " + folder.Path("missing.dat") + ": " + std::string(kSourceMissingText)},
       {"a folder as source", folder.Root().string(), destination,
-       std::string(kSourceMissingText) + "\ntolmar-convert: the source is a folder, not a regular file"},
-      {"the source under a second name", source, folder.Path("second name.dat"), std::string(kSameFileText)},
+       "tolmar-convert: " + folder.Root().string() + ": " + std::string(kSourceMissingText) + "\ntolmar-convert: " +
+           folder.Root().string() + ": the source is a folder, not a regular file"},
+      {"the source under a second name", source, folder.Path("second name.dat"),
+       "tolmar-convert: " + folder.Path("second name.dat") + ": " + std::string(kSameFileText)},
   };
   const Bytes before = testing::ReadBytes(source);
   for (const auto& row : rows) {
@@ -226,14 +231,73 @@ TEST_F(EndToEndTest, AFailureDuringTheRunEndsItWithTheRecordsBeforeItWritten) {
   const TResult result = Run({"--edition", "sales-convert", "--summary", source, destination});
   EXPECT_EQ(result.Status, kFailed);
   EXPECT_EQ(SplitLines(result.Out).size(), 2u);
-  EXPECT_EQ(SplitLines(result.Err).at(0), std::string(kInvalidDateText) + ".");
+  EXPECT_EQ(SplitLines(result.Err).at(0), "tolmar-convert: " + source + ": record 3: " + std::string(kInvalidDateText) + ".");
   EXPECT_EQ(testing::ReadBytes(destination), Engine(source, profile).Destination);
   EXPECT_EQ(testing::ReadBytes(destination).size(), 2 * profile.RecordSize);
 
   const TResult missingFolder =
       Run({"--edition", "sales-convert", source, folder.Path("no such folder/destination.dat")});
   EXPECT_EQ(missingFolder.Status, kFailed);
-  EXPECT_EQ(missingFolder.Err, std::string(kInvalidFilenameText) + ".\n");
+  EXPECT_EQ(missingFolder.Err, "tolmar-convert: " + folder.Path("no such folder/destination.dat") + ": cannot create: " +
+                                   std::string(kInvalidFilenameText) + ".\n");
+}
+
+// In a batch every failure line names its file and what was being done, then the window's text.
+TEST_F(EndToEndTest, FailureLinesNameTheFileAndWhatWasBeingDone) {
+  const std::string source = folder.Path("ZAKUPY.DAT");
+  const auto hint = [&source](std::string_view edition) {
+    return "tolmar-convert: " + source + ": the file does not look like " + std::string(edition) +
+           " records; 'tolmar-convert --preview " + source + "' names the program it belongs to";
+  };
+  const struct {
+    const char* name;
+    std::string fileEdition;             // the layout the file is written in
+    std::optional<std::size_t> broken;   // the record (from 0) whose date bytes become 00 00 DB 07
+    std::vector<std::string> arguments;  // before SOURCE DESTINATION
+    std::string destination;
+    std::vector<std::string> err;
+    int status;
+  } rows[] = {
+      {"a record's date in the middle", "sales-convert", 2, {"--edition", "sales-convert"}, destination,
+       {"tolmar-convert: " + source + ": record 3: Invalid argument to date encode."}, kFailed},
+      {"the first record's date: a hint to the preview", "sales-convert", 0, {"--edition", "sales-convert"},
+       destination, {"tolmar-convert: " + source + ": record 1: Invalid argument to date encode.", hint("sales-convert")},
+       kFailed},
+      {"a dry run's destination in a missing folder", "transfer-convert", std::nullopt,
+       {"--edition", "transfer-convert", "--dry-run"}, folder.Path("nowhere/ZAKUPY-3.DAT"),
+       {"tolmar-convert: " + folder.Path("nowhere/ZAKUPY-3.DAT") + ": cannot create: Invalid filename."}, kFailed},
+      {"nothing to verify", "transfer-convert", std::nullopt, {"--edition", "transfer-convert", "--verify"}, destination,
+       {"tolmar-convert: " + destination + ": --verify: there is no destination to compare with"}, kRefused},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TRecordProfile& profile = ProfileOf(row.fileEdition);
+    Bytes file = testing::GenerateRecordFile(profile, {.Records = 4, .PercentBeforeCutoff = 0});
+    if (row.broken) testing::PutDate(file, *row.broken * profile.RecordSize + profile.DateOffset, 0, 0, 2011);
+    testing::WriteBytes(source, file);
+    std::vector<std::string> arguments = row.arguments;
+    arguments.insert(arguments.end(), {source, row.destination});
+    const TResult result = Run(arguments);
+    EXPECT_EQ(result.Status, row.status);
+    EXPECT_EQ(SplitLines(result.Err), row.err) << result.Err;
+    std::filesystem::remove(destination);
+  }
+
+  // The program the hint points to names the file's own edition.
+  testing::WriteRecordFile(source, ProfileOf("purchase-convert"), {.Records = 4});
+  const TResult brief = Run({"--preview", "--brief", source});
+  EXPECT_EQ(brief.Status, kCompleted) << brief.Err;
+  EXPECT_EQ(brief.Out, "purchase-convert\n");
+}
+
+// --summary in a batch says which file its counts are of.
+TEST_F(EndToEndTest, TheSummaryNamesItsSource) {
+  const std::string source = Source("transfer-convert", {.Records = 3, .PercentBeforeCutoff = 0});
+  const TResult result = Run({"--edition", "transfer-convert", "--summary", source, destination});
+  EXPECT_EQ(result.Status, kCompleted) << result.Err;
+  EXPECT_EQ(result.Err, "tolmar-convert: " + source +
+                            ": records read 3, converted 3, copied unchanged 0, notices shown 0, trailing bytes "
+                            "ignored 0\n");
 }
 
 TEST_F(EndToEndTest, HelpAndVersion) {
@@ -261,14 +325,17 @@ TEST_F(EndToEndTest, AnExistingDestinationIsReplacedOnlyWithOverwrite) {
   EXPECT_EQ(refused.Out, "") << "no record was read";
   const std::vector<std::string> err = SplitLines(refused.Err);
   ASSERT_EQ(err.size(), 5u) << refused.Err;
-  EXPECT_EQ(err[0] + "\r\n" + err[1] + "\r\n" + err[2] + "\r\n" + err[3], kOverwriteText);
+  EXPECT_EQ(err[0] + "\r\n" + err[1] + "\r\n" + err[2] + "\r\n" + err[3],
+            "tolmar-convert: " + destination + ": " + std::string(kOverwriteText));
+  EXPECT_TRUE(err[4].starts_with("tolmar-convert: " + destination + ": not replaced: ")) << err[4];
   EXPECT_NE(err[4].find("--overwrite"), std::string::npos);
   EXPECT_TRUE(testing::ReadBytes(destination) == old);
   EXPECT_EQ(std::filesystem::last_write_time(destination), stamp);
 
   const TResult replaced = Run({"--edition", "transfer-convert", "--overwrite", source, destination});
   EXPECT_EQ(replaced.Status, kCompleted) << replaced.Err;
-  EXPECT_TRUE(replaced.Err.starts_with(std::string(kOverwriteText.substr(0, 28)))) << replaced.Err;
+  EXPECT_TRUE(replaced.Err.starts_with("tolmar-convert: " + destination + ": " + std::string(kOverwriteText.substr(0, 28))))
+      << replaced.Err;
   EXPECT_EQ(testing::ReadBytes(destination), Engine(source, ProfileOf("transfer-convert")).Destination);
 }
 
@@ -301,7 +368,7 @@ TEST_F(EndToEndTest, ADryRunFailsWhereTheRunWouldAndStillCreatesNothing) {
   testing::WriteBytes(source, file);
   const TResult result = Run({"--edition", "sales-convert", "--dry-run", source, destination});
   EXPECT_EQ(result.Status, kFailed);
-  EXPECT_EQ(result.Err, "Invalid argument to date encode.\n");
+  EXPECT_EQ(result.Err, "tolmar-convert: " + source + ": record 2: Invalid argument to date encode.\n");
   EXPECT_EQ(SplitLines(result.Out).size(), 1u);
   EXPECT_FALSE(Exists(destination));
 }

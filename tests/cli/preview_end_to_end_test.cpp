@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <numeric>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -95,6 +96,11 @@ TEST_F(PreviewEndToEndTest, NamesTheEditionOfAGeneratedFile) {
       const std::vector<std::string> lines = SplitLines(result.Out);
       ASSERT_GE(lines.size(), 2u) << result.Out;
       EXPECT_EQ(lines[1], "best fit: " + std::string(edition.ProgramName)) << result.Out;
+      // For a script: the program's name alone.
+      const TResult brief = Convert({"--preview", "--brief", source});
+      EXPECT_EQ(brief.Status, kCompleted) << brief.Err;
+      EXPECT_EQ(brief.Out, std::string(edition.ProgramName) + "\n");
+      EXPECT_EQ(brief.Err, "");
       EXPECT_NE(result.Out.find("  " + std::string(edition.ProgramName) + ": fits, " +
                                 std::to_string(shape.records) + (shape.records == 1 ? " record" : " records") +
                                 " of " + std::to_string(size) + " bytes"),
@@ -145,7 +151,7 @@ TEST_F(PreviewEndToEndTest, CountsAreThoseOfADryRunSummary) {
       const TResult dryRun = Convert(dryRunArguments);
       EXPECT_EQ(dryRun.Status, row.brokenDate ? kFailed : kCompleted) << dryRun.Err;
 
-      const auto summary = NumbersOf(dryRun.Err, "^tolmar-convert: records read (\\d+), converted (\\d+), copied "
+      const auto summary = NumbersOf(dryRun.Err, "^tolmar-convert: .+: records read (\\d+), converted (\\d+), copied "
                                                  "unchanged (\\d+), notices shown (\\d+), trailing bytes ignored (\\d+)$");
       const auto counts = NumbersOf(preview.Out, "^cut-off 2011-0[17]-01: copied unchanged (\\d+), converted (\\d+)$");
       ASSERT_EQ(summary.size(), 5u) << dryRun.Err;
@@ -158,9 +164,20 @@ TEST_F(PreviewEndToEndTest, CountsAreThoseOfADryRunSummary) {
                 (std::vector<std::uint64_t>{90, 11}));
 
       std::uint64_t errorNotices = 0;
-      for (const std::string& line : SplitLines(dryRun.Err)) errorNotices += line.starts_with("Error ") ? 1 : 0;
+      std::vector<std::string> noticeNumbers, listedNumbers;
+      for (const std::string& line : SplitLines(dryRun.Err)) {
+        if (line.starts_with("Error ")) {
+          ++errorNotices;
+          noticeNumbers.push_back(line.substr(6));
+        }
+      }
+      for (const std::string& line : SplitLines(preview.Out)) {
+        if (line.starts_with("  document ")) listedNumbers.push_back(line.substr(11));
+      }
       if (profile.VatSummaryOffset) {
         EXPECT_EQ(NumbersOf(preview.Out, "^\"Error\" notices (\\d+)$"), std::vector<std::uint64_t>{errorNotices});
+        // The list a bookkeeper works through: the documents of the run's "Error" notices, in its order.
+        EXPECT_EQ(listedNumbers, noticeNumbers);
         if (!row.brokenDate) {
           EXPECT_GT(errorNotices, 0u) << "the file has rates without a slot";
         }
@@ -219,28 +236,52 @@ TEST_F(PreviewEndToEndTest, AFileThatCannotBeReadEndsWithTheRunsText) {
     const char* name;
     std::string path;
     std::string prefix;  // how the program is started
-    const char* message;
+    std::optional<std::string> message;  // each line names the file; nullopt: not to be tried here
     int status = kFailed;
   } rows[] = {
-      {"no such file", folder.Path("missing.dat"), "", "File not found.\n"},
+      {"no such file", folder.Path("missing.dat"), "",
+       "tolmar-convert: " + folder.Path("missing.dat") + ": cannot open: File not found.\n"},
       // No record file: refused as the run refuses it.
       {"a folder", folder.Root().string(), "",
-       "Plik \xC5\xBCr\xC3\xB3" "d\xC5\x82owy nie istenieje. Popraw.\ntolmar-convert: the source is a folder, not a regular file\n",
+       "tolmar-convert: " + folder.Root().string() + ": Plik \xC5\xBCr\xC3\xB3" "d\xC5\x82owy nie istenieje. Popraw.\n"
+       "tolmar-convert: " + folder.Root().string() + ": the source is a folder, not a regular file\n",
        kRefused},
       {"not readable by the user", source, root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "",
-       root ? "File access denied.\n" : nullptr},
+       root ? std::optional<std::string>("tolmar-convert: " + source + ": cannot open: File access denied.\n")
+            : std::nullopt},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    if (row.message == nullptr) continue;  // without root there is no other user to be
+    if (!row.message) continue;  // without root there is no other user to be
     for (bool withEdition : {false, true}) {
       std::vector<std::string> arguments = {"--preview", row.path};
       if (withEdition) arguments.insert(arguments.begin() + 1, {"--edition", "transfer-convert"});
       const TResult result = Run(TOLMAR_CONVERT_PROGRAM, arguments, row.prefix);
       EXPECT_EQ(result.Status, row.status);
       EXPECT_EQ(result.Out, "");
-      EXPECT_EQ(result.Err, row.message);
+      EXPECT_EQ(result.Err, *row.message);
     }
+  }
+}
+
+// --brief names a program only when one edition fits with confidence; otherwise a script gets
+// nothing on standard output and the status 3.
+TEST_F(PreviewEndToEndTest, BriefSaysNothingWhenNoEditionFits) {
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } rows[] = {
+      {"an empty file", {}},
+      {"smaller than any record", Bytes(100, 0x41)},
+      {"dates of no calendar", Bytes(3 * 4332, 0xFF)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    testing::WriteBytes(source, row.bytes);
+    const TResult result = Convert({"--preview", "--brief", source});
+    EXPECT_EQ(result.Status, 3);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, "");
   }
 }
 
@@ -257,6 +298,8 @@ TEST_F(PreviewEndToEndTest, UsageErrorsAreRefusedBeforeAnyFileIsTouched) {
       {"--verify", {"--preview", "--verify", source}},
       {"no source", {"--preview", "--edition", "sales-convert"}},
       {"rules for purchase-convert", {"--preview", "--edition", "purchase-convert", "--rule2", "6:0", source}},
+      {"--brief with --edition", {"--preview", "--brief", "--edition", "sales-convert", source}},
+      {"--brief without --preview", {"--brief", "--edition", "sales-convert", source, destination}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -104,7 +104,7 @@ TEST_F(CliLimitTest, AFileSizeLimitEndsTheRunWithDiskFullNotWithASignal) {
     const TProgramResult result = Convert(RLIMIT_FSIZE, c.limit);
     EXPECT_EQ(result.Signal, 0) << "the program was killed by signal " << result.Signal;
     EXPECT_EQ(result.ExitStatus, 1);
-    EXPECT_EQ(result.Err, "Disk full.\n");
+    EXPECT_EQ(result.Err, "tolmar-convert: " + destination + ": record 3: cannot write: Disk full.\n");
     EXPECT_EQ(LineCount(result.Out), 3u) << "the log has the two written records and the one that failed";
     const Bytes written = testing::ReadBytes(destination);
     EXPECT_EQ(written, Bytes(cleanDestination.begin(), cleanDestination.begin() + static_cast<std::ptrdiff_t>(2 * r)))
@@ -118,7 +118,7 @@ TEST_F(CliLimitTest, NoDescriptorForTheDestinationIsTooManyOpenFiles) {
   const TProgramResult result = Convert(RLIMIT_NOFILE, 4);
   EXPECT_EQ(result.Signal, 0);
   EXPECT_EQ(result.ExitStatus, 1);
-  EXPECT_EQ(result.Err, "Too many open files.\n");
+  EXPECT_EQ(result.Err, "tolmar-convert: " + destination + ": cannot create: Too many open files.\n");
   EXPECT_EQ(result.Out, "");
   EXPECT_FALSE(std::filesystem::exists(destination));
   EXPECT_EQ(testing::ReadBytes(source), sourceBytes);

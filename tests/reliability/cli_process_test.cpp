@@ -462,7 +462,9 @@ TEST_F(CliProcessTest, APipeOrADeviceIsNeitherSourceNorDestination) {
     EXPECT_EQ(finished.ExitStatus, kRefused);
     EXPECT_EQ(Text(testing::ReadBytes(outPath)), "");
     const std::string err = Err();
-    EXPECT_TRUE(err.starts_with(std::string(c.message) + "\ntolmar-convert: " + c.detail)) << err;
+    // Both lines name the file they are about.
+    const std::string named = "tolmar-convert: " + (c.message == kSourceMissingText ? c.from : c.to) + ": ";
+    EXPECT_TRUE(err.starts_with(named + std::string(c.message) + "\n" + named + c.detail)) << err;
     EXPECT_FALSE(std::filesystem::exists(destination));
     EXPECT_TRUE(testing::ReadBytes(source) == sourceBytes);
   }
@@ -676,7 +678,11 @@ TEST_F(CliProcessTest, APreviewNeitherWritesIntoItsSourceNorReadsWhatIsNoFile) {
     TStream out, err;
     const char* message;  // on whichever stream is not the source
   };
-  const std::string missing = std::string(kSourceMissingText) + "\ntolmar-convert: the source is ";
+  // "tolmar-convert: NAME: " before each line
+  const auto missing = [](const std::vector<std::string>& arguments) {
+    const std::string named = "tolmar-convert: " + arguments.back() + ": ";
+    return named + std::string(kSourceMissingText) + "\n" + named + "the source is ";
+  };
   const Case cases[] = {
       {"--preview S >> S", {"--preview", source}, AppendTo(source), File(errPath),
        "standard output is the source file"},
@@ -702,7 +708,7 @@ TEST_F(CliProcessTest, APreviewNeitherWritesIntoItsSourceNorReadsWhatIsNoFile) {
     const std::string said = Text(testing::ReadBytes(errAimed ? outPath : errPath));
     EXPECT_NE(said.find(c.message), std::string::npos) << said;
     if (c.out.Path != source && !errAimed) {
-      EXPECT_TRUE(said.starts_with(missing)) << said;
+      EXPECT_TRUE(said.starts_with(missing(c.arguments))) << said;
       EXPECT_EQ(Text(testing::ReadBytes(outPath)), "") << "a report of what is no file";
     }
   }
@@ -755,7 +761,8 @@ TEST_F(CliProcessTest, ANameSwappedWhileTheRunOpensItIsRefused) {
 
     EXPECT_EQ(finished.ExitStatus, kRefused);
     const std::string err = Err();
-    EXPECT_NE(err.find(std::string(c.box) + "\ntolmar-convert: " + c.detail), std::string::npos) << err;
+    const std::string named = "tolmar-convert: " + name + ": ";
+    EXPECT_NE(err.find(named + std::string(c.box) + "\n" + named + c.detail), std::string::npos) << err;
     EXPECT_TRUE(err.ends_with(", not a regular file\n")) << err;
     EXPECT_EQ(finished.Out, "");
     EXPECT_TRUE(testing::ReadBytes(name + ".moved") == before);
@@ -809,18 +816,23 @@ TEST_F(CliProcessTest, RefusalsSayWhatIsThereAndExitWithTwo) {
     int status;
     std::string err;
   };
-  const std::string noDestination = std::string(kNoDestinationText) + "\ntolmar-convert: ";
-  const std::string noSource = std::string(kSourceMissingText) + "\ntolmar-convert: ";
+  // The box's text and what was found, each line naming the file.
+  const auto refused = [](const std::string& path, std::string_view box, const std::string& found) {
+    const std::string named = "tolmar-convert: " + path + ": ";
+    return named + std::string(box) + "\n" + named + found + "\n";
+  };
   const Case cases[] = {
       {"a loop of links as destination", {"--overwrite"}, source, folder.Path("loop.dat"), 0, kRefused,
-       noDestination + "the destination is a symbolic link that leads to no file\n"},
+       refused(folder.Path("loop.dat"), kNoDestinationText, "the destination is a symbolic link that leads to no file")},
       {"a link to nothing as destination", {"--overwrite"}, source, folder.Path("dangling.dat"), 0, kRefused,
-       noDestination + "the destination is a symbolic link that leads to no file\n"},
+       refused(folder.Path("dangling.dat"), kNoDestinationText,
+               "the destination is a symbolic link that leads to no file")},
       {"a folder as source", {}, folder.Path("a folder"), destination, 0, kRefused,
-       noSource + "the source is a folder, not a regular file\n"},
+       refused(folder.Path("a folder"), kSourceMissingText, "the source is a folder, not a regular file")},
       {"a link to nothing as source", {}, folder.Path("dangling.dat"), destination, 0, kRefused,
-       noSource + "the source is a symbolic link that leads to no file\n"},
-      {"a destination named as a folder", {"--overwrite"}, source, source + "/", 0, kFailed, "Invalid filename.\n"},
+       refused(folder.Path("dangling.dat"), kSourceMissingText, "the source is a symbolic link that leads to no file")},
+      {"a destination named as a folder", {"--overwrite"}, source, source + "/", 0, kFailed,
+       "tolmar-convert: " + source + "/: cannot create: Invalid filename.\n"},
       {"a destination another run is writing", {"--overwrite"}, source, held, LOCK_EX, kRefused, ""},
       {"a destination another run reads as its source", {"--overwrite"}, source, held, LOCK_SH, kRefused, ""},
   };
@@ -840,7 +852,8 @@ TEST_F(CliProcessTest, RefusalsSayWhatIsThereAndExitWithTwo) {
       EXPECT_EQ(err.find("replaced"), std::string::npos) << err;
     } else {
       const std::string_view text = c.lock == LOCK_EX ? kDestinationLockedText : kDestinationReadText;
-      EXPECT_TRUE(err.ends_with(std::string(text) + ".\n")) << err;
+      // After the answer to the question, the refusal names the file another run holds.
+      EXPECT_TRUE(err.ends_with("\ntolmar-convert: " + held + ": " + std::string(text) + ".\n")) << err;
     }
     EXPECT_TRUE(testing::ReadBytes(held) == (Bytes{'o', 'l', 'd'}));
     EXPECT_FALSE(std::filesystem::exists(folder.Path("nowhere.dat")));

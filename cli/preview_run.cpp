@@ -1,0 +1,236 @@
+// A run of one edition whose destination only looks at what it is given: the file layer that
+// watches the run, and what it learns.
+#include "cli/preview.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/control_pictures.h"
+#include "engine/platform/forwarding_file_services.h"
+#include "engine/run_error.h"
+
+namespace tolmar::cli {
+
+namespace {
+
+// An identity no file has, so the run never takes the sink for its source.
+constexpr TFileIdentity kNoFile{~std::uint64_t{0}, ~std::uint64_t{0}};
+
+// Where an entry of a summary the run has just rebuilt goes. The rebuild placed every entry
+// already, so none fails here.
+std::optional<TVatSumEntryPlacement> PlacementOfRebuiltEntry(std::span<const std::uint8_t, kVatSumEntrySize> entry) {
+  try {
+    return PlaceVatSumEntry(entry);
+  } catch (const TRunError&) {
+    assert(false && "an entry of a summary the run rebuilt cannot be placed");
+    return std::nullopt;
+  }
+}
+
+// The "Error" notice of a VAT rate without a slot: this prefix, then the document's number.
+constexpr std::string_view kErrorNoticePrefix = "Error ";
+
+// What the run shows, taken note of instead of shown.
+class TPreviewHost final : public IRunHost {
+ public:
+  TPreviewHost(TCalendarDate cutoff, TEditionPreview& preview) : cutoff_(cutoff), preview_(preview) {}
+
+  TCalendarDate CutoffDate() override { return cutoff_; }
+  void AppendLogLine(std::string_view line) override { lastConverted_ = line.starts_with(kConvertedPrefix); }
+  void ShowNotice(std::string_view text) override {
+    if (text == kCompletionNoticeText) {
+      preview_.CompletionNotice = true;
+    } else if (text.starts_with(kErrorNoticePrefix)) {
+      ++preview_.ErrorNotices;
+      preview_.ErrorNoticeNumbers.push_back(WithControlPictures(text.substr(kErrorNoticePrefix.size())));
+    }
+  }
+  // Whether the record whose line came last goes through the conversion steps.
+  bool LastConverted() const { return lastConverted_; }
+
+ private:
+  TCalendarDate cutoff_;
+  TEditionPreview& preview_;
+  bool lastConverted_ = false;
+};
+
+// Takes each record the run would write, beside the source record it came from.
+class TRecordLooker {
+ public:
+  TRecordLooker(const TRecordProfile& profile, const TPreviewHost& host, TEditionPreview& preview,
+               const std::function<void()>& recordDone)
+      : profile_(profile), host_(host), preview_(preview), recordDone_(recordDone), source_(profile.RecordSize) {}
+
+  std::vector<std::uint8_t>& Source() { return source_; }
+  std::uint64_t& FileSize() { return preview_.FileSize; }
+
+  void Look(TConstRecordBytes destination) {
+    if (recordDone_) recordDone_();
+    LookAtDate(TPackedDate::Load(source_.data() + profile_.DateOffset));
+    if (!host_.LastConverted()) return;
+    if (profile_.HasItemRateIds()) LookAtItems(destination);
+    if (profile_.VatSummaryOffset) LookAtVatSummary();
+  }
+
+ private:
+  void LookAtDate(TPackedDate date) {
+    if (date.SignedValue() == 0) {
+      ++preview_.Undated;
+      return;
+    }
+    // The run built this record's line, so the date is a calendar date.
+    const TCalendarDate day{date.Year, date.Month, date.Day};
+    if (!earliest_ || date.SignedValue() < earliest_->SignedValue()) {
+      earliest_ = date;
+      preview_.Earliest = day;
+    }
+    if (!latest_ || date.SignedValue() > latest_->SignedValue()) {
+      latest_ = date;
+      preview_.Latest = day;
+    }
+  }
+
+  void LookAtItems(TConstRecordBytes destination) {
+    for (std::size_t i = 0; i < *profile_.ItemCount; ++i) {
+      const std::size_t at = profile_.ItemRateIdOffsetOf(i);
+      ++preview_.ItemIdCounts[source_[at]];
+      preview_.ItemIdBecomes[source_[at]] = destination[at];
+    }
+  }
+
+  void LookAtVatSummary() {
+    for (std::size_t k = 0; k < kExaminedSourceSlots; ++k) {
+      const auto entry =
+          std::span<const std::uint8_t>(source_).subspan(*profile_.VatSummaryOffset + k * kVatSumEntrySize);
+      const std::optional<TVatSumEntryPlacement> found = PlacementOfRebuiltEntry(entry.first<kVatSumEntrySize>());
+      if (!found) continue;
+      const TVatSumEntryPlacement& placement = *found;
+      if (placement.Kind == TVatSumEntryPlacement::TKind::Skipped) {
+        ++preview_.EntriesWithoutRate;
+        continue;
+      }
+      auto row = preview_.Rates.find(placement.Rate);
+      if (row == preview_.Rates.end()) {
+        if (preview_.Rates.size() >= TEditionPreview::kRateRows) {
+          ++preview_.EntriesOfOtherRates;  // every rate with a row of its own has one by now
+          continue;
+        }
+        row = preview_.Rates.emplace(placement.Rate, TEditionPreview::TRateEntries{placement.Kind, placement.Slot, 0})
+                  .first;
+      }
+      ++row->second.Entries;
+    }
+  }
+
+  const TRecordProfile& profile_;
+  const TPreviewHost& host_;
+  TEditionPreview& preview_;
+  const std::function<void()>& recordDone_;
+  std::vector<std::uint8_t> source_;  // the record the run read last
+  std::optional<TPackedDate> earliest_, latest_;
+};
+
+// The source, opened for reading only; every record the run reads is kept for the looker.
+class TWatchedSource final : public TForwardingFile {
+ public:
+  TWatchedSource(std::unique_ptr<IFile> file, TRecordLooker& looker)
+      : TForwardingFile(std::move(file)), looker_(looker) {}
+
+  std::uint64_t Size() override { return looker_.FileSize() = Wrapped().Size(); }
+  std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
+    const std::size_t got = Wrapped().Read(buffer, count);
+    std::vector<std::uint8_t>& record = looker_.Source();
+    if (count == record.size()) std::copy(buffer, buffer + got, record.begin());
+    return got;
+  }
+  // A run never writes its source; a preview could not even if it did.
+  std::size_t Write(const std::uint8_t*, std::size_t) override { throw TIoError(TIoErrorKind::AccessDenied, 0); }
+  void Truncate(std::uint64_t) override { throw TIoError(TIoErrorKind::AccessDenied, 0); }
+ private:
+  TRecordLooker& looker_;
+};
+
+// Stands in for the destination: hands every whole record to the looker and keeps nothing.
+class TLookingSink final : public IFile {
+ public:
+  TLookingSink(std::size_t recordSize, TRecordLooker& looker) : looker_(looker) { record_.reserve(recordSize); }
+
+  std::uint64_t Size() override { return size_; }
+  std::size_t Read(std::uint8_t*, std::size_t) override { return 0; }
+  std::size_t Write(const std::uint8_t* buffer, std::size_t count) override {
+    // The run writes a record at once; pieces would be gathered all the same.
+    for (std::size_t done = 0; done < count;) {
+      const std::size_t take = std::min(count - done, record_.capacity() - record_.size());
+      record_.insert(record_.end(), buffer + done, buffer + done + take);
+      done += take;
+      if (record_.size() == record_.capacity()) {
+        looker_.Look(record_);
+        record_.clear();
+      }
+    }
+    size_ += count;
+    return count;
+  }
+  void Truncate(std::uint64_t size) override { size_ = std::min(size_, size); }
+  TFileIdentity Identity() override { return kNoFile; }
+  void Close() override {}
+
+ private:
+  TRecordLooker& looker_;
+  std::vector<std::uint8_t> record_;
+  std::uint64_t size_ = 0;
+};
+
+// The system's file services, but the source is watched and the destination is the sink.
+class TPreviewFileServices final : public TForwardingFileServices {
+ public:
+  TPreviewFileServices(IFileServices& system, std::size_t recordSize, TRecordLooker& looker)
+      : TForwardingFileServices(system), recordSize_(recordSize), looker_(looker) {}
+
+  std::unique_ptr<IFile> OpenExisting(const std::string& path) override { return OpenForReading(path); }
+  std::unique_ptr<IFile> OpenForReading(const std::string& path) override {
+    return std::make_unique<TWatchedSource>(Wrapped().OpenForReading(path), looker_);
+  }
+  std::unique_ptr<IFile> OpenOrCreate(const std::string&) override {
+    return std::make_unique<TLookingSink>(recordSize_, looker_);
+  }
+  std::unique_ptr<IFile> CreateNew(const std::string& path) override { return OpenOrCreate(path); }
+
+ private:
+  std::size_t recordSize_;
+  TRecordLooker& looker_;
+};
+
+}  // namespace
+
+TPreviewRefused::TPreviewRefused(std::string_view text, std::string detail)
+    : TRunError(std::string(text)), detail_(std::move(detail)) {}
+
+TEditionPreview PreviewEdition(const TConvertOptions& options, IFileServices& files,
+                               const std::function<void()>& recordDone) {
+  const TRecordProfile& profile = *options.Edition->Profile;
+  TEditionPreview preview;
+  TPreviewHost host(options.Cutoff, preview);
+  TRecordLooker looker(profile, host, preview, recordDone);
+  TPreviewFileServices previewFiles(files, profile.RecordSize, looker);
+  const TRunRules rules = RunRules(options);
+  // The destination's name is never used: the sink stands for it.
+  preview.Run = RunConversion(options.Source, options.Source + ".preview", profile, rules.First, rules.Second,
+                              options.DatePattern, host, previewFiles);
+  preview.Records = preview.FileSize / profile.RecordSize;
+  preview.TrailingBytes = preview.FileSize % profile.RecordSize;
+  if (preview.Run.Completed) return preview;
+  const std::string& failure = preview.Run.FailureText;
+  if (preview.Run.Refusal != TOpeningRefusal::None) throw TPreviewRefused(failure, preview.Run.RefusalDetail);
+  // A record's own bytes stop the run: that is worth reporting. Anything else is the file's.
+  if (failure != kInvalidDateText && failure != kInvalidFloatText) throw TRunError(failure);
+  TEditionPreview::TStop stop;
+  stop.Record = preview.Run.RecordsWritten + 1;
+  stop.Text = failure;
+  std::copy_n(looker.Source().begin() + static_cast<std::ptrdiff_t>(profile.DateOffset), kPackedDateSize,
+              stop.DateBytes.begin());
+  preview.Stop = stop;
+  return preview;
+}
+
+}  // namespace tolmar::cli

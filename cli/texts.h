@@ -1,0 +1,28 @@
+// The small texts every report of tolmar-convert writes alike: counts, plurals, bytes in
+// hexadecimal and the program's name before a line of its own.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tolmar::cli {
+
+// A count in decimal: 1234.
+std::string Count(std::uint64_t n);
+// A count and its noun: "1 record", "2 records".
+std::string Plural(std::uint64_t count, std::string_view one, std::string_view many);
+// One byte as the comparison names it: 0x0A.
+std::string Hex(std::uint8_t byte);
+// Bytes as a hex dump shows them: 00 00 DB 07.
+std::string HexBytes(std::span<const std::uint8_t> bytes);
+// A line of tolmar-convert's own: "tolmar-convert: " and the text.
+std::string Prefixed(std::string_view text);
+// A file as a line on standard error names it, GNU-style: as given, its control characters as
+// pictures so that the line stays one line.
+std::string Named(std::string_view path);
+// A line about one file, GNU-style: "tolmar-convert: FILE: text".
+std::string AboutFile(std::string_view path, std::string_view text);
+
+}  // namespace tolmar::cli
