@@ -9,6 +9,7 @@
 
 #include "documents/editions.h"
 #include "engine/file_pair_checks.h"
+#include "engine/platform/forwarding_file_services.h"
 #include "tests/support/record_generator.h"
 #include "tests/support/test_support.h"
 
@@ -18,22 +19,15 @@ namespace {
 using testing::Bytes;
 
 // The system's file services, but another program creates the destination just before the run does.
-class RacingFileServices final : public IFileServices {
+class RacingFileServices final : public TForwardingFileServices {
  public:
-  explicit RacingFileServices(Bytes theirs) : theirs_(std::move(theirs)) {}
-  bool FileExists(const std::string& path) override { return system_.FileExists(path); }
-  TFileKind KindOf(const std::string& path) override { return system_.KindOf(path); }
-  std::optional<TFileIdentity> IdentityOf(const std::string& path) override { return system_.IdentityOf(path); }
-  std::unique_ptr<IFile> OpenExisting(const std::string& path) override { return system_.OpenExisting(path); }
-  std::unique_ptr<IFile> OpenForReading(const std::string& path) override { return system_.OpenForReading(path); }
-  std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override { return system_.OpenOrCreate(path); }
+  explicit RacingFileServices(Bytes theirs) : TForwardingFileServices(SystemFileServices()), theirs_(std::move(theirs)) {}
   std::unique_ptr<IFile> CreateNew(const std::string& path) override {
     testing::WriteBytes(path, theirs_);
-    return system_.CreateNew(path);
+    return Wrapped().CreateNew(path);
   }
 
  private:
-  IFileServices& system_ = SystemFileServices();
   Bytes theirs_;
 };
 

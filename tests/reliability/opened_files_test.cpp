@@ -17,6 +17,7 @@
 #include "engine/control_pictures.h"
 #include "engine/conversion_run.h"
 #include "engine/file_pair_checks.h"
+#include "engine/platform/forwarding_file_services.h"
 #include "engine/run_error.h"
 #include "engine/windows1250.h"
 #include "tests/reliability/sample_records.h"
@@ -30,32 +31,29 @@ using testing::Bytes;
 // The system's file services, except that the first opening of one name is preceded by a swap
 // (after every check looked at the name, before the run opens it), and that standard output
 // writes to a file of the test's choosing.
-class TSwappingFileServices final : public IFileServices {
+class TSwappingFileServices final : public TForwardingFileServices {
  public:
-  explicit TSwappingFileServices(IFileServices& system) : system_(system) {}
+  explicit TSwappingFileServices(IFileServices& system) : TForwardingFileServices(system) {}
 
   std::string SwappedName;
   std::function<void()> Swap;
   std::optional<TFileIdentity> Output;
 
-  bool FileExists(const std::string& path) override { return system_.FileExists(path); }
-  TFileKind KindOf(const std::string& path) override { return system_.KindOf(path); }
-  std::optional<TFileIdentity> IdentityOf(const std::string& path) override { return system_.IdentityOf(path); }
   std::unique_ptr<IFile> OpenExisting(const std::string& path) override {
     SwapBefore(path);
-    return system_.OpenExisting(path);
+    return Wrapped().OpenExisting(path);
   }
   std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override {
     SwapBefore(path);
-    return system_.OpenOrCreate(path);
+    return Wrapped().OpenOrCreate(path);
   }
   std::unique_ptr<IFile> CreateNew(const std::string& path) override {
     SwapBefore(path);
-    return system_.CreateNew(path);
+    return Wrapped().CreateNew(path);
   }
   std::unique_ptr<IFile> OpenForReading(const std::string& path) override {
     SwapBefore(path);
-    return system_.OpenForReading(path);
+    return Wrapped().OpenForReading(path);
   }
   std::optional<TFileIdentity> StandardStreamFile(TStandardStreamNumber stream) override {
     return stream == TStandardStreamNumber::Output ? Output : std::nullopt;
@@ -68,8 +66,6 @@ class TSwappingFileServices final : public IFileServices {
     Swap = nullptr;
     swap();
   }
-
-  IFileServices& system_;
 };
 
 class OpenedFilesTest : public ::testing::Test {

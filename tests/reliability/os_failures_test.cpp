@@ -21,6 +21,7 @@
 #include "documents/editions.h"
 #include "engine/conversion_run.h"
 #include "engine/file_pair_checks.h"
+#include "engine/platform/forwarding_file_services.h"
 #include "engine/run_error.h"
 #include "tests/reliability/sample_records.h"
 #include "tests/support/immutable_linux.h"
@@ -364,36 +365,29 @@ TEST_F(OsFailureTest, RunningOutOfDescriptorsIsTooManyOpenFiles) {
 
 // The real file services, with another program cutting the source at a chosen moment: just
 // before the n-th read, or just before the n-th end test.
-class CuttingFileServices final : public IFileServices {
+class CuttingFileServices final : public TForwardingFileServices {
  public:
   enum class TMoment { BeforeRead, BeforeEndTest };
-  CuttingFileServices(TMoment moment, int call, std::uint64_t size) : moment_(moment), call_(call), size_(size) {}
+  CuttingFileServices(TMoment moment, int call, std::uint64_t size)
+      : TForwardingFileServices(SystemFileServices()), moment_(moment), call_(call), size_(size) {}
 
-  bool FileExists(const std::string& path) override { return real_.FileExists(path); }
-  std::optional<TFileIdentity> IdentityOf(const std::string& path) override { return real_.IdentityOf(path); }
-  std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override { return real_.OpenOrCreate(path); }
-  std::unique_ptr<IFile> CreateNew(const std::string& path) override { return real_.CreateNew(path); }
   std::unique_ptr<IFile> OpenExisting(const std::string& path) override {
-    return std::make_unique<CutFile>(*this, path, real_.OpenExisting(path));
+    return std::make_unique<CutFile>(*this, path, Wrapped().OpenExisting(path));
   }
 
  private:
-  class CutFile final : public IFile {
+  class CutFile final : public TForwardingFile {
    public:
     CutFile(CuttingFileServices& owner, std::string path, std::unique_ptr<IFile> file)
-        : owner_(owner), path_(std::move(path)), file_(std::move(file)) {}
+        : TForwardingFile(std::move(file)), owner_(owner), path_(std::move(path)) {}
     std::uint64_t Size() override {
       Maybe(TMoment::BeforeEndTest, ++endTests_);
-      return file_->Size();
+      return Wrapped().Size();
     }
     std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
       Maybe(TMoment::BeforeRead, ++reads_);
-      return file_->Read(buffer, count);
+      return Wrapped().Read(buffer, count);
     }
-    std::size_t Write(const std::uint8_t* buffer, std::size_t count) override { return file_->Write(buffer, count); }
-    void Truncate(std::uint64_t size) override { file_->Truncate(size); }
-    TFileIdentity Identity() override { return file_->Identity(); }
-    void Close() override { file_->Close(); }
 
    private:
     void Maybe(TMoment moment, int call) {
@@ -402,12 +396,10 @@ class CuttingFileServices final : public IFileServices {
     }
     CuttingFileServices& owner_;
     std::string path_;
-    std::unique_ptr<IFile> file_;
     int endTests_ = 0;
     int reads_ = 0;
   };
 
-  IFileServices& real_ = SystemFileServices();
   TMoment moment_;
   int call_;
   std::uint64_t size_;

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "engine/file_pair_checks.h"
+#include "engine/platform/forwarding_file_services.h"
 #include "tests/support/test_support.h"
 #include "tests/ui/modal_answers.h"
 #include "tests/ui/window_test_support.h"
@@ -69,26 +70,20 @@ bool WaitCursorShown() {
 }
 
 // The system's file services, noting whether the busy cursor is up when the run creates its destination.
-class TCursorWatchingFiles final : public IFileServices {
+class TCursorWatchingFiles final : public TForwardingFileServices {
  public:
+  TCursorWatchingFiles() : TForwardingFileServices(SystemFileServices()) {}
+
   std::vector<bool> BusyAtCreate;
 
-  bool FileExists(const std::string& path) override { return files_.FileExists(path); }
-  std::optional<TFileIdentity> IdentityOf(const std::string& path) override { return files_.IdentityOf(path); }
-  std::unique_ptr<IFile> OpenExisting(const std::string& path) override { return files_.OpenExisting(path); }
   std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override {
     BusyAtCreate.push_back(WaitCursorShown());
-    return files_.OpenOrCreate(path);
+    return Wrapped().OpenOrCreate(path);
   }
   std::unique_ptr<IFile> CreateNew(const std::string& path) override {
     BusyAtCreate.push_back(WaitCursorShown());
-    return files_.CreateNew(path);
+    return Wrapped().CreateNew(path);
   }
-  TFileKind KindOf(const std::string& path) override { return files_.KindOf(path); }
-  std::unique_ptr<IFile> OpenForReading(const std::string& path) override { return files_.OpenForReading(path); }
-
- private:
-  IFileServices& files_ = SystemFileServices();
 };
 
 // One window of an edition, shown with its working panel, files chosen through its dialog.
