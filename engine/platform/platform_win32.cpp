@@ -18,10 +18,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <limits>
 #include <mutex>
 
 #include "../run_error.h"
+#include "../utf8.h"
 
 namespace tolmar {
 
@@ -54,21 +56,14 @@ TIoError LastError() { return ErrorFromWin32(::GetLastError()); }
 std::wstring WidenUtf8(const std::string& text) {
   if (text.empty()) return {};
   if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) throw ErrorFromWin32(ERROR_FILENAME_EXCED_RANGE);
-  const int size = static_cast<int>(text.size());
-  const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
-  if (length <= 0) throw ErrorFromWin32(ERROR_INVALID_NAME);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), length);
-  return wide;
+  if (!IsUtf8(text)) throw ErrorFromWin32(ERROR_INVALID_NAME);
+  const std::u16string wide = Utf16FromUtf8(text);
+  return std::wstring(wide.begin(), wide.end());
 }
 
 std::string NarrowToUtf8(const wchar_t* text) {
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (length <= 1) return {};
-  std::string narrow(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), length, nullptr, nullptr);
-  narrow.pop_back();  // the terminating zero
-  return narrow;
+  static_assert(sizeof(wchar_t) == sizeof(char16_t), "wide characters are UTF-16 code units");
+  return Utf8FromUtf16(std::u16string(text, text + std::wcslen(text)));
 }
 
 bool StartsWith(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
