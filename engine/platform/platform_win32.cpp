@@ -20,9 +20,9 @@
 #include <cstring>
 #include <cwchar>
 #include <limits>
-#include <mutex>
 
 #include "../run_error.h"
+#include "platform_backend.h"
 #include "../utf8.h"
 
 namespace tolmar {
@@ -292,6 +292,10 @@ class TWin32FileServices final : public IFileServices {
 
 std::atomic<int> stopRequest{0};
 
+// The numbers are the signals' that the C library raises for the same events.
+constexpr platform::TNamedStopRequest kConsoleEvents[] = {
+    {2, "Ctrl+C"}, {21, "Ctrl+Break"}, {1, "closing the console"}};
+
 BOOL WINAPI NoteStopRequest(DWORD event) {
   int number = 0;
   switch (event) {
@@ -316,6 +320,14 @@ std::optional<std::string> UserLocaleText(LCTYPE item) {
   return NarrowToUtf8(text);
 }
 
+}  // namespace
+
+namespace platform {
+
+std::span<const TNamedStopRequest> NamedStopRequests() { return kConsoleEvents; }
+
+std::optional<int> RealTimeSignalOffset(int) { return std::nullopt; }
+
 TLocaleSettings ReadUserLocale() {
   TLocaleSettings settings;
   // Windows' short date pattern uses the tokens d, dd, M, MM, y, yy, yyyy and quoted text.
@@ -326,7 +338,7 @@ TLocaleSettings ReadUserLocale() {
   return settings;
 }
 
-}  // namespace
+}  // namespace platform
 
 IFileServices& SystemFileServices() {
   static TWin32FileServices services;
@@ -395,22 +407,6 @@ std::size_t WriteStandardStream(TStandardStreamNumber stream, std::string_view b
   if (written == bytes.size() && std::fflush(file) == 0) return written;
   error = errno != 0 ? std::strerror(errno) : "a write error";
   return std::min(written, bytes.size() - 1);
-}
-
-std::string StopRequestName(int number) {
-  switch (number) {
-    case 2: return "Ctrl+C";
-    case 21: return "Ctrl+Break";
-    case 1: return "closing the console";
-    default: return "signal " + std::to_string(number);
-  }
-}
-
-TLocaleSettings UserLocaleSettings() {
-  static std::once_flag once;
-  static TLocaleSettings settings;
-  std::call_once(once, [] { settings = ReadUserLocale(); });
-  return settings;
 }
 
 }  // namespace tolmar
