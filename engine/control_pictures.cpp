@@ -1,5 +1,5 @@
 // Control characters shown as the pictures of the Unicode block U+2400.
-#include "control_pictures.h"
+#include "engine/control_pictures.h"
 
 #include <algorithm>
 #include <iterator>

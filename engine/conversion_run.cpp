@@ -1,5 +1,5 @@
 // One run: open, stream record by record, close; every failure ends it with whole records only.
-#include "conversion_run.h"
+#include "engine/conversion_run.h"
 
 #include <cassert>
 #include <charconv>
@@ -10,12 +10,12 @@
 #include <system_error>
 #include <vector>
 
-#include "bytes.h"
-#include "control_pictures.h"
-#include "packed_date.h"
-#include "file_pair_checks.h"
-#include "run_error.h"
-#include "windows1250.h"
+#include "engine/bytes.h"
+#include "engine/control_pictures.h"
+#include "engine/file_pair_checks.h"
+#include "engine/packed_date.h"
+#include "engine/run_error.h"
+#include "engine/windows1250.h"
 
 namespace tolmar {
 

@@ -1,12 +1,12 @@
 // Windows-1250 to UTF-8.
-#include "windows1250.h"
+#include "engine/windows1250.h"
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 
-#include "control_pictures.h"
-#include "utf8.h"
+#include "engine/control_pictures.h"
+#include "engine/utf8.h"
 
 namespace tolmar {
 

@@ -1,6 +1,6 @@
 // POSIX implementation of the platform layer: only open/read/write/stat/flock, the standard
 // descriptors and isatty, signal dispositions and the C library locale.
-#include "platform.h"
+#include "engine/platform/platform.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -21,8 +21,8 @@
 #include <cstring>
 #include <vector>
 
-#include "../run_error.h"
-#include "platform_backend.h"
+#include "engine/platform/platform_backend.h"
+#include "engine/run_error.h"
 
 namespace tolmar {
 

@@ -1,7 +1,7 @@
 // Win32 implementation of the platform layer: only CreateFileW/ReadFile/WriteFile/GetFileSizeEx/LockFileEx,
 // the standard handles, the console's code page and control handler, CommandLineToArgvW and
 // GetLocaleInfoEx.
-#include "platform.h"
+#include "engine/platform/platform.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -21,9 +21,9 @@
 #include <cwchar>
 #include <limits>
 
-#include "../run_error.h"
-#include "platform_backend.h"
-#include "../utf8.h"
+#include "engine/platform/platform_backend.h"
+#include "engine/run_error.h"
+#include "engine/utf8.h"
 
 namespace tolmar {
 
