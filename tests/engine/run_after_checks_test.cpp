@@ -72,7 +72,8 @@ TEST(RunAfterChecks, CreatesExclusivelyAndAsksAgainOnlyWhenAFileAppeared) {
     std::vector<TDestinationOpening> opened;
     const auto run = [&](TDestinationOpening opening) {
       opened.push_back(opening);
-      return c.runs.at(opened.size() - 1);
+      // A run the case does not expect completes, so that the openings show the fault.
+      return opened.size() <= c.runs.size() ? c.runs[opened.size() - 1] : Completed();
     };
     const std::optional<TRunSummary> ran = RunAfterChecks(TFilePairCheck{true, c.destinationExists}, boxes, run);
 
