@@ -1,17 +1,15 @@
 // Control characters shown as the pictures of the Unicode block U+2400.
-#include "control_pictures.h"
+#include "engine/control_pictures.h"
 
 #include <algorithm>
 #include <iterator>
 #include <utility>
 
-#include "windows1250.h"
+#include "engine/utf8.h"
 
 namespace tolmar {
 
 namespace {
-
-constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 bool IsControl(char c) {
   const auto code = static_cast<unsigned char>(c);
@@ -27,36 +25,6 @@ bool IsC1At(std::string_view text, std::size_t i) {
 bool NeedsShowing(std::string_view text, std::size_t i) { return IsControl(text[i]) || IsC1At(text, i); }
 
 void AppendPicture(std::string& text, char c) { AppendUtf8(text, ShownCodePoint(static_cast<unsigned char>(c))); }
-
-// The code point at text[i] and its length in bytes; nullopt where the bytes are not UTF-8
-// (a stray continuation byte, a sequence cut short, an overlong form, a surrogate, past U+10FFFF).
-std::optional<std::pair<char32_t, std::size_t>> DecodeAt(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  if (lead < 0x80) return std::pair{char32_t{lead}, std::size_t{1}};
-  // The lead byte gives the length, its own bits of the code point, and the least code point
-  // that needs that length (a smaller one so written is an overlong form).
-  struct TLead {
-    unsigned char First, Last, Bits;
-    std::size_t Length;
-    char32_t Least;
-  };
-  static constexpr TLead kLeads[] = {{0xC2, 0xDF, 0x1F, 2, 0x80}, {0xE0, 0xEF, 0x0F, 3, 0x800},
-                                     {0xF0, 0xF4, 0x07, 4, 0x10000}};
-  const auto form = std::find_if(std::begin(kLeads), std::end(kLeads),
-                                 [lead](const TLead& l) { return lead >= l.First && lead <= l.Last; });
-  if (form == std::end(kLeads)) return std::nullopt;
-  const std::size_t length = form->Length;
-  const char32_t least = form->Least;
-  char32_t cp = lead & form->Bits;
-  if (i + length > text.size()) return std::nullopt;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-  return std::pair{cp, length};
-}
 
 // Unicode's general category Cf (format characters), as of Unicode 15.
 bool IsFormatCharacter(char32_t cp) {
@@ -110,10 +78,10 @@ std::string WithControlPictures(std::string_view text) {
 
 std::optional<TUnshowable> FirstUnshowable(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
-    const auto decoded = DecodeAt(text, i);
+    const auto decoded = DecodeUtf8At(text, i);
     if (!decoded) return TUnshowable{TUnshowable::TKind::NotUtf8, i, static_cast<unsigned char>(text[i])};
-    if (const auto kind = UnshowableKind(decoded->first)) return TUnshowable{*kind, i, decoded->first};
-    i += decoded->second;
+    if (const auto kind = UnshowableKind(decoded->CodePoint)) return TUnshowable{*kind, i, decoded->CodePoint};
+    i += decoded->Length;
   }
   return std::nullopt;
 }
@@ -129,7 +97,7 @@ std::string ShownVisibly(std::string_view text) {
   std::string shown;
   shown.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const auto decoded = DecodeAt(text, i);
+    const auto decoded = DecodeUtf8At(text, i);
     if (!decoded) {
       constexpr char kDigits[] = "0123456789ABCDEF";
       const auto b = static_cast<unsigned char>(text[i]);
@@ -137,15 +105,15 @@ std::string ShownVisibly(std::string_view text) {
       ++i;
       continue;
     }
-    const char32_t cp = decoded->first;
+    const char32_t cp = decoded->CodePoint;
     if (cp < 0x20 || cp == 0x7F) {
       AppendPicture(shown, static_cast<char>(cp));
     } else if (UnshowableKind(cp)) {
       shown += CodePointName(cp);
     } else {
-      shown.append(text.substr(i, decoded->second));
+      shown.append(text.substr(i, decoded->Length));
     }
-    i += decoded->second;
+    i += decoded->Length;
   }
   return shown;
 }

@@ -1,5 +1,5 @@
 // One run: open, stream record by record, close; every failure ends it with whole records only.
-#include "conversion_run.h"
+#include "engine/conversion_run.h"
 
 #include <cassert>
 #include <charconv>
@@ -10,12 +10,12 @@
 #include <system_error>
 #include <vector>
 
-#include "bytes.h"
-#include "control_pictures.h"
-#include "packed_date.h"
-#include "file_pair_checks.h"
-#include "run_error.h"
-#include "windows1250.h"
+#include "engine/bytes.h"
+#include "engine/control_pictures.h"
+#include "engine/file_pair_checks.h"
+#include "engine/packed_date.h"
+#include "engine/run_error.h"
+#include "engine/windows1250.h"
 
 namespace tolmar {
 
@@ -185,6 +185,54 @@ void OpenFilePair(const std::string& sourcePath, const std::string& destinationP
   destination->Truncate(0);
 }
 
+// The run's two files. Whichever way the run ends before Close, the destination is cut back to the
+// whole records written and both files are released, the destination first, quietly: the failure
+// that ended the run is the one to report.
+class TRunFiles {
+ public:
+  TRunFiles(std::size_t recordSize, const std::uint64_t& recordsWritten)
+      : recordSize_(recordSize), recordsWritten_(recordsWritten) {}
+  TRunFiles(const TRunFiles&) = delete;
+  TRunFiles& operator=(const TRunFiles&) = delete;
+  ~TRunFiles() { Abandon(); }
+
+  std::unique_ptr<IFile> Source;
+  std::unique_ptr<IFile> Destination;
+
+  // From now on the destination is the run's own (emptied, locked, not the source): a record cut
+  // short in it is the run's to remove.
+  void StartWriting() { writing_ = true; }
+  // Releases both, the source first; throws the first failure (the other file is then abandoned).
+  void Close() {
+    Release(Source);
+    Release(Destination);
+  }
+
+ private:
+  void Abandon() noexcept {
+    if (Destination && writing_) {
+      try {
+        const std::uint64_t whole = recordsWritten_ * recordSize_;
+        if (Destination->Size() != whole) Destination->Truncate(whole);
+      } catch (...) {
+      }
+    }
+    ReleaseQuietly(Destination);
+    ReleaseQuietly(Source);
+  }
+  static void ReleaseQuietly(std::unique_ptr<IFile>& file) noexcept {
+    if (!file) return;
+    try {
+      Release(file);
+    } catch (...) {
+    }
+  }
+
+  std::size_t recordSize_;
+  const std::uint64_t& recordsWritten_;
+  bool writing_ = false;
+};
+
 }  // namespace
 
 std::string LogLine(std::string_view prefix, TConstRecordBytes record, const TRecordProfile& profile,
@@ -199,9 +247,7 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
                           TDestinationOpening opening) {
   TRunSummary summary;
   TCountingNotices notices(host, summary.NoticesShown);
-  std::unique_ptr<IFile> source;
-  std::unique_ptr<IFile> destination;
-  bool writing = false;  // the destination is ours to cut back (it is not the source)
+  TRunFiles run(profile.RecordSize, summary.RecordsWritten);
   // The two record buffers of the run; nothing else grows with the file. A record is converted in
   // the buffer it was read into, and written from there, unless a step reads the record as read
   // while it changes the copy (the VAT summary rebuild): only then is the destination a copy.
@@ -212,8 +258,10 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
   std::optional<TItemRateRemap> remap;
   if (profile.ConvertedSteps.CountOf(ConversionStep::RemapItemRateIds) > 0) remap.emplace(profile, rule1, rule2);
   try {
-    OpenFilePair(sourcePath, destinationPath, files, opening, source, destination, summary);
-    writing = true;
+    OpenFilePair(sourcePath, destinationPath, files, opening, run.Source, run.Destination, summary);
+    run.StartWriting();
+    const std::unique_ptr<IFile>& source = run.Source;
+    const std::unique_ptr<IFile>& destination = run.Destination;
 
     while (!SourceExhausted(*source, summary.RecordsRead, profile.RecordSize, summary.TrailingBytes)) {
       // Between two records: the destination holds whole records only, the log their lines.
@@ -245,8 +293,7 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
       ++(unchanged ? summary.RecordsUnchanged : summary.RecordsConverted);
     }
 
-    Release(source);
-    Release(destination);
+    run.Close();
     if (summary.Interrupted) return summary;
   } catch (const TRunError& failure) {
     summary.FailureText = failure.Text();
@@ -254,22 +301,7 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
       summary.Refusal = refused->Refusal();
       summary.RefusalDetail = refused->Detail();
     }
-    // A write that stored part of a record leaves no half record behind.
-    if (destination && writing) {
-      try {
-        if (destination->Size() != summary.RecordsWritten * profile.RecordSize) {
-          destination->Truncate(summary.RecordsWritten * profile.RecordSize);
-        }
-      } catch (const TRunError&) {
-        // The original failure is the one to report.
-      }
-    }
-    if (destination) {
-      try { Release(destination); } catch (const TRunError&) {}
-    }
-    if (source) {
-      try { Release(source); } catch (const TRunError&) {}
-    }
+    // run cuts a record that a write stored only part of, and releases the files, on its way out.
     return summary;
   }
   summary.Completed = true;

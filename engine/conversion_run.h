@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "packed_date.h"
-#include "platform/platform.h"
-#include "record_profile.h"
-#include "remap.h"
+#include "engine/packed_date.h"
+#include "engine/platform/platform.h"
+#include "engine/record_profile.h"
+#include "engine/remap.h"
 
 namespace tolmar {
 

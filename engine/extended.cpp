@@ -1,10 +1,10 @@
 // Round-half-even of extended values to 64-bit integers, with the host's invalid-operation failure.
-#include "extended.h"
+#include "engine/extended.h"
 
 #include <cmath>
 #include <string>
 
-#include "run_error.h"
+#include "engine/run_error.h"
 
 namespace tolmar {
 

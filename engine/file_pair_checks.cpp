@@ -1,5 +1,5 @@
 // The checks on the file pair, in the order the user meets them.
-#include "file_pair_checks.h"
+#include "engine/file_pair_checks.h"
 
 namespace tolmar {
 

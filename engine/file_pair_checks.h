@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "conversion_run.h"
-#include "platform/platform.h"
+#include "engine/conversion_run.h"
+#include "engine/platform/platform.h"
 
 namespace tolmar {
 

@@ -1,5 +1,5 @@
 // Packing, comparing and formatting of document dates.
-#include "packed_date.h"
+#include "engine/packed_date.h"
 
 #include <algorithm>
 #include <cassert>
@@ -8,8 +8,8 @@
 #include <iterator>
 #include <system_error>
 
-#include "bytes.h"
-#include "run_error.h"
+#include "engine/bytes.h"
+#include "engine/run_error.h"
 
 namespace tolmar {
 

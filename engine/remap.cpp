@@ -1,5 +1,5 @@
 // Rule values and the chained replacement of item rate identifiers.
-#include "remap.h"
+#include "engine/remap.h"
 
 #include <cassert>
 #include <locale>

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "extended.h"
-#include "record_profile.h"
+#include "engine/extended.h"
+#include "engine/record_profile.h"
 
 namespace tolmar {
 

@@ -1,5 +1,5 @@
 // The user-facing texts of file failures, produced in this one place.
-#include "run_error.h"
+#include "engine/run_error.h"
 
 namespace tolmar {
 

@@ -1,9 +1,9 @@
 // The system's regional settings read into the engine's date pattern and number separators.
-#include "user_locale.h"
+#include "engine/user_locale.h"
 
 #include <mutex>
 
-#include "platform/platform.h"
+#include "engine/platform/platform.h"
 
 namespace tolmar {
 

@@ -1,9 +1,9 @@
 // The user's regional settings as the engine uses them: the short date pattern and the number separators.
 #pragma once
 
-#include "packed_date.h"
-#include "platform/platform.h"
-#include "remap.h"
+#include "engine/packed_date.h"
+#include "engine/platform/platform.h"
+#include "engine/remap.h"
 
 namespace tolmar {
 

@@ -1,11 +1,12 @@
 // Windows-1250 to UTF-8.
-#include "windows1250.h"
+#include "engine/windows1250.h"
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 
-#include "control_pictures.h"
+#include "engine/control_pictures.h"
+#include "engine/utf8.h"
 
 namespace tolmar {
 
@@ -79,24 +80,6 @@ void AppendWindows1250Shown(std::string& out, std::string_view bytes) {
     next += shown.Size;
   }
   out.resize(static_cast<std::size_t>(next - out.data()));
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 std::string DecodeWindows1250(std::string_view bytes) {

@@ -16,7 +16,5 @@ void AppendWindows1250(std::string& out, std::string_view bytes);
 // and 7F) shown as its picture (U+2400 + code, U+2421 for 7F), in one pass through one table:
 // a record's number in the log line, which must stay one line.
 void AppendWindows1250Shown(std::string& out, std::string_view bytes);
-// Appends one code point as UTF-8.
-void AppendUtf8(std::string& out, char32_t codePoint);
 
 }  // namespace tolmar

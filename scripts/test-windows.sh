@@ -48,9 +48,10 @@ if [ ! -f "$gtest_prefix/lib/cmake/GTest/GTestConfig.cmake" ]; then
 fi
 
 # The windows are the Win32 ones (Debian has no Qt for Windows). The native build's optimisation,
-# without debug information that would only slow this step down.
+# without debug information that would only slow this step down; as in ./test.sh, the asserts are
+# kept and every warning is an error.
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DTOLMAR_BUILD_WINDOWS=ON \
+  -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DTOLMAR_ASSERTS=ON -DTOLMAR_WERROR=ON -DTOLMAR_BUILD_WINDOWS=ON \
   -DGTest_DIR="$gtest_prefix/lib/cmake/GTest" >/dev/null
 cmake --build "$build" --parallel "$jobs"
 

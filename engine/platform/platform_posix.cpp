@@ -1,6 +1,6 @@
 // POSIX implementation of the platform layer: only open/read/write/stat/flock, the standard
 // descriptors and isatty, signal dispositions, the C library locale and the working folder.
-#include "platform.h"
+#include "engine/platform/platform.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -20,10 +20,10 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <vector>
 
-#include "../run_error.h"
+#include "engine/platform/platform_backend.h"
+#include "engine/run_error.h"
 
 namespace tolmar {
 
@@ -350,18 +350,27 @@ void NoteInsteadOfEnding(int signal) {
 }
 
 // Every signal that can be caught and whose default action ends the process, apart from the
-// faults, which a handler could not return from, and SIGPIPE and SIGXFSZ, which are ignored.
-std::vector<int> EndingSignals() {
-  std::vector<int> signals = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
+// faults, which a handler could not return from, SIGPIPE and SIGXFSZ, which are ignored, and the
+// real-time ones, which have no names of their own.
+constexpr platform::TNamedStopRequest kEndingSignals[] = {
+    {SIGHUP, "SIGHUP"},   {SIGINT, "SIGINT"},       {SIGQUIT, "SIGQUIT"}, {SIGTERM, "SIGTERM"},
+    {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"},     {SIGALRM, "SIGALRM"}, {SIGVTALRM, "SIGVTALRM"},
+    {SIGPROF, "SIGPROF"}, {SIGXCPU, "SIGXCPU"},
 #if defined(SIGIO)
-  signals.push_back(SIGIO);
+    {SIGIO, "SIGIO"},
 #endif
 #if defined(SIGPWR)
-  signals.push_back(SIGPWR);
+    {SIGPWR, "SIGPWR"},
 #endif
 #if defined(SIGSTKFLT)
-  signals.push_back(SIGSTKFLT);
+    {SIGSTKFLT, "SIGSTKFLT"},
 #endif
+};
+
+// The same with the real-time signals.
+std::vector<int> EndingSignals() {
+  std::vector<int> signals;
+  for (const platform::TNamedStopRequest& named : kEndingSignals) signals.push_back(named.Number);
 #if defined(SIGRTMIN) && defined(SIGRTMAX)
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) signals.push_back(signal);
 #endif
@@ -379,6 +388,19 @@ bool IsAscii(const std::string& text) {
   return true;
 }
 
+}  // namespace
+
+namespace platform {
+
+std::span<const TNamedStopRequest> NamedStopRequests() { return kEndingSignals; }
+
+std::optional<int> RealTimeSignalOffset([[maybe_unused]] int number) {
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  if (number >= SIGRTMIN && number <= SIGRTMAX) return number - SIGRTMIN;
+#endif
+  return std::nullopt;
+}
+
 TLocaleSettings ReadUserLocale() {
   std::setlocale(LC_ALL, "");
   TLocaleSettings settings;
@@ -394,7 +416,7 @@ TLocaleSettings ReadUserLocale() {
   return settings;
 }
 
-}  // namespace
+}  // namespace platform
 
 IFileServices& SystemFileServices() {
   static TPosixFileServices services;
@@ -476,41 +498,5 @@ std::size_t WriteStandardStream(TStandardStreamNumber stream, std::string_view b
 }
 
 int StopRequestNumber() { return stopRequest; }
-
-std::string StopRequestName(int number) {
-  switch (number) {
-    case SIGINT: return "SIGINT";
-    case SIGTERM: return "SIGTERM";
-    case SIGHUP: return "SIGHUP";
-    case SIGQUIT: return "SIGQUIT";
-    case SIGUSR1: return "SIGUSR1";
-    case SIGUSR2: return "SIGUSR2";
-    case SIGALRM: return "SIGALRM";
-    case SIGVTALRM: return "SIGVTALRM";
-    case SIGPROF: return "SIGPROF";
-    case SIGXCPU: return "SIGXCPU";
-#if defined(SIGIO)
-    case SIGIO: return "SIGIO";
-#endif
-#if defined(SIGPWR)
-    case SIGPWR: return "SIGPWR";
-#endif
-#if defined(SIGSTKFLT)
-    case SIGSTKFLT: return "SIGSTKFLT";
-#endif
-    default: break;
-  }
-#if defined(SIGRTMIN) && defined(SIGRTMAX)
-  if (number >= SIGRTMIN && number <= SIGRTMAX) return "SIGRTMIN+" + std::to_string(number - SIGRTMIN);
-#endif
-  return "signal " + std::to_string(number);
-}
-
-TLocaleSettings UserLocaleSettings() {
-  static std::once_flag once;
-  static TLocaleSettings settings;
-  std::call_once(once, [] { settings = ReadUserLocale(); });
-  return settings;
-}
 
 }  // namespace tolmar

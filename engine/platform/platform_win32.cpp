@@ -1,7 +1,7 @@
 // Win32 implementation of the platform layer: only CreateFileW/ReadFile/WriteFile/GetFileSizeEx/LockFileEx,
 // the standard handles, the console's code page and control handler, CommandLineToArgvW,
 // GetLocaleInfoEx and GetFullPathNameW.
-#include "platform.h"
+#include "engine/platform/platform.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -18,10 +18,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <limits>
-#include <mutex>
 
-#include "../run_error.h"
+#include "engine/platform/platform_backend.h"
+#include "engine/run_error.h"
+#include "engine/utf8.h"
 
 namespace tolmar {
 
@@ -54,21 +56,14 @@ TIoError LastError() { return ErrorFromWin32(::GetLastError()); }
 std::wstring WidenUtf8(const std::string& text) {
   if (text.empty()) return {};
   if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) throw ErrorFromWin32(ERROR_FILENAME_EXCED_RANGE);
-  const int size = static_cast<int>(text.size());
-  const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
-  if (length <= 0) throw ErrorFromWin32(ERROR_INVALID_NAME);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), length);
-  return wide;
+  if (!IsUtf8(text)) throw ErrorFromWin32(ERROR_INVALID_NAME);
+  const std::u16string wide = Utf16FromUtf8(text);
+  return std::wstring(wide.begin(), wide.end());
 }
 
 std::string NarrowToUtf8(const wchar_t* text) {
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (length <= 1) return {};
-  std::string narrow(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), length, nullptr, nullptr);
-  narrow.pop_back();  // the terminating zero
-  return narrow;
+  static_assert(sizeof(wchar_t) == sizeof(char16_t), "wide characters are UTF-16 code units");
+  return Utf8FromUtf16(std::u16string(text, text + std::wcslen(text)));
 }
 
 bool StartsWith(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
@@ -297,6 +292,10 @@ class TWin32FileServices final : public IFileServices {
 
 std::atomic<int> stopRequest{0};
 
+// The numbers are the signals' that the C library raises for the same events.
+constexpr platform::TNamedStopRequest kConsoleEvents[] = {
+    {2, "Ctrl+C"}, {21, "Ctrl+Break"}, {1, "closing the console"}};
+
 BOOL WINAPI NoteStopRequest(DWORD event) {
   int number = 0;
   switch (event) {
@@ -321,6 +320,14 @@ std::optional<std::string> UserLocaleText(LCTYPE item) {
   return NarrowToUtf8(text);
 }
 
+}  // namespace
+
+namespace platform {
+
+std::span<const TNamedStopRequest> NamedStopRequests() { return kConsoleEvents; }
+
+std::optional<int> RealTimeSignalOffset(int) { return std::nullopt; }
+
 TLocaleSettings ReadUserLocale() {
   TLocaleSettings settings;
   // Windows' short date pattern uses the tokens d, dd, M, MM, y, yy, yyyy and quoted text.
@@ -331,7 +338,7 @@ TLocaleSettings ReadUserLocale() {
   return settings;
 }
 
-}  // namespace
+}  // namespace platform
 
 IFileServices& SystemFileServices() {
   static TWin32FileServices services;
@@ -412,22 +419,6 @@ std::size_t WriteStandardStream(TStandardStreamNumber stream, std::string_view b
   if (written == bytes.size() && std::fflush(file) == 0) return written;
   error = errno != 0 ? std::strerror(errno) : "a write error";
   return std::min(written, bytes.size() - 1);
-}
-
-std::string StopRequestName(int number) {
-  switch (number) {
-    case 2: return "Ctrl+C";
-    case 21: return "Ctrl+Break";
-    case 1: return "closing the console";
-    default: return "signal " + std::to_string(number);
-  }
-}
-
-TLocaleSettings UserLocaleSettings() {
-  static std::once_flag once;
-  static TLocaleSettings settings;
-  std::call_once(once, [] { settings = ReadUserLocale(); });
-  return settings;
 }
 
 }  // namespace tolmar

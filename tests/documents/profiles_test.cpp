@@ -13,6 +13,7 @@
 #include "engine/platform/platform.h"
 #include "tests/support/changeable_bytes.h"
 #include "tests/support/edition_params.h"
+#include "tests/support/record_builder.h"
 #include "tests/support/test_support.h"
 
 namespace tolmar {
@@ -26,19 +27,15 @@ Bytes RandomRecord(const TRecordProfile& profile, std::uint32_t seed, int day, i
   std::mt19937 random(seed);
   Bytes record(profile.RecordSize);
   for (std::uint8_t& b : record) b = static_cast<std::uint8_t>(random());
-  testing::PutDate(record, profile.DateOffset, day, month, year);
-  record[profile.NumberOffset] = static_cast<std::uint8_t>(random() % (profile.NumberCapacity + 1));
+  testing::TRecordBuilder fields(profile, record);
+  fields.Date({year, month, day}).NumberLength(static_cast<std::uint8_t>(random() % (profile.NumberCapacity + 1)));
   if (profile.VatSummaryOffset) {
     const double amounts[6][2] = {{100, 22}, {100, 23}, {50, 2.5}, {10, 0.8}, {0.2, 99}, {300, 69}};
-    for (std::size_t k = 0; k < 6; ++k) {
-      testing::PutDouble(record, *profile.VatSummaryOffset + k * kVatSumEntrySize, amounts[k][0]);
-      testing::PutDouble(record, *profile.VatSummaryOffset + k * kVatSumEntrySize + 8, amounts[k][1]);
-    }
+    for (std::size_t k = 0; k < 6; ++k) fields.VatEntry(k, amounts[k][0], amounts[k][1]);
   }
-  if (profile.ItemRateIdOffset) {
+  if (profile.HasItemRateIds()) {
     const std::uint8_t ids[] = {0, 4, 6, 13, 255};
-    for (std::size_t i = 0; i < *profile.ItemCount; ++i)
-      record[profile.ItemRateIdOffsetOf(i)] = ids[i % 5];
+    for (std::size_t i = 0; i < *profile.ItemCount; ++i) fields.ItemRateId(i, ids[i % 5]);
   }
   return record;
 }
@@ -84,7 +81,7 @@ TEST_P(EditionRecordTest, ItemIdentifiersAreRemappedExactlyWhereTheProfileSays) 
   for (std::size_t i = 0; i < record.size(); ++i)
     if (record[i] == 4 || record[i] == 6) record[i] = 5;  // only item slots will hold 4 or 6
   if (profile.ItemRateIdOffset) {
-    for (std::size_t i = 0; i < *profile.ItemCount; ++i) record[profile.ItemRateIdOffsetOf(i)] = 4;
+    testing::TRecordBuilder(profile, record).ItemRateIds(4);
   }
   ASSERT_TRUE(Convert(record).Completed);
   const Bytes out = testing::ReadBytes(destination);

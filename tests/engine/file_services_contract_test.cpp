@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -276,6 +277,38 @@ INSTANTIATE_TEST_SUITE_P(EveryImplementation, FileServicesContract,
                          [](const ::testing::TestParamInfo<FileServicesUnderTest>& info) {
                            return std::string(info.param.name);
                          });
+
+// What an implementation gets when it overrides only the calls the interface requires, as the
+// in-memory services do: the defaults know no locks (a run goes on unlocked, as on a file system
+// without them), no kinds beyond a file and its absence, no read-only opening and no standard
+// streams. A fake can rely on them only for what they give; the tests of locks and kinds run on
+// the system's services, which override every one of them.
+TEST(FileServicesDefaults, GiveOnlyFilesAndTheirAbsenceAndNoLocks) {
+  testing::MemoryFileServices files;
+  files.AddFolder("folder");
+  const Bytes record = Pattern(kRecord, 9);
+  files.PutFile("folder/records.dat", record);
+  EXPECT_EQ(files.KindOf("folder/records.dat"), TFileKind::Regular);
+  EXPECT_EQ(files.KindOf("folder/none.dat"), TFileKind::Missing);
+  EXPECT_EQ(files.KindOf("folder"), TFileKind::Missing) << "the default knows no folders";
+  EXPECT_EQ(files.StandardStreamFile(TStandardStreamNumber::Output), std::nullopt);
+  EXPECT_EQ(files.StandardStreamFile(TStandardStreamNumber::Error), std::nullopt);
+  EXPECT_NO_THROW(files.CheckCreatable("folder/new.dat"));
+  EXPECT_FALSE(files.FileExists("folder/new.dat")) << "checking created the file";
+
+  auto writer = files.OpenExisting("folder/records.dat");
+  EXPECT_EQ(writer->Kind(), TFileKind::Regular);
+  EXPECT_TRUE(writer->LockForWriting());
+  auto reader = files.OpenForReading("folder/records.dat");
+  EXPECT_TRUE(reader->LockForReading()) << "without locks, nothing holds a run off";
+  EXPECT_TRUE(reader->LockForWriting());
+  Bytes read(kRecord);
+  EXPECT_EQ(reader->Read(read.data(), kRecord), kRecord);
+  EXPECT_EQ(read, record) << "the default read-only opening is an ordinary opening";
+  reader->Close();
+  writer->Close();
+  EXPECT_EQ(files.OpenHandles(), 0);
+}
 
 // What only a real file system has: several names for one file, "..", names beyond ASCII and
 // beyond 259 characters. The system's services only.

@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <span>
 #include <string>
 
 #include "documents/editions.h"
 #include "engine/bytes.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/reliability/sample_records.h"
+#include "tests/support/record_builder.h"
 
 namespace {
 
@@ -21,6 +23,12 @@ void Write(const std::filesystem::path& folder, const std::string& name, const T
   const std::vector<std::uint8_t> bytes = tolmar::fuzz::EncodeFuzzInput(input);
   std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The fields of the index-th record of a file.
+tolmar::testing::TRecordBuilder Fields(const tolmar::TRecordProfile& profile, std::vector<std::uint8_t>& file,
+                                       std::size_t index) {
+  return {profile, std::span(file).subspan(index * profile.RecordSize, profile.RecordSize)};
 }
 
 std::vector<std::uint8_t> FirstRecords(const tolmar::TRecordProfile& profile, std::size_t count) {
@@ -65,8 +73,7 @@ int main(int argc, char** argv) {
   TFuzzInput badDate;
   badDate.Edition = 2;
   badDate.Source = FirstRecords(transfer, 3);
-  badDate.Source[2 * transfer.RecordSize + transfer.DateOffset] = 0;  // 00 00 DB 07
-  badDate.Source[2 * transfer.RecordSize + transfer.DateOffset + 1] = 0;
+  Fields(transfer, badDate.Source, 2).Date({2011, 0, 0});  // 00 00 DB 07
   Write(folder, "transfer-convert-not-a-date", badDate);
 
   TFuzzInput lateCutoff = badDate;
@@ -89,7 +96,7 @@ int main(int argc, char** argv) {
   TFuzzInput longNumber;
   longNumber.Edition = 3;
   longNumber.Source = FirstRecords(sales, 2);
-  longNumber.Source[sales.RecordSize + sales.NumberOffset] = 255;
+  Fields(sales, longNumber.Source, 1).NumberLength(255);
   longNumber.RuleTexts[0] = "1 234,5";
   longNumber.RuleTexts[1] = "-0,5";
   longNumber.RuleTexts[2] = "6";

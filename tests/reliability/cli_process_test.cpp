@@ -556,12 +556,16 @@ TEST_F(CliProcessTest, ADryRunFailsWhereTheRunWouldFailToCreateTheDestination) {
       {"a folder that may not be written", locked + "/out.dat", locked, "File access denied.", kFailed},
       {"an existing destination that may not be written", lockedFile, lockedFile, "File access denied.", kFailed},
   };
+  std::string unprovoked;  // the cases this system cannot set up
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::optional<Immutable> immutable;
     if (!c.immutable.empty()) {
       immutable.emplace(c.immutable);
-      if (!immutable->Holds()) continue;  // cannot be provoked here
+      if (!immutable->Holds()) {
+        unprovoked += std::string(unprovoked.empty() ? "" : ", ") + c.name;
+        continue;
+      }
     }
     const TFinished run = Run(Arguments({"--overwrite"}, source, c.to));
     const std::string runErr = Err();
@@ -573,6 +577,11 @@ TEST_F(CliProcessTest, ADryRunFailsWhereTheRunWouldFailToCreateTheDestination) {
     EXPECT_TRUE(dryErr.ends_with(std::string(c.last) + "\n")) << dryErr;
     EXPECT_EQ(dry.Out, "") << "the dry run stopped before the first record";
     EXPECT_FALSE(std::filesystem::exists(locked + "/out.dat"));
+  }
+  if (!unprovoked.empty()) {
+    GTEST_SKIP() << "not tested here, as no immutable files can be made (needs root and a file system with the "
+                    "attribute): "
+                 << unprovoked;
   }
 }
 

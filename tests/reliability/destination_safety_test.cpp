@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "documents/editions.h"
 #include "engine/conversion_run.h"
@@ -66,6 +67,15 @@ class DestinationSafetyTest : public ::testing::Test {
     return ValidateFilePair(from, to, boxes, SystemFileServices());
   }
 
+  // The run as a front end starts it after the checks; every run it started is kept in runs.
+  std::optional<TRunSummary> RunChecked(const TFilePairCheck& check, const std::string& to, testing::RecordingHost& host,
+                                        std::vector<TRunSummary>& runs) {
+    return RunAfterChecks(check, boxes, [&](TDestinationOpening opening) {
+      runs.push_back(Run(source, to, host, opening));
+      return runs.back();
+    });
+  }
+
   const TRecordProfile& profile = *FindEdition("purchase-convert-export")->Profile;
   const Bytes sourceBytes = testing::SampleSource(profile);
   testing::ScratchFolder folder;
@@ -109,9 +119,11 @@ TEST_F(DestinationSafetyTest, AFileUnderTheUntrimmedNameIsAnExistingDestination)
     EXPECT_EQ(yes.DestinationExists, c.destinationExists);
 
     testing::RecordingHost host;
-    const TRunSummary summary = Run(source, c.destination, host,
-                                    yes.DestinationExists ? TDestinationOpening::Replace : TDestinationOpening::CreateNew);
-    EXPECT_TRUE(summary.Completed) << summary.FailureText;
+    std::vector<TRunSummary> runs;
+    const std::optional<TRunSummary> summary = RunChecked(yes, c.destination, host, runs);
+    ASSERT_TRUE(summary.has_value());
+    EXPECT_TRUE(summary->Completed) << summary->FailureText;
+    EXPECT_EQ(runs.size(), 1u) << "the file the checks found is replaced without asking again";
     EXPECT_EQ(testing::ReadBytes(c.destination), cleanDestination);
     if (c.existing != c.destination) {
       EXPECT_TRUE(testing::ReadBytes(c.existing) == old);
@@ -199,23 +211,28 @@ TEST_F(DestinationSafetyTest, ADestinationCreatedAfterTheChecksIsNotReplacedUnas
   const Bytes theirs = {'t', 'h', 'e', 'i', 'r', 's'};
   testing::WriteBytes(destination, theirs);  // the other program
 
+  // Asked again, as the checks would have asked: Enter (No) leaves it untouched.
   testing::RecordingHost host;
-  const TRunSummary summary = Run(source, destination, host, TDestinationOpening::CreateNew);
-  EXPECT_FALSE(summary.Completed);
-  EXPECT_TRUE(summary.DestinationAppeared);
-  EXPECT_EQ(summary.RecordsWritten, 0u);
+  std::vector<TRunSummary> runs;
+  EXPECT_FALSE(RunChecked(check, destination, host, runs).has_value());
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_FALSE(runs[0].Completed);
+  EXPECT_TRUE(runs[0].DestinationAppeared);
+  EXPECT_EQ(runs[0].RecordsWritten, 0u);
   EXPECT_TRUE(host.Lines.empty());
   EXPECT_TRUE(host.Notices.empty()) << "no \"Koniec\" either";
   EXPECT_TRUE(testing::ReadBytes(destination) == theirs);
-
-  // Asked again, as the checks would have asked: No leaves it, Yes replaces it.
-  EXPECT_FALSE(AskToReplaceDestination(boxes));
+  ASSERT_EQ(boxes.Shown.size(), 1u);
   EXPECT_EQ(boxes.Shown.back().Text, kOverwriteText);
-  EXPECT_EQ(boxes.Shown.back().DefaultButton, TBoxAnswer::No);
+
+  // Yes replaces it.
   boxes.Answers = {TBoxAnswer::Yes};
-  ASSERT_TRUE(AskToReplaceDestination(boxes));
   testing::RecordingHost second;
-  EXPECT_TRUE(Run(source, destination, second, TDestinationOpening::Replace).Completed);
+  runs.clear();
+  const std::optional<TRunSummary> replaced = RunChecked(check, destination, second, runs);
+  ASSERT_TRUE(replaced.has_value());
+  EXPECT_TRUE(replaced->Completed) << replaced->FailureText;
+  EXPECT_EQ(runs.size(), 2u);
   EXPECT_EQ(testing::ReadBytes(destination), cleanDestination);
   EXPECT_EQ(testing::ReadBytes(source), sourceBytes);
 }

@@ -11,6 +11,7 @@
 #include "documents/purchase/vat_summary.h"
 #include "engine/bytes.h"
 #include "engine/packed_date.h"
+#include "tests/support/record_builder.h"
 
 namespace tolmar::testing {
 
@@ -41,13 +42,6 @@ TCalendarDate AddDays(TCalendarDate date, int days) {
   return date;
 }
 
-void PutDouble(std::span<std::uint8_t> record, std::size_t offset, double value) {
-  std::uint64_t bits;
-  static_assert(sizeof bits == sizeof value);
-  std::memcpy(&bits, &value, sizeof bits);
-  StoreLE64(record.data() + offset, bits);
-}
-
 // Number texts as Tolmar writes them; 0xB9 0xBF 0x8C are ą ż Ś in Windows-1250.
 constexpr const char* kNumberPrefixes[] = {"FV/", "FZ/", "MM-", "PZ ", "\xB9\xBF/", ("\x8C" "K/")};
 
@@ -75,45 +69,40 @@ void TRecordGenerator::Next(std::span<std::uint8_t> record) {
     for (std::size_t j = 0; j < 8 && i + j < record.size(); ++j) record[i + j] = static_cast<std::uint8_t>(bits >> (8 * j));
   }
 
+  TRecordBuilder fields(profile_, record);
   if (options_.Numbers != TRecordFileOptions::TNumbers::Test) {
-    PutRealisticHeader(record);
+    PutRealisticHeader(fields);
   } else {
     const bool before = Below(100) < options_.PercentBeforeCutoff;
     if (before && Below(10) == 0) {
-      StoreLE32(record.data() + profile_.DateOffset, 0);
+      fields.Date({0, 0, 0});
     } else {
       // Before: up to about five years earlier. From the cut-off on: the day itself now and then.
       const int days = before ? -1 - static_cast<int>(Below(1826)) : Below(8) == 0 ? 0 : static_cast<int>(Below(730));
-      PackDate(AddDays(options_.Cutoff, days)).Store(record.data() + profile_.DateOffset);
+      fields.Date(AddDays(options_.Cutoff, days));
     }
 
     if (profile_.IdOffset) {
-      const auto id = Below(20) == 0 ? -static_cast<std::int32_t>(index_) : static_cast<std::int32_t>(index_);
-      StoreLE32(record.data() + *profile_.IdOffset, static_cast<std::uint32_t>(id));
+      fields.Id(Below(20) == 0 ? -static_cast<std::int32_t>(index_) : static_cast<std::int32_t>(index_));
     }
 
-    const std::string number = std::string(kNumberPrefixes[Below(std::size(kNumberPrefixes))]) +
-                               std::to_string(index_) + "/" + std::to_string(options_.Cutoff.Year);
-    const std::size_t length = std::min(number.size(), profile_.NumberCapacity);
-    record[profile_.NumberOffset] = static_cast<std::uint8_t>(length);
-    std::memcpy(record.data() + profile_.NumberOffset + 1, number.data(), length);
+    fields.Number(std::string(kNumberPrefixes[Below(std::size(kNumberPrefixes))]) + std::to_string(index_) + "/" +
+                  std::to_string(options_.Cutoff.Year));
   }
 
-  if (profile_.VatSummaryOffset) PutVatSummary(record);
+  if (profile_.VatSummaryOffset) PutVatSummary(fields);
 
   if (profile_.HasItemRateIds()) {
     static constexpr std::uint8_t kIds[] = {0, 0, 4, 4, 6, 6, 1, 2, 3, 13, 14, 15, 255};
-    for (std::size_t i = 0; i < *profile_.ItemCount; ++i) {
-      record[profile_.ItemRateIdOffsetOf(i)] = kIds[Below(std::size(kIds))];
-    }
+    for (std::size_t i = 0; i < *profile_.ItemCount; ++i) fields.ItemRateId(i, kIds[Below(std::size(kIds))]);
   }
 }
 
-void TRecordGenerator::PutRealisticHeader(std::span<std::uint8_t> record) {
+void TRecordGenerator::PutRealisticHeader(TRecordBuilder& fields) {
   using TNumbers = TRecordFileOptions::TNumbers;
   const TCalendarDate date = AddDays(options_.Cutoff, 2 * static_cast<int>(index_) - 22);
-  PackDate(date).Store(record.data() + profile_.DateOffset);
-  if (profile_.IdOffset) StoreLE32(record.data() + *profile_.IdOffset, static_cast<std::uint32_t>(1840 + index_));
+  fields.Date(date);
+  if (profile_.IdOffset) fields.Id(static_cast<std::int32_t>(1840 + index_));
 
   // The firm's own numbering starts again each year (below 100 in the pictures: the sales and
   // transfer layouts keep ten characters of a number).
@@ -140,28 +129,24 @@ void TRecordGenerator::PutRealisticHeader(std::span<std::uint8_t> record) {
     case TNumbers::SalesExport: number = "FE/" + own + "/" + year; break;
     case TNumbers::Test: break;
   }
-  const std::size_t length = std::min(number.size(), profile_.NumberCapacity);
-  record[profile_.NumberOffset] = static_cast<std::uint8_t>(length);
-  std::memcpy(record.data() + profile_.NumberOffset + 1, number.data(), length);
+  fields.Number(number);
 }
 
-void TRecordGenerator::PutVatSummary(std::span<std::uint8_t> record) {
+void TRecordGenerator::PutVatSummary(TRecordBuilder& fields) {
   // Every branch of the rebuild: each slotted rate, rate 0, empty entries and, on request,
   // rates without a slot. Net amounts of at least 100 keep the computed rate within 0.01 of
   // the intended one, so no notice comes by accident.
   static constexpr int kRates[] = {22, 23, 5, 8, 0, 22, 23, -1};  // -1: an empty entry
   for (std::size_t k = 0; k < kExaminedSourceSlots; ++k) {
-    const std::size_t entry = *profile_.VatSummaryOffset + k * kVatSumEntrySize;
     int rate = kRates[Below(std::size(kRates))];
     if (options_.WithNotices && Below(12) == 0) rate = Below(2) == 0 ? 7 : 3;
     if (rate < 0) {
-      std::memset(record.data() + entry, 0, 16);
+      fields.EmptyVatEntry(k);
       continue;
     }
     const double netCents = static_cast<double>(10000 + Below(10000000));
     const double vatCents = std::nearbyint(netCents * rate / 100.0);
-    PutDouble(record, entry, netCents / 100.0);
-    PutDouble(record, entry + 8, vatCents / 100.0);
+    fields.VatEntry(k, netCents / 100.0, vatCents / 100.0);
   }
 }
 

@@ -12,6 +12,8 @@
 
 namespace tolmar::testing {
 
+class TRecordBuilder;
+
 struct TRecordFileOptions {
   std::uint64_t Seed = 1;
   std::uint64_t Records = 100;
@@ -47,8 +49,8 @@ class TRecordGenerator {
  private:
   std::uint64_t Random();
   std::uint64_t Below(std::uint64_t bound);
-  void PutVatSummary(std::span<std::uint8_t> record);
-  void PutRealisticHeader(std::span<std::uint8_t> record);
+  void PutVatSummary(TRecordBuilder& fields);
+  void PutRealisticHeader(TRecordBuilder& fields);
 
   const TRecordProfile& profile_;
   TRecordFileOptions options_;

@@ -83,8 +83,4 @@ class TRateField {
   bool focused_ = false;
 };
 
-// UTF-8 and UTF-16 of the same text; an invalid sequence becomes U+FFFD.
-std::u16string Utf16FromUtf8(std::string_view utf8);
-std::string Utf8FromUtf16(std::u16string_view utf16);
-
 }  // namespace tolmar

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/run_error.h"
+#include "tests/support/record_builder.h"
 #include "tests/support/test_support.h"
 
 namespace tolmar {
@@ -102,11 +103,7 @@ TUserLocale Polish() { return TUserLocale{*TDatePattern::Parse("dd.MM.yyyy"), TN
 // A record of the profile's layout: zeros but for its date, number and item rate identifiers.
 Bytes Record(const TRecordProfile& profile, int day, int month, int year, std::uint8_t itemId = 4) {
   Bytes record(profile.RecordSize);
-  testing::PutDate(record, profile.DateOffset, day, month, year);
-  testing::PutNumber(record, profile.NumberOffset, "FV/1");
-  if (profile.ItemRateIdOffset) {
-    for (std::size_t i = 0; i < *profile.ItemCount; ++i) record[*profile.ItemRateIdOffset + i * *profile.ItemStride] = itemId;
-  }
+  testing::TRecordBuilder(profile, record).Date({year, month, day}).Number("FV/1").ItemRateIds(itemId);
   return record;
 }
 

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "engine/utf8.h"
+
 namespace tolmar {
 namespace {
 

@@ -1,0 +1,26 @@
+// What each backend (platform_posix.cpp or platform_win32.cpp) gives the code both share
+// (platform_common.cpp): the system's own facts, without the rules built on them.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "engine/platform/platform.h"
+
+namespace tolmar::platform {
+
+struct TNamedStopRequest {
+  int Number = 0;
+  std::string_view Name;
+};
+// The stop requests that have a usual name on this system (POSIX: the signals WatchStopRequests
+// notes, the real-time ones apart; Win32: the console's events).
+std::span<const TNamedStopRequest> NamedStopRequests();
+// A real-time signal's place after SIGRTMIN; nullopt for any other number, and where there are none.
+std::optional<int> RealTimeSignalOffset(int number);
+
+// The user's regional settings as the system states them now; UserLocaleSettings asks once.
+TLocaleSettings ReadUserLocale();
+
+}  // namespace tolmar::platform
