@@ -366,14 +366,18 @@ RECT TForm1::ControlRect(const TControlRow& row, HWND control) const {
   return rect;
 }
 
-void TForm1::ClearLog() { mmo_1.SetText(L""); }
+void TForm1::ClearLog() {
+  mmo_1.SetText(L"");
+  logLinesShown_ = 0;
+}
 
-void TForm1::AppendLogLines(std::string_view utf8Lines) {
+void TForm1::ShowLogLines(const TLogLines& log) {
   // The memo breaks lines at CR LF; one more goes before the batch when the memo holds lines.
   std::wstring lines;
   const int end = mmo_1.TextLength();
   if (end > 0) lines += L"\r\n";
-  const std::wstring batch = Wide(utf8Lines);
+  const std::wstring batch = Wide(log.Text(logLinesShown_, log.Count() - 1, "\n"));
+  logLinesShown_ = log.Count();
   lines.reserve(lines.size() + batch.size() + batch.size() / 16);
   for (const wchar_t c : batch) {
     if (c == L'\n') lines += L'\r';

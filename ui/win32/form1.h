@@ -68,7 +68,7 @@ class TForm1 final : private IForm1View {
     services_.Boxes->ShowStandardErrorReport(utf8ReportText);
   }
   void ClearLog() override;
-  void AppendLogLines(std::string_view utf8Lines) override;
+  void ShowLogLines(const TLogLines& lines) override;
   void ShowLogEnd() override;
   TCalendarDate CutoffDate() const override;
   void SetCutoffDate(TCalendarDate date) override;
@@ -90,6 +90,7 @@ class TForm1 final : private IForm1View {
   TCheckBox chk_1;
   TDatePicker dtp_1;
   TEdit mmo_1;
+  std::size_t logLinesShown_ = 0;
   std::array<std::unique_ptr<TNumberField>, 4> ed_;  // ed_1 … ed_4
   bool busy_ = false;
 };
