@@ -66,6 +66,7 @@ bool RegisterClasses(HINSTANCE instance, WNDPROC formProc) {
     form.lpszClassName = kFormClass;
     if (!RegisterClassExW(&form)) return false;
   }
+  if (!TLogView::Register(instance)) return false;
   WNDCLASSEXW panel{};
   panel.cbSize = sizeof panel;
   if (GetClassInfoExW(instance, kPanelClass, &panel)) return true;
@@ -256,7 +257,6 @@ void TForm1::BuildControls() {
   }
   chk_1 = TCheckBox(Control("chk_1"));
   dtp_1 = TDatePicker(Control("dtp_1"));
-  mmo_1 = TEdit(Control("mmo_1"));
 }
 
 HWND TForm1::BuildControl(const TControlRow& row, int id) {
@@ -298,10 +298,9 @@ HWND TForm1::BuildControl(const TControlRow& row, int id) {
       exStyle = WS_EX_CLIENTEDGE;
       break;
     case TControlKind::Log:
-      windowClass = L"EDIT";
-      // Without a horizontal scroll bar and without ES_AUTOHSCROLL the lines wrap.
-      style |= WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN |
-               (presenter_.Layout().LogWraps ? 0 : ES_AUTOHSCROLL);
+      // A view of its own over the presenter's lines: a run of any length costs its lines' bytes.
+      windowClass = kLogViewClass;
+      style |= WS_TABSTOP | WS_VSCROLL;
       exStyle = WS_EX_CLIENTEDGE;
       break;
   }
@@ -330,7 +329,8 @@ HWND TForm1::BuildControl(const TControlRow& row, int id) {
       break;
     }
     case TControlKind::Log:
-      TEdit(control).SetLimitText(0);
+      mmo_1 = std::make_unique<TLogView>(control, presenter_.LogLines(), presenter_.Layout().LogWraps);
+      SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
       break;
     default:
       break;
@@ -366,36 +366,11 @@ RECT TForm1::ControlRect(const TControlRow& row, HWND control) const {
   return rect;
 }
 
-void TForm1::ClearLog() {
-  mmo_1.SetText(L"");
-  logLinesShown_ = 0;
-}
+void TForm1::ClearLog() { mmo_1->LinesChanged(); }
 
-void TForm1::ShowLogLines(const TLogLines& log) {
-  // The memo breaks lines at CR LF; one more goes before the batch when the memo holds lines.
-  std::wstring lines;
-  const int end = mmo_1.TextLength();
-  if (end > 0) lines += L"\r\n";
-  const std::wstring batch = Wide(log.Text(logLinesShown_, log.Count() - 1, "\n"));
-  logLinesShown_ = log.Count();
-  lines.reserve(lines.size() + batch.size() + batch.size() / 16);
-  for (const wchar_t c : batch) {
-    if (c == L'\n') lines += L'\r';
-    lines += c;
-  }
-  // The window does not repaint during a run: the memo draws nothing until ShowLogEnd.
-  mmo_1.SetRedraw(false);
-  mmo_1.SetSel(end, end);
-  mmo_1.ReplaceSel(lines);
-  mmo_1.SetRedraw(true);
-}
+void TForm1::ShowLogLines(const TLogLines&) { mmo_1->LinesChanged(); }
 
-void TForm1::ShowLogEnd() {
-  const int end = mmo_1.TextLength();
-  mmo_1.SetSel(end, end);
-  mmo_1.ScrollCaret();
-  InvalidateRect(mmo_1.Handle(), nullptr, TRUE);
-}
+void TForm1::ShowLogEnd() { mmo_1->ShowEnd(); }
 
 TCalendarDate TForm1::CutoffDate() const {
   const SYSTEMTIME date = dtp_1.Time();
