@@ -200,10 +200,12 @@ void TLogView::UpdateScrollBar() {
 void TLogView::Refresh() {
   UpdateScrollBar();
   viewport()->update();
-  if (QAccessible::isActive() && !lines_.Empty()) {
-    QAccessibleTextCursorEvent moved(this, 0);
-    QAccessible::updateAccessibility(&moved);
-  }
+  // A screen reader hears where the caret went; the text is joined for it only while one listens.
+  if (!QAccessible::isActive() || lines_.Empty()) return;
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(this);
+  if (accessible == nullptr || accessible->textInterface() == nullptr) return;
+  QAccessibleTextCursorEvent moved(this, accessible->textInterface()->cursorPosition());
+  QAccessible::updateAccessibility(&moved);
 }
 
 void TLogView::LinesChanged() {
