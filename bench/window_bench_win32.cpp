@@ -82,6 +82,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tolmar-window-bench-win32: no edition %s\n%s", argv[1], kUsage);
     return 2;
   }
+  const auto programStart = std::chrono::steady_clock::now();
+  const auto since = [](std::chrono::steady_clock::time_point from) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+  };
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_DATE_CLASSES};
   InitCommonControlsEx(&controls);
   TAnsweringBoxes boxes;
@@ -96,6 +100,7 @@ int main(int argc, char** argv) {
   SendMessageW(form.Control("btn_3"), BM_CLICK, 0, 0);
 
   const long before = ResidentKiB();
+  const double ready = since(programStart);
   const auto start = std::chrono::steady_clock::now();
   SendMessageW(form.Control("btn_1"), BM_CLICK, 0, 0);
   UpdateWindow(form.Handle());
@@ -105,5 +110,8 @@ int main(int argc, char** argv) {
   std::printf("run-seconds: %.3f\nlog-lines: %ld\nresident-kib-before: %ld\nresident-kib-after: %ld\n", seconds,
               static_cast<long>(lines), before, ResidentKiB());
   DestroyWindow(form.Handle());
+  // Where the rest of the program's time goes: before the press, and closing the window.
+  std::printf("seconds-to-press: %.3f\nseconds-to-closed: %.3f\n", ready, since(programStart));
+  std::fflush(stdout);
   return boxes.WarningsAndErrors == 0 ? 0 : 1;
 }
