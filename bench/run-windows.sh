@@ -80,14 +80,16 @@ field() { tr -d '\r' <window.out | sed -n "s/^$1: //p"; }
 
 echo "Load before: $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)"
 echo
-echo "| $edition under Wine (median of $rounds) | records | tolmar-convert.exe | Win32 window | press of btn_1 to painted | window ÷ tolmar-convert.exe (target ≤ 1.5) | resident memory per log line |"
-echo "|---|---:|---:|---:|---:|---:|---:|"
+echo "| $edition under Wine (median of $rounds) | records | tolmar-convert.exe | Win32 window | start to the press | press of btn_1 to painted | painted to closed | window ÷ tolmar-convert.exe (target ≤ 1.5) | resident memory per log line |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
 for records in $records_list; do
   "$wine_loader" "$make_records" "$edition" "$records" source.dat --seed 7 >/dev/null || fail "tolmar-make-records.exe"
   : >cli.times
   : >window.times
   : >run.times
   : >line.bytes
+  : >press.times
+  : >close.times
   for round in $(seq "$rounds"); do
     rm -f cli.dat window.dat
     start=$(now)
@@ -97,6 +99,9 @@ for records in $records_list; do
     "$wine_loader" "$window" "$edition" source.dat window.dat >window.out 2>&1 || fail "the window's run failed: $(cat window.out)"
     since "$start" >>window.times
     field run-seconds >>run.times
+    field seconds-to-press >>press.times
+    awk -v c="$(field seconds-to-closed)" -v p="$(field seconds-to-press)" -v r="$(field run-seconds)" \
+      'BEGIN { printf "%.3f\n", c - p - r }' >>close.times
     awk -v a="$(field resident-kib-after)" -v b="$(field resident-kib-before)" -v n="$records" \
       'BEGIN { printf "%.0f\n", (a - b) * 1024 / n }' >>line.bytes
     cmp -s cli.dat window.dat || fail "round $round: the window's destination differs from tolmar-convert.exe's"
@@ -105,7 +110,7 @@ for records in $records_list; do
   done
   cli=$(median <cli.times)
   win=$(median <window.times)
-  echo "| | $records | $cli s | $win s | $(median <run.times) s | $(awk -v w="$win" -v c="$cli" 'BEGIN { printf "%.2f", w / c }') | $(median <line.bytes) bytes |"
+  echo "| | $records | $cli s | $win s | $(median <press.times) s | $(median <run.times) s | $(median <close.times) s | $(awk -v w="$win" -v c="$cli" 'BEGIN { printf "%.2f", w / c }') | $(median <line.bytes) bytes |"
 done
 echo
 echo "Load after: $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)"
