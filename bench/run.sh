@@ -8,7 +8,7 @@ usage() {
   cat <<'EOF'
 Usage: bench/run.sh [--build-dir DIR] [--work-dir DIR] [--records "N ..."] [--rounds N]
                     [--editions "NAME ..."] [--window-edition NAME] [--window-rounds N]
-                    [--no-window] [--keep]
+                    [--no-window] [--callgrind] [--keep]
 
   --build-dir DIR        where the programs were built (default: build/ of this checkout)
   --work-dir DIR         where the record files are written, in a new folder of their own
@@ -20,6 +20,10 @@ Usage: bench/run.sh [--build-dir DIR] [--work-dir DIR] [--records "N ..."] [--ro
   --window-edition NAME  the window driven headless (default purchase-convert-export)
   --window-rounds N      interleaved rounds of the window and tolmar-convert (default 3)
   --no-window            leave the window out
+  --callgrind            also count the instructions per record of tolmar-convert and of
+                         tolmar-io-floor with valgrind's callgrind (10,000 records, start-up
+                         subtracted): the run's own work beside its file calls, which a busy
+                         machine does not blur
 
 Exit status: 0 every program ran and every output checked out (the timing targets are
 reported, not enforced); 1 a program failed or an output was wrong; 2 usage.
@@ -36,6 +40,7 @@ editions=""
 window_edition="purchase-convert-export"
 window_rounds=3
 with_window=1
+with_callgrind=0
 keep=0
 
 while [ $# -gt 0 ]; do
@@ -48,6 +53,7 @@ while [ $# -gt 0 ]; do
     --window-edition) window_edition=$2; shift 2 ;;
     --window-rounds) window_rounds=$2; shift 2 ;;
     --no-window) with_window=0; shift ;;
+    --callgrind) with_callgrind=1; shift ;;
     --keep) keep=1; shift ;;
     -h|--help) usage; exit 0 ;;
     *) echo "bench/run.sh: unknown argument $1" >&2; usage >&2; exit 2 ;;
@@ -67,6 +73,7 @@ missing=()
 for program in "$convert" "$make_records" "$io_floor" $([ $with_window = 1 ] && echo "$window_bench") "$timer"; do
   [ -x "$program" ] || missing+=("$program")
 done
+[ $with_callgrind = 0 ] || command -v valgrind >/dev/null || missing+=(valgrind)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "bench/run.sh: not built or not installed: ${missing[*]}" >&2
   echo "  build: cmake -S $root -B $build_dir -DCMAKE_BUILD_TYPE=Release && cmake --build $build_dir -j2" >&2
@@ -193,9 +200,28 @@ echo "run's file calls through the engine's file services and does nothing else:
 echo "end test (the source's size), one read and one write."
 echo
 
-declare -A convert_rows=() rss_rows=()
+declare -A convert_rows=() rss_rows=() to_floor_rows=() window_ratio=() line_bytes=()
 window_rows=()
 window_rss=()
+callgrind_rows=()
+
+# Instructions in user space per record (callgrind), the start-up taken off by a run on an empty file.
+instructions() { # output-file program arguments...
+  local out=$1
+  shift
+  valgrind --tool=callgrind --callgrind-out-file="$out" "$@" >/dev/null 2>"$out.err" || fail "callgrind: $* failed: $(tail -3 "$out.err")"
+  sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' "$out.err"
+}
+per_record_instructions() { # records program-and-arguments-before-the-files... (SOURCE and EMPTY, DESTINATION appended)
+  local n=$1 full empty
+  shift
+  rm -f "$work_dir/cg.out"
+  full=$(instructions "$work_dir/cg" "$@" "$cg_source" "$work_dir/cg.out" $cg_tail)
+  rm -f "$work_dir/cg.out"
+  empty=$(instructions "$work_dir/cg" "$@" "$cg_empty" "$work_dir/cg.out" $cg_tail)
+  rm -f "$work_dir/cg.out"
+  awk -v a="$full" -v b="$empty" -v n="$n" 'BEGIN { printf "%d\n", (a - b) / n + 0.5 }'
+}
 
 for edition in $editions; do
   size=${record_size[$edition]}
@@ -241,9 +267,11 @@ for edition in $editions; do
     convert_median=$(median "${convert_times[@]}")
     to_dd=$(median_ratio "${convert_times[*]}" "${dd_times[*]}")
     per_second=$(awk -v n="$records" -v ms="$convert_median" 'BEGIN { if (ms == 0) print "-"; else printf "%d", n / (ms / 1000) }')
-    target="-"
-    [ "$records" -ge 200000 ] && target=$(verdict "$to_dd" 1.10)
-    convert_rows[$edition,$records]="| $edition | $(grouped "$records") | $(seconds "$(median "${dd_times[@]}")") | $(seconds "$(median "${floor_times[@]}")") | $(seconds "$convert_median") | $to_dd | $(median_ratio "${floor_times[*]}" "${dd_times[*]}") | $(median_ratio "${convert_times[*]}" "${floor_times[*]}") | $([ "$per_second" = "-" ] && echo - || grouped "$per_second") | $target |"
+    to_floor=$(median_ratio "${convert_times[*]}" "${floor_times[*]}")
+    target="-" floor_target="-"
+    [ "$records" -ge 200000 ] && target=$(verdict "$to_dd" 1.10) && floor_target=$(verdict "$to_floor" 1.05)
+    convert_rows[$edition,$records]="| $edition | $(grouped "$records") | $(seconds "$(median "${dd_times[@]}")") | $(seconds "$(median "${floor_times[@]}")") | $(seconds "$convert_median") | $to_dd | $(median_ratio "${floor_times[*]}" "${dd_times[*]}") | $to_floor | $([ "$per_second" = "-" ] && echo - || grouped "$per_second") | $target | $floor_target |"
+    to_floor_rows[$edition,$records]=$to_floor
     rss_rows[$edition,$records]=$(median "${rss[@]}")
   done
 
@@ -256,7 +284,7 @@ for edition in $editions; do
       "$convert" --edition "$edition" --verify "$source" "$destination" >/dev/null 2>"$log.err" ||
         fail "the window's destination differs from tolmar-convert's: $(cat "$log.err")"
       grep -q "log lines $records," "$window_out" || fail "the window's log is not one line per record: $(cat "$window_out")"
-      window_times=() convert_times=() run_times=() rss=()
+      window_times=() convert_times=() run_times=() rss=() lines_kib=()
       for ((round = 1; round <= window_rounds; round++)); do
         if ((round % 2)); then order="window convert"; else order="convert window"; fi
         for what in $order; do
@@ -264,6 +292,8 @@ for edition in $editions; do
             time_window "$edition" "$source" "$destination" "$report" "$window_out"
             window_times+=("$(elapsed_ms "$report")")
             rss+=("$(max_rss_kib "$report")")
+            # The log's memory: the window's resident size after the run less before the press.
+            lines_kib+=("$(awk '/^memory: / { for (i = 1; i < NF; i++) { if ($i == "press") b = $(i + 1); if ($i == "run") a = $(i + 1) } print a - b }' "$window_out")")
             run_times+=("$(awk '/^window: / { for (i = 1; i < NF; i++) if ($i == "painted") printf "%d\n", $(i + 1) * 1000 + 0.5 }' "$window_out")")
           else
             time_convert "$edition" "$source" "$destination" "$report" "$log"
@@ -272,11 +302,25 @@ for edition in $editions; do
         done
       done
       to_convert=$(median_ratio "${window_times[*]}" "${convert_times[*]}")
+      per_line=$(awk -v k="$(median "${lines_kib[@]}")" -v n="$records" 'BEGIN { printf "%.0f", k * 1024 / n }')
       target="-"
-      [ "$records" -ge 200000 ] && target=$(verdict "$to_convert" 1.5)
-      window_rows+=("| $edition | $(grouped "$records") | $(seconds "$(median "${convert_times[@]}")") | $(seconds "$(median "${window_times[@]}")") | $(seconds "$(median "${run_times[@]}")") | $to_convert | $(median_ratio "${run_times[*]}" "${convert_times[*]}") | $target |")
+      [ "$records" -ge 200000 ] && target=$(verdict "$to_convert" 1.2)
+      window_ratio[$records]=$to_convert
+      line_bytes[$records]=$per_line
+      window_rows+=("| $edition | $(grouped "$records") | $(seconds "$(median "${convert_times[@]}")") | $(seconds "$(median "${window_times[@]}")") | $(seconds "$(median "${run_times[@]}")") | $to_convert | $(median_ratio "${run_times[*]}" "${convert_times[*]}") | $target | $per_line | $(verdict "$per_line" 80) |")
       window_rss+=("$records $(median "${rss[@]}")")
     done
+  fi
+  if [ $with_callgrind = 1 ]; then
+    cg_source="$work_dir/$edition-cg.dat" cg_empty="$work_dir/$edition-empty.dat"
+    "$make_records" "$edition" 10000 "$cg_source" --seed "$seed" || fail "tolmar-make-records failed for $edition"
+    : >"$cg_empty"
+    cg_tail=""
+    convert_instructions=$(LC_ALL=C.UTF-8 per_record_instructions 10000 "$convert" --edition "$edition")
+    cg_tail=$size
+    floor_instructions=$(per_record_instructions 10000 "$io_floor")
+    callgrind_rows+=("| $edition | $(grouped "$floor_instructions") | $(grouped "$convert_instructions") | $(grouped $((convert_instructions - floor_instructions))) |")
+    rm -f "$cg_source" "$cg_empty" "$work_dir"/cg*
   fi
   rm -f "${source_of[@]}" "$destination"
   unset source_of
@@ -287,12 +331,23 @@ echo
 echo "Seconds of wall clock (medians). Each ratio is the median over the rounds of the two programs'"
 echo "times in the same round; records/s from tolmar-convert's median time."
 echo
-echo "| Edition | Records | dd | tolmar-io-floor | tolmar-convert | tolmar-convert ÷ dd | floor ÷ dd | tolmar-convert ÷ floor | records/s | target ≤ 1.10 |"
-echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---|"
+echo "| Edition | Records | dd | tolmar-io-floor | tolmar-convert | tolmar-convert ÷ dd | floor ÷ dd | tolmar-convert ÷ floor | records/s | ÷ dd ≤ 1.10 | ÷ floor ≤ 1.05 |"
+echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|---|---|"
 for edition in $editions; do
   for records in $records_list; do echo "${convert_rows[$edition,$records]}"; done
 done
 echo
+if [ $with_callgrind = 1 ]; then
+  echo "## Instructions per record (callgrind, 10,000 records, start-up subtracted)"
+  echo
+  echo "User-space instructions only: the system calls' own time is not counted, so these show the"
+  echo "run's work beside its file calls without the noise of a busy machine."
+  echo
+  echo "| Edition | tolmar-io-floor | tolmar-convert | the run's own work |"
+  echo "|---|---:|---:|---:|"
+  printf '%s\n' "${callgrind_rows[@]}"
+  echo
+fi
 echo "## Peak resident memory of tolmar-convert (median, KiB)"
 echo
 smallest=$(printf '%s\n' $records_list | sort -n | head -1)
@@ -313,10 +368,11 @@ if [ $with_window = 1 ]; then
   echo "Window: QT_QPA_PLATFORM=offscreen tolmar-window-bench $window_edition SOURCE DESTINATION, which"
   echo "ticks chk_1, chooses both files in od_1, presses btn_1 and answers every box. Both programs"
   echo "are timed whole (start to exit) under /usr/bin/time -v; \"press to painted\" is the window's own"
-  echo "clock from the press of btn_1 to the window painted with the log's end."
+  echo "clock from the press of btn_1 to the window painted with the log's end. Bytes per log line:"
+  echo "the window's resident memory after the run less before the press, per record (median)."
   echo
-  echo "| Edition | Records | tolmar-convert | window program | press to painted | window program ÷ tolmar-convert | press to painted ÷ tolmar-convert | target ≤ 1.5 |"
-  echo "|---|---:|---:|---:|---:|---:|---:|---|"
+  echo "| Edition | Records | tolmar-convert | window program | press to painted | window program ÷ tolmar-convert | press to painted ÷ tolmar-convert | target ≤ 1.2 | bytes per log line | target ≤ 80 |"
+  echo "|---|---:|---:|---:|---:|---:|---:|---|---:|---|"
   printf '%s\n' "${window_rows[@]}"
   echo
   read -r small_records small_rss <<<"$(printf '%s\n' "${window_rss[@]}" | sort -n | head -1)"
@@ -328,5 +384,21 @@ if [ $with_window = 1 ]; then
       'BEGIN { printf "%.0f bytes", (b - a) * 1024 / (m - n) }') (growth of the peak between the two sizes per record)"
   fi
 fi
+echo
+echo "## The targets at $(grouped "$(printf '%s\n' $records_list | sort -n | tail -1)") records"
+echo
+largest=$(printf '%s\n' $records_list | sort -n | tail -1)
+echo "| | measured | target |"
+echo "|---|---:|---:|"
+if [ $with_window = 1 ]; then
+  echo "| Qt window ÷ tolmar-convert ($window_edition) | ${window_ratio[$largest]:--} | ≤ 1.2 |"
+  for records in $records_list; do
+    echo "| Qt window's resident memory per log line, $(grouped "$records") records | ${line_bytes[$records]:--} bytes | ≤ 80 bytes |"
+  done
+fi
+for edition in $editions; do
+  echo "| tolmar-convert ÷ tolmar-io-floor ($edition) | ${to_floor_rows[$edition,$largest]:--} | ≤ 1.05 |"
+done
+echo "| Win32 window ÷ tolmar-convert.exe | bench/run-windows.sh | ≤ 1.5 |"
 echo
 echo "Load after: $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null || echo unknown)"

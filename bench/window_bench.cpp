@@ -10,10 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTextDocument>
 #include <QTimer>
 #include <cstdio>
 #include <fstream>
@@ -24,6 +22,7 @@
 #include "ui/model/form1_layout.h"
 #include "ui/model/window_editions.h"
 #include "ui/qt/form1.h"
+#include "ui/qt/log_view.h"
 
 namespace {
 
@@ -160,7 +159,7 @@ int main(int argc, char* argv[]) {
   auto* btn_1 = Find<QPushButton>(form, "btn_1");
   auto* btn_2 = Find<QPushButton>(form, "btn_2");
   auto* btn_3 = Find<QPushButton>(form, "btn_3");
-  auto* mmo_1 = Find<QPlainTextEdit>(form, "mmo_1");
+  auto* mmo_1 = Find<tolmar::TLogView>(form, "mmo_1");
   auto* sourceLabel = Find<QLabel>(form, sourceName.c_str());
   auto* destinationLabel = Find<QLabel>(form, destinationName.c_str());
   if (!chk_1 || !btn_1 || !btn_2 || !btn_3 || !mmo_1 || !sourceLabel || !destinationLabel) return 1;
@@ -186,10 +185,11 @@ int main(int argc, char* argv[]) {
   const qint64 shownNs = clock.nsecsElapsed();
   const auto [residentAfter, peakAfter] = ResidentKiB();
 
-  const QTextDocument* log = mmo_1->document();
-  const int logLines = log->isEmpty() ? 0 : log->blockCount();
-  std::printf("window: %s, run %.3f s, painted %.3f s, log lines %d, log characters %d\n", argv[1], runNs / 1e9,
-              shownNs / 1e9, logLines, static_cast<int>(log->characterCount()));
+  const tolmar::TLogLines& log = mmo_1->Lines();
+  std::size_t logBytes = 0;
+  for (std::size_t i = 0; i < log.Count(); ++i) logBytes += log.Line(i).size();
+  std::printf("window: %s, run %.3f s, painted %.3f s, log lines %zu, log bytes %zu\n", argv[1], runNs / 1e9,
+              shownNs / 1e9, log.Count(), logBytes);
   std::printf("memory: resident before the press %ld KiB, after the run %ld KiB, peak %ld KiB (%ld KiB before)\n",
               residentBefore, residentAfter, peakAfter, peakBefore);
   return answerer.WarningsAndErrors() == 0 ? 0 : 1;

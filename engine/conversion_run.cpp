@@ -1,6 +1,7 @@
 // One run: open, stream record by record, close; every failure ends it with whole records only.
 #include "engine/conversion_run.h"
 
+#include <array>
 #include <cassert>
 #include <charconv>
 #include <cstring>
@@ -51,7 +52,8 @@ bool SourceExhausted(IFile& source, std::uint64_t recordsRead, std::size_t recor
 }
 
 // Builds the log lines of a run in one buffer that keeps its room from one record to the next.
-// Records in a row often share their date: its text is made again only when the date changes.
+// A register holds few distinct dates: their texts are kept in a small table of fixed size, so a
+// date's text is made once per run and the memory stays the same whatever the file holds.
 class TLogLineBuilder {
  public:
   TLogLineBuilder(const TRecordProfile& profile, const TDatePattern& datePattern)
@@ -79,25 +81,38 @@ class TLogLineBuilder {
   }
 
  private:
+  // One date and its text; a text longer than the room is made afresh every time.
+  struct TKnownDate {
+    bool Known = false;
+    std::int32_t Value = 0;
+    std::uint8_t Size = 0;
+    char Text[26] = {};
+  };
+  static constexpr std::size_t kKnownDates = 256;
+
   void AppendDateText(TPackedDate date) {
     const std::int32_t value = date.SignedValue();
-    if (!dateKnown_ || value != dateValue_) {
-      // Throws for a date that is no calendar date; nothing is kept then.
-      std::string text;
-      AppendPackedDateText(text, date, datePattern_);
-      dateText_ = std::move(text);
-      dateValue_ = value;
-      dateKnown_ = true;
+    TKnownDate& known = knownDates_[(static_cast<std::uint32_t>(value) * 2654435761u) >> 24];
+    static_assert(kKnownDates == 256, "the index above takes the hash's top eight bits");
+    if (known.Known && known.Value == value) {
+      line_.append(known.Text, known.Size);
+      return;
     }
-    line_ += dateText_;
+    // Throws for a date that is no calendar date; nothing is kept then.
+    const std::size_t start = line_.size();
+    AppendPackedDateText(line_, date, datePattern_);
+    const std::size_t size = line_.size() - start;
+    if (size > sizeof known.Text) return;
+    std::memcpy(known.Text, line_.data() + start, size);
+    known.Size = static_cast<std::uint8_t>(size);
+    known.Value = value;
+    known.Known = true;
   }
 
   const TRecordProfile& profile_;
   const TDatePattern& datePattern_;
   std::string line_;
-  std::string dateText_;  // the text of dateValue_
-  std::int32_t dateValue_ = 0;
-  bool dateKnown_ = false;
+  std::array<TKnownDate, kKnownDates> knownDates_{};
 };
 
 void ApplyConvertedSteps(TConstRecordBytes source, TRecordBytes destination, const TRecordProfile& profile,

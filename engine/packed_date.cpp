@@ -185,18 +185,47 @@ std::string TDatePattern::Format(const TCalendarDate& date) const {
 }
 
 void TDatePattern::AppendFormatted(std::string& out, const TCalendarDate& date) const {
+  // Every log line has a date: its text is put together in a small buffer and appended at once.
+  // A calendar date's parts take at most four digits; anything else takes the long way.
+  constexpr std::size_t kRoom = 64;
+  char text[kRoom];
+  std::size_t used = 0;
+  const auto flush = [&] {
+    out.append(text, used);
+    used = 0;
+  };
+  const auto digits = [&](int value, int width) {
+    if (value < 0 || value > 9999) {
+      flush();
+      AppendZeroPadded(out, value, width);
+      return;
+    }
+    if (used + 4 > kRoom) flush();
+    const int count = std::max(value >= 1000 ? 4 : value >= 100 ? 3 : value >= 10 ? 2 : 1, width);
+    for (int i = count - 1; i >= 0; --i, value /= 10) text[used + static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
+    used += static_cast<std::size_t>(count);
+  };
   for (const TToken& token : tokens_) {
     switch (token.Kind) {
-      case TTokenKind::Literal: out += token.Literal; break;
-      case TTokenKind::Day: AppendZeroPadded(out, date.Day, 1); break;
-      case TTokenKind::Day2: AppendZeroPadded(out, date.Day, 2); break;
-      case TTokenKind::Month: AppendZeroPadded(out, date.Month, 1); break;
-      case TTokenKind::Month2: AppendZeroPadded(out, date.Month, 2); break;
-      case TTokenKind::Year1: AppendZeroPadded(out, date.Year % 100, 1); break;
-      case TTokenKind::Year2: AppendZeroPadded(out, date.Year % 100, 2); break;
-      case TTokenKind::Year4: AppendZeroPadded(out, date.Year, 4); break;
+      case TTokenKind::Literal:
+        if (used + token.Literal.size() > kRoom) {
+          flush();
+          out += token.Literal;
+        } else {
+          std::memcpy(text + used, token.Literal.data(), token.Literal.size());
+          used += token.Literal.size();
+        }
+        break;
+      case TTokenKind::Day: digits(date.Day, 1); break;
+      case TTokenKind::Day2: digits(date.Day, 2); break;
+      case TTokenKind::Month: digits(date.Month, 1); break;
+      case TTokenKind::Month2: digits(date.Month, 2); break;
+      case TTokenKind::Year1: digits(date.Year % 100, 1); break;
+      case TTokenKind::Year2: digits(date.Year % 100, 2); break;
+      case TTokenKind::Year4: digits(date.Year, 4); break;
     }
   }
+  flush();
 }
 
 std::string PackedDateText(TPackedDate date, const TDatePattern& pattern) {

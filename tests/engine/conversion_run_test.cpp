@@ -132,6 +132,34 @@ TEST_F(ConversionRunTest, AnImpossibleDateEndsTheRunWithTheRecordsBeforeItWritte
   EXPECT_TRUE(host.Notices.empty()) << "no completion notice after a failure";
 }
 
+// The run keeps the texts of the dates it has shown in a small table: many dates (more than it
+// holds, so some share a place), each coming back, and a date pattern too long to keep, all give
+// the line each record gives alone.
+TEST_F(ConversionRunTest, EveryLineShowsItsOwnDateWhateverDatesCameBefore) {
+  std::vector<Bytes> records;
+  for (int round = 0; round < 2; ++round) {
+    for (int day = 0; day < 400; ++day) records.push_back(Record(1 + day % 28, 1 + day / 28 % 12, 2010 + day / 336, day, "N"));
+  }
+  records.push_back(Record(0, 0, 0, 1, "U"));
+  testing::WriteBytes(source, testing::Concat(records));
+  const std::optional<TDatePattern> longPattern =
+      TDatePattern::Parse("'the day 'dd' of the month 'MM' in the year 'yyyy");
+  ASSERT_TRUE(longPattern.has_value());
+  for (const TDatePattern& pattern : {TDatePattern::Iso(), *longPattern}) {
+    SCOPED_TRACE(pattern.Text());
+    host.Lines.clear();
+    std::filesystem::remove(destination);
+    ASSERT_TRUE(RunConversion(source, destination, kProfile, kRule1, kRule2, pattern, host, SystemFileServices())
+                    .Completed);
+    ASSERT_EQ(host.Lines.size(), records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const std::string alone = LogLine(host.Lines[i].starts_with("b/z:") ? kUnchangedPrefix : kConvertedPrefix,
+                                        records[i], kProfile, pattern);
+      ASSERT_EQ(host.Lines[i], alone) << "record " << i;
+    }
+  }
+}
+
 TEST_F(ConversionRunTest, AnUnroundableRuleEndsTheRunWithTheRecordUnwritten) {
   testing::WriteBytes(source, testing::Concat({Record(1, 2, 2011, 1, "A", 9), Record(1, 2, 2011, 2, "B", 4)}));
   const TRunSummary summary = RunConversion(source, destination, kProfile, {4, 1e19L}, kRule2, TDatePattern::Iso(),

@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
@@ -17,6 +17,7 @@
 #include "tests/ui/modal_answers.h"
 #include "tests/ui/window_test_support.h"
 #include "ui/qt/form1.h"
+#include "ui/qt/log_view.h"
 #include "ui/qt/numeric_edit.h"
 #include "ui/qt/qt_front_end.h"
 
@@ -58,8 +59,10 @@ bool SameBytes(const Bytes& actual, const Bytes& expected) {
   return false;
 }
 
-QStringList LogLines(QPlainTextEdit& log) {
-  return log.document()->isEmpty() ? QStringList() : log.toPlainText().split('\n');
+QStringList LogLines(const TLogView& log) {
+  QStringList lines;
+  for (std::size_t i = 0; i < log.Lines().Count(); ++i) lines << QString::fromStdString(std::string(log.Lines().Line(i)));
+  return lines;
 }
 
 QString QtText(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
@@ -93,7 +96,7 @@ class Window {
       : form(EditionOf(program), testing::TestLocale(), files) {
     form.show();
     form.findChild<QCheckBox*>("chk_1")->setChecked(true);
-    log = form.findChild<QPlainTextEdit*>("mmo_1");
+    log = form.findChild<TLogView*>("mmo_1");
     answers.WatchLog(log);
   }
   ~Window() { form.close(); }
@@ -110,7 +113,7 @@ class Window {
   QString PathText(const char* label) { return form.findChild<QLabel*>(label)->text(); }
 
   TForm1 form;
-  QPlainTextEdit* log = nullptr;
+  TLogView* log = nullptr;
   ModalAnswers answers;
 };
 
@@ -167,9 +170,14 @@ class ConversionThroughWindowTest : public QObject {
     if (replaced) {
       QVERIFY(SameBytes(testing::ReadBytes(destination), WithItems(record, TransferProfile, 0)));
       QCOMPARE(LogLines(*window.log), QStringList{"zapis:05.01.2011 1234MM-17"});
+      // The working panel hidden and shown again: the log keeps its lines.
+      auto* box = window.form.findChild<QCheckBox*>("chk_1");
+      box->setChecked(false);
+      box->setChecked(true);
+      QCOMPARE(LogLines(*window.log), QStringList{"zapis:05.01.2011 1234MM-17"});
     } else {
       QVERIFY(SameBytes(testing::ReadBytes(destination), old));
-      QVERIFY(window.log->document()->isEmpty());
+      QVERIFY(window.log->Lines().Empty());
     }
     QVERIFY(SameBytes(testing::ReadBytes(source), record));
   }
@@ -205,7 +213,7 @@ class ConversionThroughWindowTest : public QObject {
     // A second run starts with an empty log: here it is stopped by the overwrite question.
     window.answers.Queue(ModalAnswers::Click(QMessageBox::No));
     window.Convert();
-    QVERIFY(window.log->document()->isEmpty());
+    QVERIFY(window.log->Lines().Empty());
   }
 
   void failureShowsTheErrorReportAndTheWindowStaysUsable() {
@@ -303,7 +311,7 @@ class ConversionThroughWindowTest : public QObject {
     window.Convert();
 
     ExpectOnlyBox(window.answers, "Błąd", text, QMessageBox::Warning, {"OK"});
-    QVERIFY(window.log->document()->isEmpty());
+    QVERIFY(window.log->Lines().Empty());
     QVERIFY(!std::filesystem::exists(destination));
     QVERIFY(!std::filesystem::exists(std::filesystem::current_path() / ".... WSKAŻ ..."));
   }
@@ -392,7 +400,7 @@ class ConversionThroughWindowTest : public QObject {
     testing::ScratchFolder folder;
     const std::string source = folder.Path("source.dat");
     const std::string destination = folder.Path("destination.dat");
-    constexpr int kRecords = 9000;  // more than two of the log's batches
+    constexpr int kRecords = 9000;  // lines in more than one of the log's blocks
     {
       std::vector<Bytes> records;
       for (int i = 0; i < kRecords; ++i) records.push_back(Record(TransferProfile, 1, 1 + i % 12, 2010, "N", i));
@@ -410,8 +418,11 @@ class ConversionThroughWindowTest : public QObject {
       const QString expected = QString("b/z:01.%1.2010 %2N").arg(1 + i % 12, 2, 10, QChar('0')).arg(i);
       if (lines[i] != expected) QFAIL(qPrintable(QString("line %1 is '%2', not '%3'").arg(i).arg(lines[i], expected)));
     }
-    // The caret follows the last line, as after a line added to a memo.
-    QVERIFY(window.log->textCursor().atEnd());
+    // The caret follows the last line, as after a line added to a memo, and the last line is in sight.
+    QCOMPARE(window.log->State().Caret(), std::size_t{kRecords - 1});
+    QCOMPARE(window.log->verticalScrollBar()->value(), window.log->verticalScrollBar()->maximum());
+    QVERIFY(!window.log->LineRect(kRecords - 1).isEmpty());
+    QVERIFY(window.log->LineRect(kRecords - 1).bottom() < window.log->viewport()->height());
   }
 };
 

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -19,6 +18,7 @@
 #include "tests/ui/modal_answers.h"
 #include "tests/ui/window_test_support.h"
 #include "ui/qt/form1.h"
+#include "ui/qt/log_view.h"
 #include "ui/qt/numeric_edit.h"
 #include "ui/qt/qt_front_end.h"
 #include "ui/qt/window_program.h"
@@ -144,10 +144,12 @@ class Form1Test : public QObject {
     auto* convert = Control<QPushButton>(form, "btn_1");
     QCOMPARE(convert->text(), convertButton);
     QCOMPARE(convert->geometry(), tableBox("btn_1"));
-    auto* log = Control<QPlainTextEdit>(form, "mmo_1");
+    auto* log = Control<TLogView>(form, "mmo_1");
     QCOMPARE(log->geometry(), tableBox("mmo_1"));
-    QCOMPARE(log->lineWrapMode(), logWraps ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    QVERIFY(!log->isReadOnly());
+    QCOMPARE(log->WordWrap(), logWraps);
+    QCOMPARE(log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(log->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(log->font(), form.font());
 
     for (const QString& name : {sourceLabel, destinationLabel}) {
       auto* label = form.findChild<QLabel*>(name);
@@ -189,7 +191,7 @@ class Form1Test : public QObject {
     QVERIFY(Control(form, "pnl_1")->isVisible());
     QVERIFY(!Control(form, "pnl_2")->isVisible());
     QVERIFY(!Control<QCheckBox>(form, "chk_1")->isChecked());
-    QVERIFY(Control<QPlainTextEdit>(form, "mmo_1")->document()->isEmpty());
+    QVERIFY(Control<TLogView>(form, "mmo_1")->Lines().Empty());
     if (EditionOf(program).HasRules) {
       QStringList values;
       for (const char* name : {"ed_1", "ed_2", "ed_3", "ed_4"}) values << Control<QLineEdit>(form, name)->text();
@@ -222,7 +224,6 @@ class Form1Test : public QObject {
     QVERIFY(panel->isVisible());
     const bool rules = EditionOf(program).HasRules;
     Control<QDateEdit>(form, "dtp_1")->setDate(QDate(2011, 3, 7));
-    Control<QPlainTextEdit>(form, "mmo_1")->setPlainText("a line");
     if (rules) Control<TNumericEdit>(form, "ed_2")->SetValue(9);
 
     box->setFocus();
@@ -233,7 +234,6 @@ class Form1Test : public QObject {
     QVERIFY(panel->isVisible());
 
     QCOMPARE(Control<QDateEdit>(form, "dtp_1")->date(), QDate(2011, 3, 7));
-    QCOMPARE(Control<QPlainTextEdit>(form, "mmo_1")->toPlainText(), QString("a line"));
     if (rules) QCOMPARE(Control<QLineEdit>(form, "ed_2")->text(), QString("9"));
     form.close();
   }

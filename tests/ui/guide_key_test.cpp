@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -14,6 +13,7 @@
 #include "tests/ui/window_test_support.h"
 #include "ui/qt/form1.h"
 #include "ui/qt/guide_key.h"
+#include "ui/qt/log_view.h"
 
 using namespace tolmar;
 using testing::EditionOf;
@@ -82,7 +82,7 @@ class GuideKeyTest : public QObject {
       QCOMPARE(QApplication::activeModalWidget(), nullptr);
       QCOMPARE(form.windowTitle(), title);
       QCOMPARE(form.findChild<QDateEdit*>(QStringLiteral("dtp_1"))->date(), date);
-      QVERIFY(form.findChild<QPlainTextEdit*>(QStringLiteral("mmo_1"))->document()->isEmpty());
+      QVERIFY(form.findChild<TLogView*>(QStringLiteral("mmo_1"))->Lines().Empty());
       if (EditionOf(program).HasRules) QCOMPARE(form.findChild<QLineEdit*>(QStringLiteral("ed_1"))->text(), rule);
       QVERIFY(control->hasFocus());
     }

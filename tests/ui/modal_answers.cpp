@@ -7,10 +7,11 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+
+#include "ui/qt/log_view.h"
 
 namespace tolmar::testing {
 
@@ -35,7 +36,7 @@ void ModalAnswers::AnswerNow(QDialog* dialog) {
   if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
     TSeenBox seen{box->windowTitle(), box->text(), box->icon(), {}, {}, -1};
     seen.BusyCursor = QGuiApplication::overrideCursor() != nullptr;
-    if (log_) seen.LogLines = log_->document()->isEmpty() ? 0 : log_->document()->blockCount();
+    if (log_) seen.LogLines = static_cast<int>(log_->Lines().Count());
     for (QAbstractButton* button : box->buttons()) seen.Buttons << button->text();
     if (box->defaultButton()) seen.DefaultButton = box->defaultButton()->text();
     boxes_.push_back(seen);

@@ -10,7 +10,10 @@
 #include <vector>
 
 class QDialog;
-class QPlainTextEdit;
+
+namespace tolmar {
+class TLogView;
+}
 
 namespace tolmar::testing {
 
@@ -36,7 +39,7 @@ class ModalAnswers : public QObject {
 
   void Queue(Answer answer) { answers_.push_back(std::move(answer)); }
   // Counts the log's lines whenever a box comes up.
-  void WatchLog(const QPlainTextEdit* log) { log_ = log; }
+  void WatchLog(const TLogView* log) { log_ = log; }
 
   const std::vector<TSeenBox>& Boxes() const { return boxes_; }
   int Unanswered() const { return unanswered_; }
@@ -57,7 +60,7 @@ class ModalAnswers : public QObject {
 
   std::deque<Answer> answers_;
   std::vector<TSeenBox> boxes_;
-  const QPlainTextEdit* log_ = nullptr;
+  const TLogView* log_ = nullptr;
   int unanswered_ = 0;
 };
 

@@ -322,12 +322,11 @@ TEST_F(Win32Form1Test, StartsWithTheWarningOnlyAndTheFieldsAtTheirValues) {
     EXPECT_EQ(window.Text("ed_2"), L"0");
     EXPECT_EQ(window.Text("ed_3"), L"6");
     EXPECT_EQ(window.Text("ed_4"), L"0");
-    // The log has no length limit and a vertical scroll bar only; it wraps in the document layout.
+    // The log has a vertical scroll bar only; it wraps in the document layout.
     const LONG logStyle = GetWindowLongW(window["mmo_1"], GWL_STYLE);
     EXPECT_TRUE(logStyle & WS_VSCROLL);
     EXPECT_FALSE(logStyle & WS_HSCROLL);
-    EXPECT_EQ((logStyle & ES_AUTOHSCROLL) == 0, layout.LogWraps);
-    EXPECT_GE(SendMessageW(window["mmo_1"], EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE);
+    EXPECT_EQ(window.Form().Log().WordWrap(), layout.LogWraps);
   }
 }
 
@@ -666,6 +665,28 @@ TEST(Win32ApplicationTitle, FollowsTheProgramFileName) {
     SCOPED_TRACE(Utf8(c.Path));
     EXPECT_EQ(ApplicationTitleOf(c.Path), c.Title);
   }
+}
+
+}  // namespace
+}  // namespace tolmar::win32
+
+namespace tolmar::win32 {
+namespace {
+
+// The log is the last tab stop: Tab leaves it through the dialog manager, and Escape does nothing there.
+TEST_F(Win32Form1Test, TabLeavesTheLogAndEscapeDoesNothingThere) {
+  TWindowUnderTest window(kPurchaseConvert);
+  ASSERT_TRUE(window.Created());
+  window.Click("chk_1");
+  SetFocus(window["mmo_1"]);
+  ASSERT_EQ(GetFocus(), window["mmo_1"]);
+  MSG escape{window["mmo_1"], WM_KEYDOWN, VK_ESCAPE, 1, 0, {}};
+  IsDialogMessageW(window.Form().Handle(), &escape);
+  EXPECT_EQ(GetFocus(), window["mmo_1"]);
+  EXPECT_TRUE(window.Boxes().Shown.empty()) << "Escape started nothing";
+  MSG tab{window["mmo_1"], WM_KEYDOWN, VK_TAB, 1, 0, {}};
+  EXPECT_TRUE(IsDialogMessageW(window.Form().Handle(), &tab));
+  EXPECT_NE(GetFocus(), window["mmo_1"]);
 }
 
 }  // namespace

@@ -74,26 +74,19 @@ class TWindowRunHost final : public IRunHost {
 }  // namespace
 
 void TBatchedLog::Clear() {
-  pending_.clear();
+  lines_.Clear();
   pendingLines_ = 0;
   view_.ClearLog();
 }
 
 void TBatchedLog::Append(std::string_view utf8Line) {
-  if (pendingLines_ > 0) pending_ += '\n';
-  pending_ += utf8Line;
-  if (++pendingLines_ >= kLinesPerBatch) HandOver();
-}
-
-void TBatchedLog::HandOver() {
-  if (pendingLines_ == 0) return;
-  view_.AppendLogLines(pending_);
-  pending_.clear();
-  pendingLines_ = 0;
+  lines_.Append(utf8Line);
+  ++pendingLines_;
 }
 
 void TBatchedLog::Flush() {
-  HandOver();
+  if (pendingLines_ > 0) view_.ShowLogLines(lines_);
+  pendingLines_ = 0;
   view_.ShowLogEnd();
 }
 
@@ -104,7 +97,7 @@ TForm1Presenter::TForm1Presenter(const TWindowEdition& edition, const TUserLocal
       locale_(locale),
       files_(files),
       view_(view),
-      log_(view),
+      log_(logLines_, view),
       sourcePath_(layout_.Placeholder),
       destinationPath_(layout_.Placeholder) {
   assert(edition_.Profile != nullptr && "a window edition names no edition of the table");

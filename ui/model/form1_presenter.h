@@ -14,6 +14,7 @@
 #include "engine/user_locale.h"
 #include "engine/remap.h"
 #include "ui/model/form1_layout.h"
+#include "ui/model/log_lines.h"
 #include "ui/model/window_editions.h"
 
 namespace tolmar {
@@ -33,15 +34,17 @@ class IWindowBoxes : public IMessageBoxes {
   virtual void ShowStandardErrorReport(std::string_view utf8ReportText) = 0;
 };
 
-// mmo_1 as the run fills it. The window does not repaint during a run, so the presenter hands
-// it lines in batches; nothing else writes to it.
+// mmo_1, a view over the log's lines (TLogLines), which the presenter fills and empties. The
+// window does not repaint during a run, so the view is told of new lines only before it can be
+// seen again; nothing else writes to the lines.
 class ILogView {
  public:
   virtual ~ILogView() = default;
+  // The lines were emptied.
   virtual void ClearLog() = 0;
-  // Appends lines (UTF-8, separated by '\n', no line break after the last) below what it holds.
-  virtual void AppendLogLines(std::string_view utf8Lines) = 0;
-  // Puts the caret after the last line and scrolls it into view, as after each line added to a memo.
+  // Lines were appended to `lines` since the view was last told.
+  virtual void ShowLogLines(const TLogLines& lines) = 0;
+  // Puts the caret on the last line and scrolls it into view, as after each line added to a memo.
   virtual void ShowLogEnd() = 0;
 };
 
@@ -84,11 +87,12 @@ class IForm1View : public IWindowBoxes, public ILogView, public ICutoffDateView,
   virtual void FocusControl(std::string_view name) = 0;
 };
 
-// The log as the run fills it: lines gathered and handed to the view in batches. Callers flush
-// before anything that lets the user see the window (a box, a notice, the end of a run).
+// The log as the run fills it: each line goes straight into the lines, and the view hears of the
+// new ones as a batch. Callers flush before anything that lets the user see the window (a box, a
+// notice, the end of a run).
 class TBatchedLog {
  public:
-  explicit TBatchedLog(ILogView& view) : view_(view) {}
+  TBatchedLog(TLogLines& lines, ILogView& view) : lines_(lines), view_(view) {}
   TBatchedLog(const TBatchedLog&) = delete;
   TBatchedLog& operator=(const TBatchedLog&) = delete;
 
@@ -96,15 +100,10 @@ class TBatchedLog {
   void Append(std::string_view utf8Line);
   void Flush();
 
-  // Enough lines to keep the memo's share of a run small, few enough to keep the gathered text small.
-  static constexpr std::size_t kLinesPerBatch = 4096;
-
  private:
-  void HandOver();
-
+  TLogLines& lines_;
   ILogView& view_;
-  std::string pending_;
-  std::size_t pendingLines_ = 0;
+  std::size_t pendingLines_ = 0;  // appended since the view was last told
 };
 
 // The handlers of TForm1, named after their control and event. The view calls them from its
@@ -127,6 +126,8 @@ class TForm1Presenter {
   const std::string& SourcePath() const { return sourcePath_; }
   const std::string& DestinationPath() const { return destinationPath_; }
   bool Running() const { return running_; }
+  // The log's lines, which the log view shows.
+  const TLogLines& LogLines() const { return logLines_; }
 
   void FormCreate();
   // Puts the shown cut-off date in place of the stored one and the focus on the first tab stop.
@@ -151,6 +152,7 @@ class TForm1Presenter {
   const TUserLocale locale_;
   IFileServices& files_;
   IForm1View& view_;
+  TLogLines logLines_;
   TBatchedLog log_;
   std::string sourcePath_;
   std::string destinationPath_;

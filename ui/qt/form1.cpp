@@ -13,13 +13,12 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
-#include <QTextCursor>
 #include <algorithm>
 
+#include "ui/qt/log_view.h"
 #include "ui/qt/numeric_edit.h"
 #include "ui/qt/qt_front_end.h"
 
@@ -133,7 +132,7 @@ void TForm1::BuildControls() {
   btn_3 = findChild<QPushButton*>(QStringLiteral("btn_3"));
   dtp_1 = findChild<QDateEdit*>(QStringLiteral("dtp_1"));
   for (std::size_t i = 0; i < ed_.size(); ++i) ed_[i] = findChild<TNumericEdit*>(Text(kRuleFieldNames[i]));
-  mmo_1 = findChild<QPlainTextEdit*>(QStringLiteral("mmo_1"));
+  mmo_1 = findChild<TLogView*>(QStringLiteral("mmo_1"));
   Q_ASSERT_X(pnl_1 && pnl_2 && chk_1 && btn_1 && btn_2 && btn_3 && dtp_1 && mmo_1 && sourcePath_ && destinationPath_,
              "TForm1", "a layout lacks one of the controls every window has");
   Q_ASSERT_X(!presenter_.Edition().HasRules || std::ranges::all_of(ed_, [](auto* field) { return field != nullptr; }),
@@ -183,15 +182,10 @@ QWidget* TForm1::BuildControl(const TControlRow& row, QWidget* panel) {
       return field;
     }
     case TControlKind::Log: {
-      auto* memo = new QPlainTextEdit(panel);
-      memo->setLineWrapMode(presenter_.Layout().LogWraps ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-      memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-      memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-      memo->setTabChangesFocus(true);
-      // Undo would keep a copy of every line of every run.
-      memo->setUndoRedoEnabled(false);
-      memo->setGeometry(QtRect(ControlRect(row, kScale)));
-      return memo;
+      // A view over the presenter's lines: a run of any length costs its lines' bytes, not a document.
+      auto* log = new TLogView(presenter_.LogLines(), presenter_.Layout().LogWraps, panel);
+      log->setGeometry(QtRect(ControlRect(row, kScale)));
+      return log;
     }
     case TControlKind::Panel:
       break;
@@ -257,21 +251,11 @@ void TForm1::ShowStandardErrorReport(std::string_view utf8ReportText) {
   tolmar::ShowStandardErrorReport(this, utf8ReportText);
 }
 
-void TForm1::ClearLog() { mmo_1->clear(); }
+void TForm1::ClearLog() { mmo_1->LinesChanged(); }
 
-void TForm1::AppendLogLines(std::string_view utf8Lines) {
-  QTextCursor end(mmo_1->document());
-  end.movePosition(QTextCursor::End);
-  if (!mmo_1->document()->isEmpty()) end.insertBlock();
-  end.insertText(Text(utf8Lines));
-}
+void TForm1::ShowLogLines(const TLogLines&) { mmo_1->LinesChanged(); }
 
-void TForm1::ShowLogEnd() {
-  QTextCursor end = mmo_1->textCursor();
-  end.movePosition(QTextCursor::End);
-  mmo_1->setTextCursor(end);
-  mmo_1->ensureCursorVisible();
-}
+void TForm1::ShowLogEnd() { mmo_1->ShowEnd(); }
 
 TCalendarDate TForm1::CutoffDate() const {
   const QDate date = dtp_1->date();

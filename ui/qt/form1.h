@@ -17,11 +17,11 @@ class QDateEdit;
 class QFileDialog;
 class QFrame;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace tolmar {
 
+class TLogView;
 class TNumericEdit;
 
 // The controls carry the table's names as their object names. Where a control is placed:
@@ -54,7 +54,7 @@ class TForm1 : public QWidget, private IForm1View {
   void ShowNotice(std::string_view utf8Text) override;
   void ShowStandardErrorReport(std::string_view utf8ReportText) override;
   void ClearLog() override;
-  void AppendLogLines(std::string_view utf8Lines) override;
+  void ShowLogLines(const TLogLines& lines) override;
   void ShowLogEnd() override;
   TCalendarDate CutoffDate() const override;
   void SetCutoffDate(TCalendarDate date) override;
@@ -77,7 +77,7 @@ class TForm1 : public QWidget, private IForm1View {
   QPushButton* btn_3 = nullptr;
   QDateEdit* dtp_1 = nullptr;
   std::array<TNumericEdit*, 4> ed_ = {};  // ed_1 to ed_4
-  QPlainTextEdit* mmo_1 = nullptr;
+  TLogView* mmo_1 = nullptr;
   QFileDialog* od_1 = nullptr;
   QLabel* sourcePath_ = nullptr;
   QLabel* destinationPath_ = nullptr;

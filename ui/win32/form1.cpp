@@ -18,7 +18,6 @@ namespace {
 constexpr wchar_t kFormClass[] = L"TolmarForm1";
 constexpr wchar_t kPanelClass[] = L"TolmarPanel";
 constexpr int kIconId = 1;
-constexpr UINT_PTR kLogSubclassId = 1;
 
 // A panel: the button face with a raised one-pixel bevel. The controls on it report to the
 // window, which handles every event in one place.
@@ -60,6 +59,7 @@ bool RegisterClasses(HINSTANCE instance, WNDPROC formProc) {
     form.lpszClassName = kFormClass;
     if (!RegisterClassExW(&form)) return false;
   }
+  if (!TLogView::Register(instance)) return false;
   WNDCLASSEXW panel{};
   panel.cbSize = sizeof panel;
   if (GetClassInfoExW(instance, kPanelClass, &panel)) return true;
@@ -71,18 +71,6 @@ bool RegisterClasses(HINSTANCE instance, WNDPROC formProc) {
   panel.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   panel.lpszClassName = kPanelClass;
   return RegisterClassExW(&panel) != 0;
-}
-
-// The log keeps the keys it edits with, but Tab and Shift+Tab move on to the next control and
-// Escape belongs to the window (which does nothing with it), as with every other control.
-LRESULT CALLBACK LogKeysProc(HWND log, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
-  if (message == WM_NCDESTROY) RemoveWindowSubclass(log, LogKeysProc, kLogSubclassId);
-  if (message != WM_GETDLGCODE) return DefSubclassProc(log, message, wParam, lParam);
-  LRESULT code = DefSubclassProc(log, message, wParam, lParam);
-  const MSG* key = reinterpret_cast<const MSG*>(lParam);
-  if (key != nullptr && key->message == WM_KEYDOWN && (key->wParam == VK_TAB || key->wParam == VK_ESCAPE))
-    code &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
-  return code;
 }
 
 // How far right a one-line label's own drawing of its text leaves ink: the label draws itself
@@ -315,7 +303,6 @@ void TForm1::BuildControls() {
   }
   chk_1 = TCheckBox(Control("chk_1"));
   dtp_1 = TDatePicker(Control("dtp_1"));
-  mmo_1 = TEdit(Control("mmo_1"));
 }
 
 HWND TForm1::BuildControl(const TControlRow& row, int id) {
@@ -358,10 +345,9 @@ HWND TForm1::BuildControl(const TControlRow& row, int id) {
       exStyle = WS_EX_CLIENTEDGE;
       break;
     case TControlKind::Log:
-      windowClass = L"EDIT";
-      // Without a horizontal scroll bar and without ES_AUTOHSCROLL the lines wrap.
-      style |= WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN |
-               (presenter_.Layout().LogWraps ? 0 : ES_AUTOHSCROLL);
+      // A view of its own over the presenter's lines: a run of any length costs its lines' bytes.
+      windowClass = kLogViewClass;
+      style |= WS_TABSTOP | WS_VSCROLL;
       exStyle = WS_EX_CLIENTEDGE;
       break;
   }
@@ -389,8 +375,8 @@ HWND TForm1::BuildControl(const TControlRow& row, int id) {
       break;
     }
     case TControlKind::Log:
-      TEdit(control).SetLimitText(0);
-      SetWindowSubclass(control, LogKeysProc, kLogSubclassId, 0);
+      mmo_1 = std::make_unique<TLogView>(control, presenter_.LogLines(), presenter_.Layout().LogWraps);
+      SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
       break;
     default:
       break;
@@ -431,32 +417,11 @@ const TForm1::TPlacedControl* TForm1::PlacedControlOf(HWND hwnd) const {
   return nullptr;
 }
 
-void TForm1::ClearLog() { mmo_1.SetText(L""); }
+void TForm1::ClearLog() { mmo_1->LinesChanged(); }
 
-void TForm1::AppendLogLines(std::string_view utf8Lines) {
-  // The memo breaks lines at CR LF; one more goes before the batch when the memo holds lines.
-  std::wstring lines;
-  const int end = mmo_1.TextLength();
-  if (end > 0) lines += L"\r\n";
-  const std::wstring batch = Wide(utf8Lines);
-  lines.reserve(lines.size() + batch.size() + batch.size() / 16);
-  for (const wchar_t c : batch) {
-    if (c == L'\n') lines += L'\r';
-    lines += c;
-  }
-  // The window does not repaint during a run: the memo draws nothing until ShowLogEnd.
-  mmo_1.SetRedraw(false);
-  mmo_1.SetSel(end, end);
-  mmo_1.ReplaceSel(lines);
-  mmo_1.SetRedraw(true);
-}
+void TForm1::ShowLogLines(const TLogLines&) { mmo_1->LinesChanged(); }
 
-void TForm1::ShowLogEnd() {
-  const int end = mmo_1.TextLength();
-  mmo_1.SetSel(end, end);
-  mmo_1.ScrollCaret();
-  InvalidateRect(mmo_1.Handle(), nullptr, TRUE);
-}
+void TForm1::ShowLogEnd() { mmo_1->ShowEnd(); }
 
 TCalendarDate TForm1::CutoffDate() const {
   const SYSTEMTIME date = dtp_1.Time();

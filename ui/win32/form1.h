@@ -14,6 +14,7 @@
 #include "engine/platform/platform.h"
 #include "ui/model/form1_presenter.h"
 #include "ui/win32/controls.h"
+#include "ui/win32/log_view.h"
 #include "ui/win32/number_field.h"
 #include "ui/win32/system_dialogs.h"
 
@@ -43,6 +44,8 @@ class TForm1 final : private IForm1View {
   // A length of the layout tables (96 dots per inch) in the system's pixels.
   int Scaled(int length) const { return scale_(length); }
   TScale Scale() const { return scale_; }
+  // mmo_1.
+  const TLogView& Log() const { return *mmo_1; }
 
  private:
   struct TPlacedControl {
@@ -74,7 +77,7 @@ class TForm1 final : private IForm1View {
     services_.Boxes->ShowStandardErrorReport(utf8ReportText);
   }
   void ClearLog() override;
-  void AppendLogLines(std::string_view utf8Lines) override;
+  void ShowLogLines(const TLogLines& lines) override;
   void ShowLogEnd() override;
   TCalendarDate CutoffDate() const override;
   void SetCutoffDate(TCalendarDate date) override;
@@ -98,7 +101,7 @@ class TForm1 final : private IForm1View {
   TWindow pnl_2;
   TCheckBox chk_1;
   TDatePicker dtp_1;
-  TEdit mmo_1;
+  std::unique_ptr<TLogView> mmo_1;
   std::array<std::unique_ptr<TNumberField>, 4> ed_;  // ed_1 … ed_4
   bool busy_ = false;
 };

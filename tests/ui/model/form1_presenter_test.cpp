@@ -52,11 +52,9 @@ class TRecordingView final : public IForm1View {
     LogLines.clear();
     Events.push_back("clear log");
   }
-  void AppendLogLines(std::string_view lines) override {
-    std::size_t start = 0;
-    for (std::size_t end; (end = lines.find('\n', start)) != std::string_view::npos; start = end + 1)
-      LogLines.emplace_back(lines.substr(start, end - start));
-    LogLines.emplace_back(lines.substr(start));
+  void ShowLogLines(const TLogLines& lines) override {
+    LogLines.clear();
+    for (std::size_t i = 0; i < lines.Count(); ++i) LogLines.emplace_back(lines.Line(i));
   }
   void ShowLogEnd() override {}
   TCalendarDate CutoffDate() const override { return Date; }
@@ -409,33 +407,33 @@ TEST(Form1Presenter, APressWhileABoxOfARunIsUpStartsNothing) {
   EXPECT_EQ(window.view.FieldsRead.size(), 4u);
 }
 
-// The log reaches the view in batches; every line arrives once, in order.
-TEST(BatchedLog, HandsOverFullBatchesAndTheRestOnFlush) {
+// Every line goes into the lines at once, in order; the view hears of new lines only when the
+// log is flushed, and of an emptied log at once.
+TEST(BatchedLog, KeepsEveryLineInOrderAndTellsTheViewOnFlush) {
   struct TCountingLog final : ILogView {
-    std::vector<std::size_t> Batches;
-    std::string Text;
+    std::vector<std::size_t> Shown;  // the number of lines each time the view was told
+    int Clears = 0;
     int Ends = 0;
-    void ClearLog() override { Text.clear(); }
-    void AppendLogLines(std::string_view lines) override {
-      Batches.push_back(static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\n')) + 1);
-      Text += Text.empty() ? std::string(lines) : "\n" + std::string(lines);
-    }
+    void ClearLog() override { ++Clears; }
+    void ShowLogLines(const TLogLines& lines) override { Shown.push_back(lines.Count()); }
     void ShowLogEnd() override { ++Ends; }
   } view;
-  TBatchedLog log(view);
-  std::string expected;
-  const std::size_t lines = 2 * TBatchedLog::kLinesPerBatch + 5;
-  for (std::size_t i = 0; i < lines; ++i) {
-    log.Append("line " + std::to_string(i));
-    expected += (i ? "\n" : "") + ("line " + std::to_string(i));
-  }
-  EXPECT_EQ(view.Batches, (std::vector<std::size_t>{TBatchedLog::kLinesPerBatch, TBatchedLog::kLinesPerBatch}));
+  TLogLines lines;
+  TBatchedLog log(lines, view);
+  const std::size_t count = 10000;
+  for (std::size_t i = 0; i < count; ++i) log.Append("line " + std::to_string(i));
+  EXPECT_TRUE(view.Shown.empty()) << "nothing is shown while a run works";
+  ASSERT_EQ(lines.Count(), count);
+  for (std::size_t i : {std::size_t{0}, std::size_t{1}, count / 2, count - 1}) EXPECT_EQ(lines.Line(i), "line " + std::to_string(i));
   log.Flush();
-  EXPECT_EQ(view.Batches.back(), 5u);
-  EXPECT_EQ(view.Text, expected);
+  EXPECT_EQ(view.Shown, (std::vector<std::size_t>{count}));
   EXPECT_EQ(view.Ends, 1);
-  log.Flush();  // nothing gathered: no empty batch
-  EXPECT_EQ(view.Batches.size(), 3u);
+  log.Flush();  // nothing new: the end is shown again, no new lines are announced
+  EXPECT_EQ(view.Shown.size(), 1u);
+  EXPECT_EQ(view.Ends, 2);
+  log.Clear();
+  EXPECT_EQ(view.Clears, 1);
+  EXPECT_TRUE(lines.Empty());
 }
 
 }  // namespace

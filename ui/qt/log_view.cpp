@@ -1,0 +1,357 @@
+// The log view on Qt: paints the lines in sight, scrolls a line at a time, and tells screen
+// readers its text through a read-only text interface built only when one asks.
+#include "ui/qt/log_view.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QTextOption>
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace tolmar {
+
+namespace {
+
+constexpr int kMargin = 2;  // room between the frame and the text, as a memo keeps
+
+QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+// The log to a screen reader: a read-only multi-line text whose lines are the log's lines, as the
+// memo it replaces was. The whole text is joined only when a reader asks, and kept until the
+// log changes.
+class TLogViewAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
+ public:
+  explicit TLogViewAccessible(TLogView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.readOnly = true;
+    state.multiLine = true;
+    state.selectableText = true;
+    return state;
+  }
+
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Value) return Whole();
+    return QAccessibleWidget::text(kind);
+  }
+
+  // QAccessibleTextInterface, in UTF-16 offsets of the lines joined by '\n'.
+  void selection(int index, int* start, int* end) const override {
+    *start = *end = 0;
+    if (index != 0 || !View().State().HasSelection()) return;
+    Whole();
+    *start = starts_[View().State().SelectionFirst()];
+    *end = LineEnd(View().State().SelectionLast());
+  }
+  int selectionCount() const override { return View().State().HasSelection() ? 1 : 0; }
+  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void removeSelection(int) override {}
+  void setSelection(int, int start, int end) override {
+    if (View().Lines().Empty()) return;
+    View().SelectLines(LineOf(std::min(start, end)), LineOf(std::max(start, end)));
+  }
+  int cursorPosition() const override {
+    if (View().Lines().Empty()) return 0;
+    Whole();
+    return starts_[View().State().Caret()];
+  }
+  void setCursorPosition(int position) override {
+    if (View().Lines().Empty()) return;
+    const std::size_t line = LineOf(position);
+    View().SelectLines(line, line);
+  }
+  QString text(int start, int end) const override { return Whole().mid(start, end - start); }
+  int characterCount() const override { return static_cast<int>(Whole().size()); }
+  QRect characterRect(int offset) const override {
+    if (View().Lines().Empty()) return QRect();
+    const QRect line = View().LineRect(LineOf(offset));
+    if (line.isEmpty()) return QRect();
+    return QRect(View().viewport()->mapToGlobal(line.topLeft()), line.size());
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    if (View().Lines().Empty()) return -1;
+    Whole();
+    return starts_[View().LineAt(View().viewport()->mapFromGlobal(point))];
+  }
+  void scrollToSubstring(int start, int) override {
+    if (View().Lines().Empty()) return;
+    const std::size_t line = LineOf(start);
+    View().SelectLines(line, line);
+  }
+  QString attributes(int offset, int* start, int* end) const override {
+    *start = *end = offset;
+    return QString();
+  }
+
+ private:
+  TLogView& View() const { return *static_cast<TLogView*>(widget()); }
+
+  const QString& Whole() const {
+    const TLogLines& lines = View().Lines();
+    if (generation_ == lines.Generation() && count_ == lines.Count() && built_) return whole_;
+    whole_.clear();
+    starts_.clear();
+    for (std::size_t i = 0; i < lines.Count(); ++i) {
+      if (i > 0) whole_ += QLatin1Char('\n');
+      starts_.push_back(static_cast<int>(whole_.size()));
+      whole_ += Text(lines.Line(i));
+    }
+    generation_ = lines.Generation();
+    count_ = lines.Count();
+    built_ = true;
+    return whole_;
+  }
+  int LineEnd(std::size_t line) const {
+    return line + 1 < starts_.size() ? starts_[line + 1] - 1 : static_cast<int>(whole_.size());
+  }
+  std::size_t LineOf(int offset) const {
+    Whole();
+    const auto after = std::upper_bound(starts_.begin(), starts_.end(), offset);
+    return after == starts_.begin() ? 0 : static_cast<std::size_t>(after - starts_.begin()) - 1;
+  }
+
+  mutable QString whole_;
+  mutable std::vector<int> starts_;
+  mutable std::uint64_t generation_ = 0;
+  mutable std::size_t count_ = 0;
+  mutable bool built_ = false;
+};
+
+QAccessibleInterface* LogViewAccessible(const QString& className, QObject* object) {
+  if (className == QLatin1String(TLogView::staticMetaObject.className()) && object && object->isWidgetType()) {
+    return new TLogViewAccessible(static_cast<TLogView*>(object));
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TLogView::TLogView(const TLogLines& lines, bool wordWrap, QWidget* parent)
+    : QAbstractScrollArea(parent), lines_(lines), wordWrap_(wordWrap), state_(lines) {
+  static const bool accessible = (QAccessible::installFactory(LogViewAccessible), true);
+  Q_UNUSED(accessible);
+  setFocusPolicy(Qt::StrongFocus);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  viewport()->setBackgroundRole(QPalette::Base);
+  viewport()->setAutoFillBackground(true);
+  viewport()->setCursor(Qt::IBeamCursor);
+  verticalScrollBar()->setSingleStep(1);
+  UpdateRoom();
+}
+
+QString TLogView::LineText(std::size_t line) const { return Text(lines_.Line(line)); }
+
+int TLogView::TextWidth() const { return std::max(1, viewport()->width() - 2 * kMargin); }
+
+void TLogView::LayOut(QTextLayout& layout) const {
+  QTextOption option;
+  option.setWrapMode(wordWrap_ ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.setFont(font());
+  layout.beginLayout();
+  const int lineSpacing = fontMetrics().lineSpacing();
+  for (int row = 0;; ++row) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(TextWidth());
+    line.setPosition(QPointF(0, row * lineSpacing));
+  }
+  layout.endLayout();
+}
+
+int TLogView::RowsOf(std::size_t line) const {
+  if (!wordWrap_) return 1;
+  QTextLayout layout(LineText(line));
+  LayOut(layout);
+  return std::max(1, layout.lineCount());
+}
+
+void TLogView::UpdateRoom() {
+  const int rows = viewport()->height() / std::max(1, fontMetrics().lineSpacing());
+  state_.SetRoom(rows, [this](std::size_t line) { return RowsOf(line); });
+  UpdateScrollBar();
+}
+
+void TLogView::UpdateScrollBar() {
+  syncing_ = true;
+  QScrollBar* bar = verticalScrollBar();
+  bar->setRange(0, static_cast<int>(std::min<std::size_t>(state_.LastTop(), std::numeric_limits<int>::max())));
+  bar->setPageStep(static_cast<int>(std::max<std::size_t>(1, state_.LinesInSight())));
+  bar->setValue(static_cast<int>(std::min<std::size_t>(state_.Top(), std::numeric_limits<int>::max())));
+  syncing_ = false;
+}
+
+void TLogView::Refresh() {
+  UpdateScrollBar();
+  viewport()->update();
+  // A screen reader hears where the caret went; the text is joined for it only while one listens.
+  if (!QAccessible::isActive() || lines_.Empty()) return;
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(this);
+  if (accessible == nullptr || accessible->textInterface() == nullptr) return;
+  QAccessibleTextCursorEvent moved(this, accessible->textInterface()->cursorPosition());
+  QAccessible::updateAccessibility(&moved);
+}
+
+void TLogView::LinesChanged() {
+  state_.LinesChanged();
+  Refresh();
+}
+
+void TLogView::ShowEnd() {
+  state_.ShowEnd();
+  Refresh();
+}
+
+void TLogView::SelectLines(std::size_t first, std::size_t last) {
+  state_.Press(first, false);
+  if (last != first) state_.DragTo(last);
+  Refresh();
+}
+
+QString TLogView::SelectedText() const {
+  // The clipboard turns '\n' into the system's own line break where it has another.
+  return Text(state_.SelectedText("\n"));
+}
+
+std::size_t TLogView::LineAt(QPoint point) const {
+  if (lines_.Empty()) return 0;
+  if (point.y() < 0) return state_.Top() > 0 ? state_.Top() - 1 : 0;  // above: the line before
+  const int lineSpacing = fontMetrics().lineSpacing();
+  int y = 0;
+  for (std::size_t line = state_.Top(); line < lines_.Count(); ++line) {
+    y += RowsOf(line) * lineSpacing;
+    if (point.y() < y || y >= viewport()->height()) return line;
+  }
+  return lines_.Count() - 1;
+}
+
+QRect TLogView::LineRect(std::size_t wanted) const {
+  if (wanted < state_.Top()) return QRect();
+  const int lineSpacing = fontMetrics().lineSpacing();
+  int y = 0;
+  for (std::size_t line = state_.Top(); line < lines_.Count() && y < viewport()->height(); ++line) {
+    const int height = RowsOf(line) * lineSpacing;
+    if (line == wanted) return QRect(0, y, viewport()->width(), height);
+    y += height;
+  }
+  return QRect();
+}
+
+void TLogView::paintEvent(QPaintEvent*) {
+  QPainter painter(viewport());
+  const int lineSpacing = fontMetrics().lineSpacing();
+  const int width = viewport()->width();
+  const int height = viewport()->height();
+  int y = 0;
+  for (std::size_t line = state_.Top(); line < lines_.Count() && y < height; ++line) {
+    QTextLayout layout(LineText(line));
+    LayOut(layout);
+    const int lineHeight = (wordWrap_ ? std::max(1, layout.lineCount()) : 1) * lineSpacing;
+    const QRect box(0, y, width, lineHeight);
+    const bool selected = state_.IsSelected(line);
+    if (selected) painter.fillRect(box, palette().brush(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
+    painter.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
+    layout.draw(&painter, QPointF(kMargin, y));
+    if (hasFocus() && line == state_.Caret()) {
+      QStyleOptionFocusRect focus;
+      focus.initFrom(this);
+      focus.rect = box;
+      style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
+    y += lineHeight;
+  }
+}
+
+void TLogView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  UpdateRoom();
+}
+
+void TLogView::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() == QEvent::FontChange) UpdateRoom();
+}
+
+void TLogView::scrollContentsBy(int, int) {
+  if (syncing_) return;
+  state_.ScrollTo(static_cast<std::size_t>(std::max(0, verticalScrollBar()->value())));
+  viewport()->update();
+}
+
+void TLogView::keyPressEvent(QKeyEvent* event) {
+  // Every key ends here: the log takes no typed text, and Escape does nothing in it.
+  event->accept();
+  if (event->matches(QKeySequence::SelectAll)) {
+    state_.SelectAll();
+    Refresh();
+    return;
+  }
+  if (event->matches(QKeySequence::Copy)) {
+    if (state_.HasSelection()) QGuiApplication::clipboard()->setText(SelectedText());
+    return;
+  }
+  const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+  const bool control = event->modifiers().testFlag(Qt::ControlModifier);
+  switch (event->key()) {
+    case Qt::Key_Up: state_.Key(TLogKey::Up, shift); break;
+    case Qt::Key_Down: state_.Key(TLogKey::Down, shift); break;
+    case Qt::Key_PageUp: state_.Key(TLogKey::PageUp, shift); break;
+    case Qt::Key_PageDown: state_.Key(TLogKey::PageDown, shift); break;
+    case Qt::Key_Home:
+      if (!control) return;
+      state_.Key(TLogKey::Home, shift);
+      break;
+    case Qt::Key_End:
+      if (!control) return;
+      state_.Key(TLogKey::End, shift);
+      break;
+    default: return;
+  }
+  Refresh();
+}
+
+void TLogView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || lines_.Empty()) return;
+  setFocus(Qt::MouseFocusReason);
+  state_.Press(LineAt(event->position().toPoint()), event->modifiers().testFlag(Qt::ShiftModifier));
+  Refresh();
+}
+
+void TLogView::mouseMoveEvent(QMouseEvent* event) {
+  if (!event->buttons().testFlag(Qt::LeftButton) || lines_.Empty()) return;
+  const QPoint point = event->position().toPoint();
+  // Dragged past the top or the bottom: the log scrolls a line towards it.
+  if (point.y() >= viewport()->height()) state_.DragTo(state_.Top() + state_.LinesInSight());
+  else state_.DragTo(LineAt(point));
+  Refresh();
+}
+
+void TLogView::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+
+void TLogView::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  viewport()->update();
+}
+
+void TLogView::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  viewport()->update();
+}
+
+}  // namespace tolmar

@@ -1,0 +1,65 @@
+// mmo_1 drawn with Qt: a light view over the log's lines that lays out and paints only the lines in sight.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QString>
+#include <QTextLayout>
+
+#include "ui/model/log_lines.h"
+#include "ui/model/log_view_state.h"
+
+namespace tolmar {
+
+// Read-only: a vertical scroll bar only, word wrap as the layout says, whole lines selected with
+// the mouse or Shift and the keys, Ctrl+A and Ctrl+C; Escape does nothing here and Tab leaves it.
+// Screen readers read it as a read-only multi-line text (see log_view.cpp).
+class TLogView final : public QAbstractScrollArea {
+  Q_OBJECT
+
+ public:
+  TLogView(const TLogLines& lines, bool wordWrap, QWidget* parent = nullptr);
+
+  const TLogLines& Lines() const { return lines_; }
+  const TLogViewState& State() const { return state_; }
+  bool WordWrap() const { return wordWrap_; }
+  // The log was emptied or grew.
+  void LinesChanged();
+  // The caret on the last line, and that line in sight at the bottom.
+  void ShowEnd();
+  // The line under a point of the viewport, or the nearest one.
+  std::size_t LineAt(QPoint viewportPoint) const;
+  // Where a line in sight is drawn (viewport coordinates); empty when it is not in sight.
+  QRect LineRect(std::size_t line) const;
+  // The selected lines as the clipboard gets them.
+  QString SelectedText() const;
+  void SelectLines(std::size_t first, std::size_t last);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  QString LineText(std::size_t line) const;
+  int TextWidth() const;
+  int RowsOf(std::size_t line) const;
+  // The line's text laid out in the width (wrapped when the layout wraps).
+  void LayOut(QTextLayout& layout) const;
+  void UpdateRoom();
+  void UpdateScrollBar();
+  void Refresh();
+
+  const TLogLines& lines_;
+  const bool wordWrap_;
+  TLogViewState state_;
+  bool syncing_ = false;  // the scroll bar is being set from the state
+};
+
+}  // namespace tolmar
