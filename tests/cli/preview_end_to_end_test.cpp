@@ -250,9 +250,13 @@ TEST_F(PreviewEndToEndTest, AFileThatCannotBeReadEndsWithTheRunsText) {
        root ? std::optional<std::string>("tolmar-convert: " + source + ": cannot open: File access denied.\n")
             : std::nullopt},
   };
+  std::string untried;  // the rows this system cannot set up
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    if (!row.message) continue;  // without root there is no other user to be
+    if (!row.message) {
+      untried += std::string(untried.empty() ? "" : ", ") + row.name;
+      continue;
+    }
     for (bool withEdition : {false, true}) {
       std::vector<std::string> arguments = {"--preview", row.path};
       if (withEdition) arguments.insert(arguments.begin() + 1, {"--edition", "transfer-convert"});
@@ -261,6 +265,9 @@ TEST_F(PreviewEndToEndTest, AFileThatCannotBeReadEndsWithTheRunsText) {
       EXPECT_EQ(result.Out, "");
       EXPECT_EQ(result.Err, *row.message);
     }
+  }
+  if (!untried.empty()) {
+    GTEST_SKIP() << "not tested here, as without root there is no other user to run as: " << untried;
   }
 }
 

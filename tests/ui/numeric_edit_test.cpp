@@ -5,13 +5,14 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <cstddef>
 #include <memory>
 
 #include "engine/remap.h"
+#include "tests/ui/rate_field_cases.h"
 #include "tests/ui/window_test_support.h"
 #include "ui/qt/numeric_edit.h"
 
-using tolmar::TNumberSeparators;
 using tolmar::TNumericEdit;
 namespace testing = tolmar::testing;
 
@@ -19,19 +20,10 @@ namespace {
 
 const QString kNbsp = QString(QChar(0x00A0));
 
-// Separators of three regional settings: Polish (comma, non-breaking space), English
-// (point, comma) and German (comma, point).
-TNumberSeparators Separators(const QString& name) {
-  if (name == u"pl") return {",", "\u00A0"};
-  if (name == u"en") return {".", ","};
-  if (name == u"de") return {",", "."};
-  return {".", ""};  // the C locale: no grouping
-}
-
 // A field beside a second focusable widget in a shown, active window.
 class FieldWindow {
  public:
-  explicit FieldWindow(const TNumberSeparators& separators) {
+  explicit FieldWindow(const tolmar::TNumberSeparators& separators) {
     auto* layout = new QVBoxLayout(&window);
     field = new TNumericEdit(separators);
     other = new QLineEdit;
@@ -64,58 +56,32 @@ class NumericEditTest : public QObject {
  private slots:
   void cleanup() { testing::VerifyNoWindowLeftOpen(); }
 
+  // Row by row the field's rules' own table (tests/ui/rate_field_cases.h), typed as keys.
   void typedCharacters_data() {
-    QTest::addColumn<QString>("locale");
-    QTest::addColumn<QString>("start");
-    QTest::addColumn<int>("cursor");  // -1: at the end
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("expected");
-    QTest::addColumn<int>("refused");
-
-    QTest::newRow("pl digits") << "pl" << "" << -1 << "125" << "125" << 0;
-    QTest::newRow("pl comma types the separator") << "pl" << "12" << -1 << "," << "12," << 0;
-    QTest::newRow("pl point types the separator") << "pl" << "12" << -1 << "." << "12," << 0;
-    QTest::newRow("pl two decimals") << "pl" << "12" << -1 << ".56" << "12,56" << 0;
-    QTest::newRow("pl third decimal refused") << "pl" << "12,56" << -1 << "7" << "12,56" << 1;
-    QTest::newRow("pl third decimal before the others refused") << "pl" << "12,56" << 3 << "7" << "12,56" << 1;
-    QTest::newRow("pl digit before the separator") << "pl" << "2,56" << 0 << "1" << "12,56" << 0;
-    QTest::newRow("pl letter refused") << "pl" << "4" << -1 << "a" << "4" << 1;
-    QTest::newRow("pl second separator refused") << "pl" << "1,5" << -1 << "." << "1,5" << 1;
-    QTest::newRow("pl separator first") << "pl" << "" << -1 << ",5" << ",5" << 0;
-    QTest::newRow("pl minus first") << "pl" << "" << -1 << "-3" << "-3" << 0;
-    QTest::newRow("pl minus after a digit refused") << "pl" << "3" << -1 << "-" << "3" << 1;
-    QTest::newRow("pl second minus refused") << "pl" << "-" << -1 << "-" << "-" << 1;
-    QTest::newRow("pl blank refused") << "pl" << "3" << -1 << " " << "3" << 1;
-    QTest::newRow("pl plus refused") << "pl" << "" << -1 << "+" << "" << 1;
-    QTest::newRow("pl refusals change nothing between takes") << "pl" << "" << -1 << "1x2y,3z4" << "12,34" << 3;
-    QTest::newRow("en point") << "en" << "12" << -1 << ".5" << "12.5" << 0;
-    QTest::newRow("en comma is the grouping key, refused") << "en" << "12" << -1 << "," << "12" << 1;
-    QTest::newRow("de comma") << "de" << "12" << -1 << ",25" << "12,25" << 0;
-    QTest::newRow("de point is the grouping key, refused") << "de" << "12" << -1 << "." << "12" << 1;
+    QTest::addColumn<int>("row");
+    int row = 0;
+    for (const testing::TRateTypingCase& c : testing::RateTypingCases()) QTest::newRow(c.Name) << row++;
   }
 
   void typedCharacters() {
-    QFETCH(QString, locale);
-    QFETCH(QString, start);
-    QFETCH(int, cursor);
-    QFETCH(QString, typed);
-    QFETCH(QString, expected);
-    QFETCH(int, refused);
+    QFETCH(int, row);
+    const testing::TRateTypingCase& c = testing::RateTypingCases()[static_cast<std::size_t>(row)];
+    const QString start = QString::fromStdU16String(c.Start);
 
-    FieldWindow window(Separators(locale));
+    FieldWindow window(c.Separators);
     window.FocusField();
     window.field->setText(start);
-    window.field->setCursorPosition(cursor < 0 ? start.size() : cursor);
+    window.field->setCursorPosition(c.Cursor == testing::kCursorAtEnd ? start.size() : static_cast<int>(c.Cursor));
     QSignalSpy refusals(window.field, &TNumericEdit::KeystrokeRefused);
 
-    QTest::keyClicks(window.field, typed);
+    QTest::keyClicks(window.field, QString::fromStdU16String(c.Keys));
 
-    QCOMPARE(window.field->text(), expected);
-    QCOMPARE(refusals.count(), refused);
+    QCOMPARE(window.field->text(), QString::fromStdU16String(c.Expected));
+    QCOMPARE(refusals.count(), c.Refused);
   }
 
   void selectionIsReplacedAndEditingKeysWork() {
-    FieldWindow window(Separators("pl"));
+    FieldWindow window(testing::kPolishSeparators);
     window.FocusField();
     window.field->setText("12,56");
     window.field->selectAll();
@@ -130,7 +96,7 @@ class NumericEditTest : public QObject {
   }
 
   void pastedTextObeysTheSameRule() {
-    FieldWindow window(Separators("pl"));
+    FieldWindow window(testing::kPolishSeparators);
     window.FocusField();
     window.field->setText("1");
     QApplication::clipboard()->setText("abc");
@@ -142,38 +108,23 @@ class NumericEditTest : public QObject {
   }
 
   void textWithAndWithoutFocus_data() {
-    QTest::addColumn<QString>("locale");
-    QTest::addColumn<double>("value");
-    QTest::addColumn<QString>("unfocused");
-    QTest::addColumn<QString>("focused");
-    QTest::addColumn<double>("readBack");
-
-    QTest::newRow("pl 4") << "pl" << 4.0 << "4" << "4" << 4.0;
-    QTest::newRow("pl 0 is empty with the focus") << "pl" << 0.0 << "0" << "" << 0.0;
-    QTest::newRow("pl grouping") << "pl" << 1234.5 << "1" + kNbsp + "234,5" << "1234,5" << 1234.5;
-    QTest::newRow("pl negative, two groups") << "pl" << -1234567.25 << "-1" + kNbsp + "234" + kNbsp + "567,25"
-                                             << "-1234567,25" << -1234567.25;
-    QTest::newRow("pl fraction below one") << "pl" << 0.5 << "0,5" << "0,5" << 0.5;
-    QTest::newRow("pl rounded to two decimals") << "pl" << 2.999 << "3" << "3" << 3.0;
-    QTest::newRow("pl tiny negative shows no sign") << "pl" << -0.001 << "0" << "0" << 0.0;
-    QTest::newRow("en grouping") << "en" << 1234.5 << "1,234.5" << "1234.5" << 1234.5;
-    QTest::newRow("en three digits, no group") << "en" << 999.0 << "999" << "999" << 999.0;
-    QTest::newRow("C no grouping") << "C" << 1234.5 << "1234.5" << "1234.5" << 1234.5;
+    QTest::addColumn<int>("row");
+    int row = 0;
+    for (const testing::TRateTextCase& c : testing::RateTextCases()) QTest::newRow(c.Name) << row++;
   }
 
   void textWithAndWithoutFocus() {
-    QFETCH(QString, locale);
-    QFETCH(double, value);
-    QFETCH(QString, unfocused);
-    QFETCH(QString, focused);
-    QFETCH(double, readBack);
-    const TNumberSeparators separators = Separators(locale);
+    QFETCH(int, row);
+    const testing::TRateTextCase& c = testing::RateTextCases()[static_cast<std::size_t>(row)];
+    const QString unfocused = QString::fromStdU16String(c.Unfocused);
+    const QString focused = QString::fromStdU16String(c.Focused);
 
-    FieldWindow window(separators);
-    window.field->SetValue(value);
+    FieldWindow window(c.Separators);
+    window.field->SetValue(c.Value);
     QCOMPARE(window.field->text(), unfocused);
     // The window reads the rules from the texts: what is shown must read back as the value shown.
-    QCOMPARE(static_cast<double>(tolmar::RuleValueFromText(unfocused.toStdString(), separators)), readBack);
+    QCOMPARE(static_cast<double>(tolmar::RuleValueFromText(unfocused.toStdString(), c.Separators)),
+             static_cast<double>(c.ReadBack));
 
     window.FocusField();
     QCOMPARE(window.field->text(), focused);
@@ -182,7 +133,7 @@ class NumericEditTest : public QObject {
   }
 
   void leavingTheFieldAcceptsItsText() {
-    FieldWindow window(Separators("pl"));
+    FieldWindow window(testing::kPolishSeparators);
     window.FocusField();
     QTest::keyClicks(window.field, "1234.5");
     window.FocusOther();
@@ -197,7 +148,7 @@ class NumericEditTest : public QObject {
   }
 
   void escapePutsBackTheLastAcceptedValue() {
-    FieldWindow window(Separators("pl"));
+    FieldWindow window(testing::kPolishSeparators);
     window.field->SetValue(4);
     window.FocusField();
     window.field->setCursorPosition(1);

@@ -26,7 +26,9 @@ class TWindow {
   void SetRedraw(bool redraw) { Send(WM_SETREDRAW, redraw ? TRUE : FALSE); }
   void Show(bool visible) { ShowWindow(handle_, visible ? SW_SHOW : SW_HIDE); }
   bool IsVisible() const { return IsWindowVisible(handle_) != FALSE; }
-  void Place(int left, int top, int width, int height) { MoveWindow(handle_, left, top, width, height, TRUE); }
+  void Place(int left, int top, int width, int height, bool redraw = true) {
+    MoveWindow(handle_, left, top, width, height, redraw ? TRUE : FALSE);
+  }
   // The control's rectangle in its parent's client coordinates.
   RECT RectInParent() const;
 
@@ -49,7 +51,6 @@ class TCheckBox : public TButton {
  public:
   using TButton::TButton;
   bool IsChecked() const { return Send(BM_GETCHECK) == BST_CHECKED; }
-  void SetChecked(bool checked) { Send(BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED); }
 };
 
 class TEdit : public TWindow {
@@ -123,18 +124,6 @@ class TSelection {
  private:
   HDC dc_;
   HGDIOBJ previous_;
-};
-
-// The wait cursor while a run holds the window's thread; the previous cursor comes back after it.
-class TWaitCursor {
- public:
-  TWaitCursor() : previous_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-  ~TWaitCursor() { SetCursor(previous_); }
-
- private:
-  HCURSOR previous_;
 };
 
 }  // namespace tolmar::win32

@@ -357,7 +357,7 @@ HWND TForm1::BuildControl(const TControlRow& row, int id) {
                       Scaled(row.Width), Scaled(row.Height), parent,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
   if (control == nullptr) throw std::runtime_error("Cannot create " + std::string(row.Name));
-  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+  TWindow(control).SetFont(font_.Get());
   PlaceControl(row, control, false);
 
   switch (row.Kind) {
@@ -376,7 +376,7 @@ HWND TForm1::BuildControl(const TControlRow& row, int id) {
     }
     case TControlKind::Log:
       mmo_1 = std::make_unique<TLogView>(control, presenter_.LogLines(), presenter_.Layout().LogWraps);
-      SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+      TWindow(control).SetFont(font_.Get());
       break;
     default:
       break;
@@ -406,7 +406,7 @@ TPixelSize TForm1::TextSize(const TControlRow& row, HWND control) const {
 
 void TForm1::PlaceControl(const TControlRow& row, HWND control, bool redraw) const {
   const TRect rect = ControlRect(row, scale_, TextSize(row, control));
-  MoveWindow(control, rect.Left, rect.Top, rect.Width, rect.Height, redraw ? TRUE : FALSE);
+  TWindow(control).Place(rect.Left, rect.Top, rect.Width, rect.Height, redraw);
 }
 
 const TForm1::TPlacedControl* TForm1::PlacedControlOf(HWND hwnd) const {

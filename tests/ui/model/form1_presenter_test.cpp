@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/forwarding_file_services.h"
 #include "engine/run_error.h"
 #include "tests/support/record_builder.h"
 #include "tests/support/test_support.h"
@@ -327,24 +328,17 @@ TEST(Form1Presenter, TheOverwriteQuestionComesAfterTheLogIsEmptiedAndNoStopsTheR
 
 // The system's file services, with another program that creates the destination between the
 // checks, which found none, and the run's exclusive creation of it.
-class TRacingFiles final : public IFileServices {
+class TRacingFiles final : public TForwardingFileServices {
  public:
-  explicit TRacingFiles(Bytes theirs) : theirs_(std::move(theirs)) {}
+  explicit TRacingFiles(Bytes theirs) : TForwardingFileServices(SystemFileServices()), theirs_(std::move(theirs)) {}
 
-  bool FileExists(const std::string& path) override { return files_.FileExists(path); }
-  TFileKind KindOf(const std::string& path) override { return files_.KindOf(path); }
-  std::optional<TFileIdentity> IdentityOf(const std::string& path) override { return files_.IdentityOf(path); }
-  std::unique_ptr<IFile> OpenExisting(const std::string& path) override { return files_.OpenExisting(path); }
-  std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override { return files_.OpenOrCreate(path); }
   std::unique_ptr<IFile> CreateNew(const std::string& path) override {
     testing::WriteBytes(path, theirs_);
-    return files_.CreateNew(path);
+    return Wrapped().CreateNew(path);
   }
-  std::unique_ptr<IFile> OpenForReading(const std::string& path) override { return files_.OpenForReading(path); }
 
  private:
   Bytes theirs_;
-  IFileServices& files_ = SystemFileServices();
 };
 
 TEST(Form1Presenter, ADestinationThatAppearsAfterTheChecksBringsTheQuestionBack) {

@@ -6,14 +6,13 @@
 #include <string>
 
 #include "engine/utf8.h"
+#include "tests/ui/rate_field_cases.h"
 
 namespace tolmar {
 namespace {
 
-const TNumberSeparators kPolish{",", "\xC2\xA0"};  // decimal comma, no-break space grouping
-const TNumberSeparators kEnglish{".", ","};
-const TNumberSeparators kGerman{",", "."};
-const TNumberSeparators kPlainC{".", ""};
+const TNumberSeparators& kPolish = testing::kPolishSeparators;
+const TNumberSeparators& kEnglish = testing::kEnglishSeparators;
 
 // Types each character of keys into a text, with the caret after what was typed, as a
 // control does; counts the keys the field refused.
@@ -37,46 +36,13 @@ TTyping TypeKeys(const TRateField& field, std::u16string text, std::size_t curso
 }
 
 TEST(RateField, TakesATypedKeyOnlyIfTheTextStaysANumberWithTwoDecimals) {
-  struct Case {
-    const char* name;
-    const TNumberSeparators& separators;
-    std::u16string start;
-    std::size_t cursor;  // npos: at the end
-    std::u16string keys;
-    std::u16string expected;
-    int refused;
-  };
-  constexpr std::size_t kEnd = std::u16string::npos;
-  const Case cases[] = {
-      {"digits", kPolish, u"", kEnd, u"125", u"125", 0},
-      {"comma types the separator", kPolish, u"12", kEnd, u",", u"12,", 0},
-      {"full stop types the separator", kPolish, u"12", kEnd, u".", u"12,", 0},
-      {"two decimals", kPolish, u"12", kEnd, u".56", u"12,56", 0},
-      {"third decimal refused", kPolish, u"12,56", kEnd, u"7", u"12,56", 1},
-      {"third decimal before the others refused", kPolish, u"12,56", 3, u"7", u"12,56", 1},
-      {"digit before the separator", kPolish, u"2,56", 0, u"1", u"12,56", 0},
-      {"letter refused", kPolish, u"4", kEnd, u"a", u"4", 1},
-      {"second separator refused", kPolish, u"1,5", kEnd, u".", u"1,5", 1},
-      {"separator first", kPolish, u"", kEnd, u",5", u",5", 0},
-      {"minus first", kPolish, u"", kEnd, u"-3", u"-3", 0},
-      {"minus after a digit refused", kPolish, u"3", kEnd, u"-", u"3", 1},
-      {"second minus refused", kPolish, u"-", kEnd, u"-", u"-", 1},
-      {"blank refused", kPolish, u"3", kEnd, u" ", u"3", 1},
-      {"plus refused", kPolish, u"", kEnd, u"+", u"", 1},
-      {"refusals change nothing between takes", kPolish, u"", kEnd, u"1x2y,3z4", u"12,34", 3},
-      {"no-break space, the grouping key, refused", kPolish, u"1", kEnd, u"\u00A0", u"1", 1},
-      {"english point", kEnglish, u"12", kEnd, u".5", u"12.5", 0},
-      {"english comma is the grouping key, refused", kEnglish, u"12", kEnd, u",", u"12", 1},
-      {"german comma", kGerman, u"12", kEnd, u",25", u"12,25", 0},
-      {"german point is the grouping key, refused", kGerman, u"12", kEnd, u".", u"12", 1},
-      {"C: comma types the point", kPlainC, u"4", kEnd, u",5", u"4.5", 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const TRateField field(c.separators);
-    const TTyping typing = TypeKeys(field, c.start, c.cursor == kEnd ? c.start.size() : c.cursor, c.keys);
-    EXPECT_EQ(typing.Text, c.expected);
-    EXPECT_EQ(typing.Refused, c.refused);
+  for (const testing::TRateTypingCase& c : testing::RateTypingCases()) {
+    SCOPED_TRACE(c.Name);
+    const TRateField field(c.Separators);
+    const TTyping typing =
+        TypeKeys(field, c.Start, c.Cursor == testing::kCursorAtEnd ? c.Start.size() : c.Cursor, c.Keys);
+    EXPECT_EQ(typing.Text, c.Expected);
+    EXPECT_EQ(typing.Refused, c.Refused);
   }
 }
 
@@ -106,35 +72,16 @@ TEST(RateField, PastedTextObeysTheRuleOfTypedKeys) {
 }
 
 TEST(RateField, TextWithAndWithoutTheFocus) {
-  struct Case {
-    const char* name;
-    const TNumberSeparators& separators;
-    TExtended value;
-    std::u16string unfocused;
-    std::u16string focused;
-  };
-  const Case cases[] = {
-      {"4", kPolish, 4, u"4", u"4"},
-      {"0 is empty with the focus", kPolish, 0, u"0", u""},
-      {"grouping", kPolish, 1234.5L, u"1\u00A0234,5", u"1234,5"},
-      {"negative, two groups", kPolish, -1234567.25L, u"-1\u00A0234\u00A0567,25", u"-1234567,25"},
-      {"fraction below one", kPolish, 0.5L, u"0,5", u"0,5"},
-      {"rounded to two decimals", kPolish, 2.999L, u"3", u"3"},
-      {"tiny negative shows no sign", kPolish, -0.001L, u"0", u"0"},
-      {"english grouping", kEnglish, 1234.5L, u"1,234.5", u"1234.5"},
-      {"three digits, no group", kEnglish, 999, u"999", u"999"},
-      {"C: no grouping", kPlainC, 1234.5L, u"1234.5", u"1234.5"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TRateField field(c.separators);
-    EXPECT_EQ(field.SetValue(c.value), c.unfocused);
-    EXPECT_EQ(field.FocusIn(), c.focused);
-    EXPECT_EQ(field.ShownText(), c.focused);
-    EXPECT_EQ(field.FocusOut(c.focused), c.unfocused);
+  for (const testing::TRateTextCase& c : testing::RateTextCases()) {
+    SCOPED_TRACE(c.Name);
+    TRateField field(c.Separators);
+    EXPECT_EQ(field.SetValue(c.Value), c.Unfocused);
+    EXPECT_EQ(field.FocusIn(), c.Focused);
+    EXPECT_EQ(field.ShownText(), c.Focused);
+    EXPECT_EQ(field.FocusOut(c.Focused), c.Unfocused);
     // What either text reads back as is the value the field shows, so the run sees what the user sees.
-    EXPECT_EQ(RuleValueFromText(Utf8FromUtf16(c.unfocused), c.separators),
-              RuleValueFromText(Utf8FromUtf16(c.focused), c.separators));
+    EXPECT_EQ(RuleValueFromText(Utf8FromUtf16(c.Unfocused), c.Separators), c.ReadBack);
+    EXPECT_EQ(RuleValueFromText(Utf8FromUtf16(c.Focused), c.Separators), c.ReadBack);
   }
 }
 
