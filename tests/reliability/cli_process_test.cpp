@@ -370,7 +370,8 @@ TEST_F(CliProcessTest, ASignalStopsTheRunBetweenTwoRecords) {
     EXPECT_TRUE(std::equal(written.begin(), written.end(), bigClean.begin())) << "not the run's first records";
     EXPECT_EQ(LineCount(finished.Out), records) << "the log is not the lines of the records written";
     EXPECT_EQ(Err(), "tolmar-convert: interrupted by " + std::string(name) + ": the destination holds the " +
-                         std::to_string(records) + " whole records written before it, and the log their lines\n");
+                         std::to_string(records) + (records == 1 ? " whole record" : " whole records") +
+                         " written before it, and the log their lines\n");
     EXPECT_TRUE(testing::ReadBytes(big) == bigBytes);
   }
 }
@@ -666,7 +667,8 @@ TEST_F(CliProcessTest, ASignalWhileNobodyReadsTheLogEndsTheRunWithOneLine) {
     EXPECT_EQ(LineCount(err), 1u) << err;
     EXPECT_TRUE(err.starts_with("tolmar-convert: interrupted by " + std::string(name) +
                                 ": the destination holds the " + std::to_string(records) +
-                                " whole records written before it; the log holds at most "))
+                                (records == 1 ? " whole record" : " whole records") +
+                                " written before it; the log holds at most "))
         << err;
     EXPECT_NE(err.find("standard output could not be written"), std::string::npos) << err;
     EXPECT_EQ(err.find("the log holds at most 0 "), std::string::npos) << "a full pipe's lines went out: " << err;
