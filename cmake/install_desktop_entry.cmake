@@ -4,15 +4,7 @@
 # TOLMAR_ENTRY_BINDIR, TOLMAR_ENTRY_DATADIR; for the guide's own entry TOLMAR_ENTRY_GUIDE_DIR
 # and TOLMAR_ENTRY_GUIDE (the page's folder and name).
 
-# FOLDER/NAME under the installation's prefix, as an absolute path.
-function(tolmar_installed_path variable folder name)
-  set(path "${folder}/${name}")
-  if(NOT IS_ABSOLUTE "${folder}")
-    set(path "${CMAKE_INSTALL_PREFIX}/${path}")
-  endif()
-  cmake_path(SET path NORMALIZE "${path}")
-  set(${variable} "${path}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/installed_path.cmake")
 
 # Menus find the icon by name in the usual data folders; under any other prefix the entry names
 # the scalable picture by its path, which fits every size.
@@ -40,10 +32,10 @@ function(tolmar_exec_argument variable path)
   set(${variable} "${argument}" PARENT_SCOPE)
 endfunction()
 
-tolmar_installed_path(program_path "${TOLMAR_ENTRY_BINDIR}" "${TOLMAR_ENTRY_PROGRAM}")
+tolmar_under_prefix(program_path "${TOLMAR_ENTRY_BINDIR}/${TOLMAR_ENTRY_PROGRAM}")
 tolmar_exec_argument(TOLMAR_DESKTOP_EXEC "${program_path}")
 if(TOLMAR_ENTRY_GUIDE)
-  tolmar_installed_path(guide_path "${TOLMAR_ENTRY_GUIDE_DIR}" "${TOLMAR_ENTRY_GUIDE}")
+  tolmar_under_prefix(guide_path "${TOLMAR_ENTRY_GUIDE_DIR}/${TOLMAR_ENTRY_GUIDE}")
   tolmar_exec_argument(TOLMAR_DESKTOP_GUIDE "${guide_path}")
 endif()
 

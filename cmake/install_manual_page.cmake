@@ -3,14 +3,7 @@
 # Set by the caller: TOLMAR_MAN_TEMPLATE, TOLMAR_MAN_STAGING_DIR, TOLMAR_MAN_PROGRAM, TOLMAR_MAN_WHAT,
 # TOLMAR_MAN_CHANGE, TOLMAR_MAN_RULES, TOLMAR_MAN_MENU_NAME, TOLMAR_MAN_VERSION,
 # TOLMAR_MAN_DOCDIR, TOLMAR_MAN_MANDIR, TOLMAR_GZIP.
-function(tolmar_under_prefix variable folder)
-  set(path "${folder}")
-  if(NOT IS_ABSOLUTE "${path}")
-    set(path "${CMAKE_INSTALL_PREFIX}/${path}")
-  endif()
-  cmake_path(SET path NORMALIZE "${path}")
-  set(${variable} "${path}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/installed_path.cmake")
 
 tolmar_under_prefix(guide_dir "${TOLMAR_MAN_DOCDIR}")
 # roff reads a backslash as an escape and "-" as a hyphen; a minus sign is "\-".
