@@ -95,7 +95,7 @@ class Window {
   explicit Window(const QString& program, IFileServices& files = SystemFileServices())
       : form(EditionOf(program), testing::TestLocale(), files) {
     form.show();
-    form.findChild<QCheckBox*>("chk_1")->setChecked(true);
+    form.findChild<QCheckBox*>("chk_1")->click();
     log = form.findChild<TLogView*>("mmo_1");
     answers.WatchLog(log);
   }
@@ -172,8 +172,8 @@ class ConversionThroughWindowTest : public QObject {
       QCOMPARE(LogLines(*window.log), QStringList{"zapis:05.01.2011 1234MM-17"});
       // The working panel hidden and shown again: the log keeps its lines.
       auto* box = window.form.findChild<QCheckBox*>("chk_1");
-      box->setChecked(false);
-      box->setChecked(true);
+      box->click();
+      box->click();
       QCOMPARE(LogLines(*window.log), QStringList{"zapis:05.01.2011 1234MM-17"});
     } else {
       QVERIFY(SameBytes(testing::ReadBytes(destination), old));

@@ -241,7 +241,7 @@ class Form1Test : public QObject {
   void panelsFollowTheWindow() {
     TForm1 form(EditionOf("purchase-convert-export"), testing::TestLocale());
     form.show();
-    Control<QCheckBox>(form, "chk_1")->setChecked(true);
+    Control<QCheckBox>(form, "chk_1")->click();
     const QRect convertBox = Control(form, "btn_1")->geometry();
     form.resize(700, 800);
     const TPanelRects panels = PanelRects(LayoutOf(EditionOf("purchase-convert-export")), TPixelSize{700, 800}, TScale{});
@@ -267,7 +267,7 @@ class Form1Test : public QObject {
     form.show();
     form.activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), &form);
-    Control<QCheckBox>(form, "chk_1")->setChecked(true);
+    Control<QCheckBox>(form, "chk_1")->click();
     auto* date = Control<QDateEdit>(form, "dtp_1");
     date->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(date->hasFocus());
@@ -310,7 +310,7 @@ class Form1Test : public QObject {
     const QString root = QString::fromStdString(folder.Root().string());
     TForm1 form(EditionOf(program), testing::TestLocale());
     form.show();
-    Control<QCheckBox>(form, "chk_1")->setChecked(true);
+    Control<QCheckBox>(form, "chk_1")->click();
     auto* source = form.findChild<QLabel*>(sourceLabel);
     auto* destination = form.findChild<QLabel*>(destinationLabel);
     const QString placeholder = source->text();

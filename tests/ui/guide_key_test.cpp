@@ -61,7 +61,7 @@ class GuideKeyTest : public QObject {
     form.show();
     form.activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), &form);
-    form.findChild<QCheckBox*>(QStringLiteral("chk_1"))->setChecked(true);
+    form.findChild<QCheckBox*>(QStringLiteral("chk_1"))->click();
 
     QStringList focused{QStringLiteral("chk_1"), QStringLiteral("dtp_1"), QStringLiteral("mmo_1")};
     if (EditionOf(program).HasRules) focused << QStringLiteral("ed_1");

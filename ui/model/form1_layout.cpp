@@ -35,14 +35,14 @@ constexpr TControlRow kPurchaseLayout[] = {
     {"lbl_1", Label, WorkPanel, 88, 24, 66, 13, kPurchasePlaceholder, -1, Both, SourcePath},
     {"lbl_2", Label, WorkPanel, 88, 48, 66, 13, kPurchasePlaceholder, -1, Both, DestinationPath},
     {"lbl_3", Label, WorkPanel, 16, 80, 53, 13, "Do dziś od:", -1},
-    {"dtp_1", DatePicker, WorkPanel, 88, 72, 121, 21, "", 2},
-    {"ed_1", NumberField, WorkPanel, 16, 104, 30, 21, "4", 3, WithRules},
+    {"dtp_1", DatePicker, WorkPanel, 88, 72, 121, 21, "", 2, Both, None, "lbl_3"},
+    {"ed_1", NumberField, WorkPanel, 16, 104, 30, 21, "4", 3, WithRules, None, "lbl_9"},
     {"lbl_7", Label, WorkPanel, 56, 112, 12, 13, "na", -1, WithRules},
-    {"ed_2", NumberField, WorkPanel, 80, 104, 30, 21, "0", 4, WithRules},
+    {"ed_2", NumberField, WorkPanel, 80, 104, 30, 21, "0", 4, WithRules, None, "lbl_7"},
     {"lbl_9", Label, WorkPanel, 120, 112, 279, 13, kFirstRateNote, -1, WithRules},
-    {"ed_3", NumberField, WorkPanel, 16, 128, 30, 21, "6", 5, WithRules},
+    {"ed_3", NumberField, WorkPanel, 16, 128, 30, 21, "6", 5, WithRules, None, "lbl_10"},
     {"lbl_8", Label, WorkPanel, 56, 136, 12, 13, "na", -1, WithRules},
-    {"ed_4", NumberField, WorkPanel, 80, 128, 30, 21, "0", 6, WithRules},
+    {"ed_4", NumberField, WorkPanel, 80, 128, 30, 21, "0", 6, WithRules, None, "lbl_8"},
     {"lbl_10", Label, WorkPanel, 118, 136, 265, 13, kSecondRateNote, -1, WithRules},
     {"btn_1", Button, WorkPanel, 8, 184, 113, 25, "KONWERTUJ!", 7, WithRules},
     {"btn_1", Button, WorkPanel, 8, 112, 113, 25, "KONWERTUJ!", 3, WithoutRules},
@@ -61,15 +61,15 @@ constexpr TControlRow kDocumentLayout[] = {
     {"lbl_5", Label, WorkPanel, 96, 16, 63, 13, kDocumentPlaceholder, -1, Both, SourcePath},
     {"lbl_6", Label, WorkPanel, 96, 40, 63, 13, kDocumentPlaceholder, -1, Both, DestinationPath},
     {"lbl_1", Label, WorkPanel, 16, 72, 53, 13, "Do dziś od:", -1},
-    {"dtp_1", DatePicker, WorkPanel, 88, 64, 121, 21, "", 2},
+    {"dtp_1", DatePicker, WorkPanel, 88, 64, 121, 21, "", 2, Both, None, "lbl_1"},
     {"lbl_2", Label, WorkPanel, 16, 104, 195, 13, "Zamień stavkę VAT od Identyfikatorze ID", -1},
-    {"ed_1", NumberField, WorkPanel, 32, 128, 30, 21, "4", 3},
+    {"ed_1", NumberField, WorkPanel, 32, 128, 30, 21, "4", 3, Both, None, "lbl_9"},
     {"lbl_7", Label, WorkPanel, 72, 136, 12, 13, "na", -1},
-    {"ed_2", NumberField, WorkPanel, 96, 128, 30, 21, "0", 4},
+    {"ed_2", NumberField, WorkPanel, 96, 128, 30, 21, "0", 4, Both, None, "lbl_7"},
     {"lbl_9", Label, WorkPanel, 136, 136, 279, 13, kFirstRateNote, -1},
-    {"ed_3", NumberField, WorkPanel, 32, 152, 30, 21, "6", 5},
+    {"ed_3", NumberField, WorkPanel, 32, 152, 30, 21, "6", 5, Both, None, "lbl_10"},
     {"lbl_8", Label, WorkPanel, 72, 160, 12, 13, "na", -1},
-    {"ed_4", NumberField, WorkPanel, 96, 152, 30, 21, "0", 6},
+    {"ed_4", NumberField, WorkPanel, 96, 152, 30, 21, "0", 6, Both, None, "lbl_8"},
     {"lbl_10", Label, WorkPanel, 136, 160, 265, 13, kSecondRateNote, -1},
     {"btn_1", Button, WorkPanel, 16, 192, 105, 25, "DO DZIEŁA!", 7},
     {"mmo_1", Log, WorkPanel, 16, 232, 409, 265, "", 8},
@@ -114,6 +114,21 @@ constexpr std::span<const TControlRow> RowsOf(TWindowLayoutKind layout) {
   return layout == TWindowLayoutKind::Purchase ? std::span<const TControlRow>(kPurchaseLayout)
                                                : std::span<const TControlRow>(kDocumentLayout);
 }
+
+// A field's naming label is a one-line label on the same panel, in every variant the field has.
+constexpr bool NamingLabelsAreLabels(std::span<const TControlRow> rows) {
+  for (const TControlRow& row : rows) {
+    if (row.NamedBy.empty()) continue;
+    const bool found = std::ranges::any_of(rows, [&](const TControlRow& label) {
+      return label.Name == row.NamedBy && label.Kind == Label && label.Place == row.Place &&
+             (label.Variant == Both || label.Variant == row.Variant);
+    });
+    if (!found) return false;
+  }
+  return true;
+}
+static_assert(NamingLabelsAreLabels(kPurchaseLayout) && NamingLabelsAreLabels(kDocumentLayout),
+              "every field's naming label is a label beside it");
 
 static_assert(std::ranges::all_of(kOuterSizes, [](TLayoutSize s) { return PanelsFillClientArea(RowsOf(s.Layout), s); }),
               "the panels of every layout fill the client area of its outer size");
@@ -173,9 +188,13 @@ std::vector<const TControlRow*> CreationOrder(const TResolvedLayout& layout) {
   std::vector<const TControlRow*> order;
   for (const TControlRow& row : layout.Controls)
     if (row.Kind == Panel) order.push_back(&row);
-  for (std::string_view stop : TabStops(layout)) order.push_back(FindControl(layout, stop));
+  for (std::string_view stop : TabStops(layout)) {
+    const TControlRow* control = FindControl(layout, stop);
+    if (const TControlRow* label = FindControl(layout, control->NamedBy)) order.push_back(label);
+    order.push_back(control);
+  }
   for (const TControlRow& row : layout.Controls)
-    if (row.Kind != Panel && row.TabOrder < 0) order.push_back(&row);
+    if (row.Kind != Panel && row.TabOrder < 0 && std::ranges::find(order, &row) == order.end()) order.push_back(&row);
   return order;
 }
 
@@ -198,8 +217,6 @@ const TControlRow* ControlById(const TResolvedLayout& layout, int id) {
   if (index < 0 || index >= static_cast<int>(layout.Controls.size())) return nullptr;
   return &layout.Controls[static_cast<std::size_t>(index)];
 }
-
-bool EnterPresses(const TControlRow& focused) { return focused.Kind == Button; }
 
 int TScale::operator()(int length) const {
   // MulDiv(length, Dpi, 96): the exact quotient rounded half away from zero.

@@ -36,6 +36,8 @@ struct TControlRow {
   int TabOrder;
   TVariant Variant = TVariant::Both;
   TRole Role = TRole::None;
+  // The label beside a field that names it to a screen reader; empty: the control names itself.
+  std::string_view NamedBy = {};
 };
 
 inline constexpr std::string_view kPurchasePlaceholder = ".... WSKAŻ ...";
@@ -66,7 +68,8 @@ std::vector<std::string_view> TabStops(const TResolvedLayout& layout);
 
 // The order in which a view makes the controls where the system takes the tab order from the
 // order of making (Win32: the order of a parent's children): the panels, then the tab stops in
-// tab order, then the controls that take no focus, in the table's order.
+// tab order, each right after the label that names it (the system reads a field's name from the
+// label before it), then the other controls that take no focus, in the table's order.
 std::vector<const TControlRow*> CreationOrder(const TResolvedLayout& layout);
 
 // The control that has the focus when the window is first seen: the first of the tab order.
@@ -82,10 +85,6 @@ bool ShownAtStart(const TControlRow& row);
 inline constexpr int kFirstControlId = 100;
 int ControlId(const TResolvedLayout& layout, std::string_view name);  // -1: no such control
 const TControlRow* ControlById(const TResolvedLayout& layout, int id);  // nullptr: none
-
-// The window has no default and no cancel button: Enter presses the button that has the focus
-// (as Space does) and nothing else; Escape presses nothing anywhere.
-bool EnterPresses(const TControlRow& focused);
 
 // Lengths of the tables (96 dots per inch) in a view's pixels. A view whose system scales by its
 // font size (Win32) gives its dots per inch; the result is rounded as the system's MulDiv rounds.

@@ -11,18 +11,22 @@ namespace tolmar {
 namespace {
 
 // A box or the file dialog takes the focus while it is up; when it closes, the focus goes back
-// to the control that had it, not to the window.
+// to the control that had it, not to the window, and that control is the one the window's next
+// activation gives it to (kept).
 class TFocusKept {
  public:
-  explicit TFocusKept(IForm1View& view) : view_(view), name_(view.FocusedControl()) {}
+  TFocusKept(IForm1View& view, std::string& kept) : view_(view), kept_(kept), name_(view.FocusedControl()) {}
   TFocusKept(const TFocusKept&) = delete;
   TFocusKept& operator=(const TFocusKept&) = delete;
   ~TFocusKept() {
-    if (!name_.empty()) view_.FocusControl(name_);
+    if (name_.empty()) return;
+    kept_ = name_;
+    view_.FocusControl(name_);
   }
 
  private:
   IForm1View& view_;
+  std::string& kept_;
   std::string name_;
 };
 
@@ -30,18 +34,19 @@ class TFocusKept {
 // cursor goes, so that the user sees what led to it; it comes back when the box is closed.
 class TRunBoxes final : public IMessageBoxes, public INotices {
  public:
-  TRunBoxes(IForm1View& view, TBatchedLog& log) : view_(view), log_(log) {}
+  TRunBoxes(IForm1View& view, TBatchedLog& log, std::string& keptFocus)
+      : view_(view), log_(log), keptFocus_(keptFocus) {}
 
   TBoxAnswer Show(const TMessageBox& box) override {
     Prepare();
-    const TFocusKept focus(view_);
+    const TFocusKept focus(view_, keptFocus_);
     const TBoxAnswer answer = view_.Show(box);
     view_.SetBusy(true);
     return answer;
   }
   void ShowNotice(std::string_view utf8Text) override {
     Prepare();
-    const TFocusKept focus(view_);
+    const TFocusKept focus(view_, keptFocus_);
     view_.ShowNotice(utf8Text);
     view_.SetBusy(true);
   }
@@ -54,6 +59,7 @@ class TRunBoxes final : public IMessageBoxes, public INotices {
 
   IForm1View& view_;
   TBatchedLog& log_;
+  std::string& keptFocus_;
 };
 
 // The window's side of a run: the date picker's date, the log and the notices.
@@ -110,7 +116,8 @@ void TForm1Presenter::FormCreate() {
 
 void TForm1Presenter::FormShow() {
   view_.SetCutoffDate(kShownCutoffDate);
-  view_.FocusControl(FirstFocus(layout_));
+  keptFocus_ = FirstFocus(layout_);
+  view_.FocusControl(keptFocus_);
 }
 
 TExtended TForm1Presenter::StartValue(const TControlRow& ruleField) const {
@@ -119,12 +126,41 @@ TExtended TForm1Presenter::StartValue(const TControlRow& ruleField) const {
 }
 
 void TForm1Presenter::ReportFailure(std::string_view failureText) {
-  const TFocusKept focus(view_);
+  const TFocusKept focus(view_, keptFocus_);
   view_.SetBusy(false);
   view_.ShowStandardErrorReport(StandardErrorReportText(failureText));
 }
 
-void TForm1Presenter::chk_1Click(bool checked) { view_.ShowWorkPanel(checked); }
+void TForm1Presenter::chk_1Click(bool checked) {
+  workPanelShown_ = checked;
+  view_.ShowWorkPanel(checked);
+}
+
+void TForm1Presenter::Clicked(std::string_view name, bool checked) {
+  const TControlRow* control = FindControl(layout_, name);
+  if (control == nullptr || !MayBePressed(*control, workPanelShown_)) return;
+  if (name == "chk_1") chk_1Click(checked);
+  if (name == "btn_1") btn_1Click();
+  if (name == "btn_2") btn_2Click();
+  if (name == "btn_3") btn_3Click();
+}
+
+TKeyRoute TForm1Presenter::KeyPressed(const TKeyPress& key) {
+  const std::string focused = view_.FocusedControl();
+  const TControlRow* control = FindControl(layout_, focused);
+  const TKeyRoute route = RouteKey(control, key);
+  if (route == TKeyRoute::PressButton) Clicked(control->Name);
+  return route;
+}
+
+void TForm1Presenter::WindowDeactivated() {
+  std::string focused = view_.FocusedControl();
+  if (!focused.empty()) keptFocus_ = std::move(focused);
+}
+
+void TForm1Presenter::WindowActivated() {
+  if (!keptFocus_.empty()) view_.FocusControl(keptFocus_);
+}
 
 void TForm1Presenter::btn_2Click() { ChooseFile(TPathLabel::Source, sourcePath_); }
 
@@ -133,7 +169,7 @@ void TForm1Presenter::btn_3Click() { ChooseFile(TPathLabel::Destination, destina
 void TForm1Presenter::ChooseFile(TPathLabel label, std::string& path) {
   std::optional<std::string> chosen;
   {
-    const TFocusKept focus(view_);
+    const TFocusKept focus(view_, keptFocus_);
     chosen = view_.ChooseFile(lastChosenFile_);
   }
   if (!chosen || chosen->empty()) return;
@@ -166,7 +202,7 @@ void TForm1Presenter::btn_1Click() {
 void TForm1Presenter::Convert() {
   log_.Clear();
   view_.SetBusy(true);
-  TRunBoxes boxes(view_, log_);
+  TRunBoxes boxes(view_, log_, keptFocus_);
   const TFilePairCheck check = ValidateFilePair(sourcePath_, destinationPath_, boxes, files_, layout_.Placeholder);
   if (!check) return;
 

@@ -16,6 +16,7 @@
 #include "ui/model/form1_layout.h"
 #include "ui/model/log_lines.h"
 #include "ui/model/window_editions.h"
+#include "ui/model/window_input.h"
 
 namespace tolmar {
 
@@ -78,7 +79,8 @@ class IForm1View : public IWindowBoxes, public ILogView, public ICutoffDateView,
   // gives it, or nothing when the user cancelled. The presenter makes it a full path.
   virtual std::optional<std::string> ChooseFile(std::string_view utf8InitialFile) = 0;
   // The value a rate identifier field stands for now (TRateField::ValueNow); index 0 to 3 is
-  // ed_1 to ed_4. Asked only in editions with rules, once per field per run.
+  // ed_1 to ed_4. Asked only in editions with rules (never with an index outside 0 to 3), once
+  // per field per run.
   virtual TExtended RuleFieldValue(std::size_t index) = 0;
   // The name of the tab stop that has the keyboard focus; empty when none of them has it.
   virtual std::string FocusedControl() const = 0;
@@ -132,6 +134,18 @@ class TForm1Presenter {
   void FormCreate();
   // Puts the shown cut-off date in place of the stored one and the focus on the first tab stop.
   void FormShow();
+
+  // The view's input, as its one input table hands it over.
+  // A click on a button or the box (checked: the box's state after it), by mouse or keyboard;
+  // taken only where MayBePressed says so, and then handed to the control's handler.
+  void Clicked(std::string_view name, bool checked = false);
+  // A key pressed anywhere in the window, before any control sees it: Enter on a button presses it
+  // here; what else it does is the route's (RouteKey), which the view carries out.
+  TKeyRoute KeyPressed(const TKeyPress& key);
+  // The window lost or got the activation: the control that had the focus gets it back, as it
+  // does after every box.
+  void WindowDeactivated();
+  void WindowActivated();
   void chk_1Click(bool checked);
   void btn_2Click();
   void btn_3Click();
@@ -157,6 +171,8 @@ class TForm1Presenter {
   std::string sourcePath_;
   std::string destinationPath_;
   std::string lastChosenFile_;  // od_1's file name, kept between uses
+  std::string keptFocus_;       // the control that had the focus when the window was left
+  bool workPanelShown_ = false;
   bool running_ = false;
 };
 

@@ -20,4 +20,11 @@ std::optional<std::filesystem::path> FindGuidePage(const std::filesystem::path& 
   return std::nullopt;
 }
 
+void OpenGuidePage(const std::filesystem::path& programFile, const TFileExists& exists,
+                   const std::function<bool(const std::filesystem::path&)>& open, const std::function<void()>& beep) {
+  const std::optional<std::filesystem::path> page = FindGuidePage(programFile, exists);
+  if (page && open(*page)) return;
+  beep();
+}
+
 }  // namespace tolmar

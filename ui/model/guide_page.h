@@ -20,4 +20,10 @@ using TFileExists = std::function<bool(const std::filesystem::path&)>;
 std::optional<std::filesystem::path> FindGuidePage(const std::filesystem::path& programFile,
                                                    const TFileExists& exists);
 
+// What F1 does (RouteKey lets a key held down open one page): the page FindGuidePage finds, handed
+// to open (the system's browser, which answers whether it took it); a beep when there is no page
+// or it could not be opened. The window itself shows nothing new.
+void OpenGuidePage(const std::filesystem::path& programFile, const TFileExists& exists,
+                   const std::function<bool(const std::filesystem::path&)>& open, const std::function<void()>& beep);
+
 }  // namespace tolmar

@@ -1,12 +1,20 @@
-// The log view's scrolling and selection, in lines.
+// The log view's scrolling, hit-testing, keys, dragging and selection, in lines and the view's pixels.
 #include "ui/model/log_view_state.h"
 
 #include <algorithm>
 
 namespace tolmar {
 
-void TLogViewState::SetRoom(int rowsInSight, TRowsOfLine rowsOfLine) {
-  rowsInSight_ = std::max(1, rowsInSight);
+namespace {
+
+constexpr int kWheelNotch = 120;  // both systems' unit of a wheel's notch
+
+}  // namespace
+
+void TLogViewState::SetRoom(int heightPixels, int rowPixels, TRowsOfLine rowsOfLine) {
+  heightPixels_ = std::max(1, heightPixels);
+  rowPixels_ = std::max(1, rowPixels);
+  rowsInSight_ = std::max(1, heightPixels_ / rowPixels_);
   rowsOfLine_ = std::move(rowsOfLine);
   top_ = std::min(top_, LastTop());
 }
@@ -17,7 +25,7 @@ void TLogViewState::LinesChanged() {
   if (generation_ != lines_.Generation() || lines_.Empty()) {
     generation_ = lines_.Generation();
     top_ = caret_ = anchor_ = 0;
-    selecting_ = false;
+    selecting_ = dragging_ = false;
     return;
   }
   top_ = std::min(top_, LastTop());
@@ -48,11 +56,11 @@ std::size_t TLogViewState::LastTop() const { return lines_.Empty() ? 0 : TopShow
 
 std::size_t TLogViewState::LinesInSight() const {
   std::size_t count = 0;
-  for (int rows = 0; top_ + count < lines_.Count() && rows < rowsInSight_; ++count) rows += RowsOf(top_ + count);
+  for (int y = 0; top_ + count < lines_.Count() && y < heightPixels_; ++count) y += RowsOf(top_ + count) * rowPixels_;
   return count;
 }
 
-std::size_t TLogViewState::WholeLinesInSight() const {
+std::size_t TLogViewState::PageSize() const {
   std::size_t count = 0;
   int rows = 0;
   while (top_ + count < lines_.Count()) {
@@ -61,6 +69,34 @@ std::size_t TLogViewState::WholeLinesInSight() const {
     ++count;
   }
   return std::max<std::size_t>(count, 1);
+}
+
+std::vector<TLineSpan> TLogViewState::LinesDrawn() const {
+  std::vector<TLineSpan> drawn;
+  int y = 0;
+  for (std::size_t line = top_; line < lines_.Count() && y < heightPixels_; ++line) {
+    const int height = RowsOf(line) * rowPixels_;
+    drawn.push_back({line, y, height});
+    y += height;
+  }
+  return drawn;
+}
+
+std::size_t TLogViewState::LineAt(int y) const {
+  if (lines_.Empty()) return 0;
+  if (y < 0) return top_ > 0 ? top_ - 1 : 0;
+  int bottom = 0;
+  for (std::size_t line = top_; line < lines_.Count(); ++line) {
+    bottom += RowsOf(line) * rowPixels_;
+    if (y < bottom) return line;
+  }
+  return lines_.Count() - 1;
+}
+
+TLineSpan TLogViewState::SpanOf(std::size_t wanted) const {
+  for (const TLineSpan& span : LinesDrawn())
+    if (span.Line == wanted) return span;
+  return {wanted, 0, 0};
 }
 
 void TLogViewState::ScrollTo(std::size_t top) { top_ = std::min(top, LastTop()); }
@@ -72,6 +108,28 @@ void TLogViewState::ScrollBy(std::ptrdiff_t lines) {
     return;
   }
   ScrollTo(top_ + static_cast<std::size_t>(lines));
+}
+
+void TLogViewState::Scroll(TScrollMove move) {
+  const auto page = static_cast<std::ptrdiff_t>(PageSize());
+  switch (move) {
+    case TScrollMove::LineUp: ScrollBy(-1); break;
+    case TScrollMove::LineDown: ScrollBy(1); break;
+    case TScrollMove::PageUp: ScrollBy(-page); break;
+    case TScrollMove::PageDown: ScrollBy(page); break;
+    case TScrollMove::Top: ScrollTo(0); break;
+    case TScrollMove::Bottom: ScrollTo(LastTop()); break;
+  }
+}
+
+void TLogViewState::Wheel(int delta, int linesPerNotch) {
+  // A turn the other way forgets what was left of the last one.
+  if ((wheelRest_ > 0 && delta < 0) || (wheelRest_ < 0 && delta > 0)) wheelRest_ = 0;
+  wheelRest_ += delta;
+  const int notches = wheelRest_ / kWheelNotch;
+  wheelRest_ -= notches * kWheelNotch;
+  const auto lines = linesPerNotch < 1 ? static_cast<std::ptrdiff_t>(PageSize()) : linesPerNotch;
+  ScrollBy(-static_cast<std::ptrdiff_t>(notches) * lines);
 }
 
 void TLogViewState::MoveCaret(std::size_t line, bool shift) {
@@ -88,26 +146,79 @@ void TLogViewState::KeepCaretInSight() {
     top_ = caret_;
     return;
   }
-  if (caret_ >= top_ + WholeLinesInSight()) top_ = TopShowingAtBottom(caret_);
+  if (caret_ >= top_ + PageSize()) top_ = TopShowingAtBottom(caret_);
 }
 
-void TLogViewState::Key(TLogKey key, bool shift) {
+void TLogViewState::Move(TKeyMove move, bool shift) {
   if (lines_.Empty()) return;
-  const std::size_t page = WholeLinesInSight();
+  const std::size_t page = PageSize();
   const std::size_t last = lines_.Count() - 1;
-  switch (key) {
-    case TLogKey::Up: MoveCaret(caret_ > 0 ? caret_ - 1 : 0, shift); break;
-    case TLogKey::Down: MoveCaret(std::min(caret_ + 1, last), shift); break;
-    case TLogKey::PageUp: MoveCaret(caret_ > page ? caret_ - page : 0, shift); break;
-    case TLogKey::PageDown: MoveCaret(std::min(caret_ + page, last), shift); break;
-    case TLogKey::Home: MoveCaret(0, shift); break;
-    case TLogKey::End: MoveCaret(last, shift); break;
+  switch (move) {
+    case TKeyMove::Up: MoveCaret(caret_ > 0 ? caret_ - 1 : 0, shift); break;
+    case TKeyMove::Down: MoveCaret(std::min(caret_ + 1, last), shift); break;
+    case TKeyMove::PageUp: MoveCaret(caret_ > page ? caret_ - page : 0, shift); break;
+    case TKeyMove::PageDown: MoveCaret(std::min(caret_ + page, last), shift); break;
+    case TKeyMove::First: MoveCaret(0, shift); break;
+    case TKeyMove::Last: MoveCaret(last, shift); break;
   }
 }
 
-void TLogViewState::Press(std::size_t line, bool shift) { MoveCaret(line, shift); }
+TLogKeyResult TLogViewState::Key(const TKeyPress& key) {
+  switch (key.Key) {
+    case TKey::Up: Move(TKeyMove::Up, key.Shift); break;
+    case TKey::Down: Move(TKeyMove::Down, key.Shift); break;
+    case TKey::PageUp: Move(TKeyMove::PageUp, key.Shift); break;
+    case TKey::PageDown: Move(TKeyMove::PageDown, key.Shift); break;
+    case TKey::Home:
+      if (key.Control) Move(TKeyMove::First, key.Shift);
+      break;
+    case TKey::End:
+      if (key.Control) Move(TKeyMove::Last, key.Shift);
+      break;
+    case TKey::A:
+      if (key.Control) SelectAll();
+      break;
+    case TKey::C:
+    case TKey::Insert:
+      if (key.Control && HasSelection()) return TLogKeyResult::Copy;
+      break;
+    default:
+      break;
+  }
+  return TLogKeyResult::Done;
+}
 
-void TLogViewState::DragTo(std::size_t line) { MoveCaret(line, true); }
+void TLogViewState::Press(int y, bool shift) {
+  if (lines_.Empty()) return;
+  dragging_ = true;
+  dragY_ = y;
+  MoveCaret(LineAt(y), shift);
+}
+
+void TLogViewState::DragTo(int y) {
+  if (!dragging_ || lines_.Empty()) return;
+  dragY_ = y;
+  if (y >= heightPixels_) {
+    // Past the bottom: the line after the last one wholly in sight, which scrolls it into sight.
+    MoveCaret(top_ + PageSize(), true);
+    return;
+  }
+  MoveCaret(LineAt(y), true);
+}
+
+bool TLogViewState::DraggingPastAnEdge() const { return dragging_ && (dragY_ < 0 || dragY_ >= heightPixels_); }
+
+void TLogViewState::DragRepeat() {
+  if (DraggingPastAnEdge()) DragTo(dragY_);
+}
+
+void TLogViewState::Release() { dragging_ = false; }
+
+void TLogViewState::SelectLines(std::size_t first, std::size_t last) {
+  if (lines_.Empty()) return;
+  MoveCaret(first, false);
+  if (last != first) MoveCaret(last, true);
+}
 
 void TLogViewState::SelectAll() {
   if (lines_.Empty()) return;

@@ -76,6 +76,19 @@ std::optional<TTypedCharacter> TRateField::Type(std::u16string_view typed, const
   return TTypedCharacter{std::move(inserted), std::move(text)};
 }
 
+TFieldKeyResult TRateField::Key(const TKeyPress& key, std::u16string_view characters, const TFieldEditState& state) {
+  using enum TFieldKeyResult::TAction;
+  if (key.Key == TKey::Escape) return {PutBack, Escape()};
+  if (key.Key == TKey::Enter) {
+    Enter(state.Text);
+    return {Default, {}};
+  }
+  if (!TypesText(characters, key)) return {Default, {}};
+  std::optional<TTypedCharacter> typed = Type(characters, state);
+  if (!typed) return {Refuse, {}};
+  return {Insert, std::move(typed->Inserted)};
+}
+
 std::u16string TRateField::FocusIn() {
   focused_ = true;
   return EditText();

@@ -8,6 +8,7 @@
 
 #include "engine/extended.h"
 #include "engine/remap.h"
+#include "ui/model/window_input.h"
 
 namespace tolmar {
 
@@ -29,6 +30,15 @@ struct TFieldEditState {
 // caret), and the text that results.
 struct TTypedCharacter {
   std::u16string Inserted;
+  std::u16string Text;
+};
+
+// What a key does in a field. Default: the control's own handling (editing keys, shortcuts, moving
+// the caret); Insert: Text typed in place of the selection (or at the caret); Refuse: nothing
+// changes and the view beeps; PutBack: Text, the last accepted value, shown all selected.
+struct TFieldKeyResult {
+  enum class TAction { Default, Insert, Refuse, PutBack };
+  TAction Action = TAction::Default;
   std::u16string Text;
 };
 
@@ -54,6 +64,11 @@ class TRateField {
   std::u16string ShownText() const { return focused_ ? EditText() : DisplayText(); }
   std::u16string EditText() const;
   std::u16string DisplayText() const;
+
+  // A key pressed in the field, with the characters it types (empty for none) and what the control
+  // shows. Escape puts back the last accepted value; Enter takes the text as it stands and then
+  // does what the control does with it; a key that types text (TypesText) is taken or refused.
+  TFieldKeyResult Key(const TKeyPress& key, std::u16string_view characters, const TFieldEditState& state);
 
   // A key that types text: the character(s) to insert, or nothing when the field refuses it.
   std::optional<TTypedCharacter> Type(std::u16string_view typed, const TFieldEditState& state) const;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCompleter>
+#include <QDesktopServices>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
@@ -16,8 +17,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QUrl>
 #include <algorithm>
 
+#include "ui/model/guide_page.h"
+#include "ui/model/window_input.h"
+#include "ui/qt/input_table.h"
 #include "ui/qt/log_view.h"
 #include "ui/qt/numeric_edit.h"
 #include "ui/qt/qt_front_end.h"
@@ -54,8 +59,9 @@ class TDatePicker final : public QDateEdit {
   bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
 
   void keyPressEvent(QKeyEvent* event) override {
-    const bool left = event->key() == Qt::Key_Left;
-    if ((!left && event->key() != Qt::Key_Right) || event->modifiers() != Qt::NoModifier) {
+    const TKeyPress key = KeyPressOf(*event);
+    const bool left = key.Key == TKey::Left;
+    if ((!left && key.Key != TKey::Right) || key.Shift || key.Control || key.Alt) {
       QDateEdit::keyPressEvent(event);
       return;
     }
@@ -85,7 +91,9 @@ QFont WindowFont() {
 }
 
 TForm1::TForm1(const TWindowEdition& edition, const TUserLocale& locale, IFileServices& files, QWidget* parent)
-    : QWidget(parent, Qt::Window), presenter_(edition, locale, files, *this) {
+    : QWidget(parent, Qt::Window),
+      presenter_(edition, locale, files, *this),
+      programFile_(QCoreApplication::applicationFilePath().toStdU16String()) {
   const TResolvedLayout& layout = presenter_.Layout();
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(Text(edition.StoredCaption));
@@ -104,13 +112,19 @@ TForm1::TForm1(const TWindowEdition& edition, const TUserLocale& locale, IFileSe
 
   for (const TControlRow& row : presenter_.Layout().Controls)
     if (!ShownAtStart(row)) findChild<QWidget*>(Text(row.Name))->hide();
-  ConnectEvents();
   PlacePanels();
   MoveToScreenCentre();
+  // Every key of the window passes the input table before any control sees it.
+  qApp->installEventFilter(this);
   presenter_.FormCreate();
 }
 
-TForm1::~TForm1() { SetBusy(false); }
+TForm1::~TForm1() {
+  qApp->removeEventFilter(this);
+  SetBusy(false);
+}
+
+void TForm1::SetProgramFile(const std::filesystem::path& programFile) { programFile_ = programFile; }
 
 void TForm1::BuildControls() {
   for (const TControlRow& row : presenter_.Layout().Controls) {
@@ -125,6 +139,8 @@ void TForm1::BuildControls() {
     }
     QWidget* control = BuildControl(row, row.Place == TPlace::TopPanel ? pnl_1 : pnl_2);
     control->setObjectName(Text(row.Name));
+    const std::string name = AccessibleName(presenter_.Layout(), row);
+    if (!name.empty()) control->setAccessibleName(Text(name));
   }
   chk_1 = findChild<QCheckBox*>(QStringLiteral("chk_1"));
   btn_1 = findChild<QPushButton*>(QStringLiteral("btn_1"));
@@ -156,14 +172,15 @@ QWidget* TForm1::BuildControl(const TControlRow& row, QWidget* panel) {
     case TControlKind::CheckBox: {
       auto* box = new QCheckBox(text, panel);
       Place(*box, row);
+      connect(box, &QCheckBox::clicked, this, [this](bool checked) { presenter_.Clicked("chk_1", checked); });
       return box;
     }
     case TControlKind::Button: {
       auto* button = new QPushButton(text, panel);
-      // No default button: an auto-default button outside a dialog is pressed by Enter only
-      // while it has the focus.
-      button->setAutoDefault(EnterPresses(row));
+      // No default button; Enter is the model's (RouteKey).
+      button->setAutoDefault(false);
       button->setGeometry(QtRect(ControlRect(row, kScale)));
+      connect(button, &QPushButton::clicked, this, [this, name = row.Name] { presenter_.Clicked(name); });
       return button;
     }
     case TControlKind::DatePicker: {
@@ -203,20 +220,51 @@ void TForm1::SetTabOrder() {
   }
 }
 
-void TForm1::ConnectEvents() {
-  connect(chk_1, &QCheckBox::toggled, this, [this](bool checked) { presenter_.chk_1Click(checked); });
-  connect(btn_1, &QPushButton::clicked, this, [this] { presenter_.btn_1Click(); });
-  connect(btn_2, &QPushButton::clicked, this, [this] { presenter_.btn_2Click(); });
-  connect(btn_3, &QPushButton::clicked, this, [this] { presenter_.btn_3Click(); });
-}
-
 void TForm1::MoveToScreenCentre() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return;
-  const TPixelSize outerSize = presenter_.Layout().OuterSize;
-  QRect outer(0, 0, outerSize.Width, outerSize.Height);
-  outer.moveCenter(screen->geometry().center());
-  move(outer.topLeft());
+  const QRect area = screen->availableGeometry();
+  const TRect outer = CentredIn(TRect{area.x(), area.y(), area.width(), area.height()}, presenter_.Layout().OuterSize);
+  move(outer.Left, outer.Top);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (widget == nullptr || (widget != this && !isAncestorOf(widget))) return false;
+  switch (presenter_.KeyPressed(KeyPressOf(*static_cast<QKeyEvent*>(event)))) {
+    case TKeyRoute::OpenGuide:
+      OpenGuidePage(
+          programFile_,
+          [](const std::filesystem::path& path) {
+            std::error_code ignored;
+            return std::filesystem::is_regular_file(path, ignored);
+          },
+          [](const std::filesystem::path& page) {
+            return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdU16String(page.u16string())));
+          },
+          [] { QApplication::beep(); });
+      return true;
+    case TKeyRoute::PressButton:
+    case TKeyRoute::Nothing:
+      return true;
+    case TKeyRoute::Control:
+    case TKeyRoute::Navigate:
+    case TKeyRoute::Field:
+    case TKeyRoute::Log:
+      return false;
+  }
+  return false;
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange) return;
+  if (isActiveWindow()) {
+    presenter_.WindowActivated();
+    return;
+  }
+  presenter_.WindowDeactivated();
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -299,14 +347,14 @@ std::optional<std::string> TForm1::ChooseFile(std::string_view utf8InitialFile) 
 }
 
 std::string TForm1::FocusedControl() const {
-  // A control made of parts of its own (the date picker's line edit) counts as the control.
-  for (const QWidget* focused = QApplication::focusWidget(); focused; focused = focused->parentWidget()) {
-    if (focused == this) break;
-    const std::string name = focused->objectName().toStdString();
-    const TControlRow* row = FindControl(presenter_.Layout(), name);
-    if (row && row->Kind != TControlKind::Panel) return name;
-  }
-  return {};
+  // While the window is not active, the control that keeps its focus for its return.
+  const QWidget* focused = isActiveWindow() ? QApplication::focusWidget() : focusWidget();
+  std::vector<std::string> names;
+  for (; focused != nullptr && focused != this; focused = focused->parentWidget())
+    names.push_back(focused->objectName().toStdString());
+  const std::vector<std::string_view> chain(names.begin(), names.end());
+  const TControlRow* control = OwningControl(presenter_.Layout(), chain);
+  return control ? std::string(control->Name) : std::string();
 }
 
 void TForm1::FocusControl(std::string_view name) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <filesystem>
 #include <memory>
 
 #include "engine/platform/platform.h"
@@ -24,9 +25,8 @@ namespace tolmar {
 class TLogView;
 class TNumericEdit;
 
-// The controls carry the table's names as their object names. Where a control is placed:
-// BuildControl; where a click is handled: ConnectEvents hands it to the presenter, whose
-// btn_1Click starts the run.
+// The controls carry the table's names as their object names. Where a control is placed and its
+// clicks go to the presenter: BuildControl; where a key goes: eventFilter.
 class TForm1 : public QWidget, private IForm1View {
   Q_OBJECT
 
@@ -35,15 +35,20 @@ class TForm1 : public QWidget, private IForm1View {
                   IFileServices& files = SystemFileServices(), QWidget* parent = nullptr);
   ~TForm1() override;
 
+  // The program file whose guide F1 opens (FindGuidePage); this program's own unless set.
+  void SetProgramFile(const std::filesystem::path& programFile);
+
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  // The view's input table for keys: every key pressed in the window goes to the presenter first.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildControls();
   QWidget* BuildControl(const TControlRow& row, QWidget* panel);
   void SetTabOrder();
-  void ConnectEvents();
   void PlacePanels();
   // Places the window in the middle of the screen, counting the frame the sizes were taken with.
   void MoveToScreenCentre();
@@ -81,6 +86,7 @@ class TForm1 : public QWidget, private IForm1View {
   QFileDialog* od_1 = nullptr;
   QLabel* sourcePath_ = nullptr;
   QLabel* destinationPath_ = nullptr;
+  std::filesystem::path programFile_;
   bool busy_ = false;
 };
 

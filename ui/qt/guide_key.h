@@ -3,12 +3,12 @@
 
 #include <filesystem>
 
-class QWidget;
-
 namespace tolmar {
 
-// Makes F1 anywhere in window open the guide page that FindGuidePage finds for programFile,
-// through QDesktopServices::openUrl; without a guide F1 only beeps.
-void InstallGuideKey(QWidget& window, const std::filesystem::path& programFile);
+class TForm1;
+
+// Makes F1 in window open the guide page that FindGuidePage finds for programFile (the window's
+// input table routes F1 to OpenGuidePage); without a guide F1 only beeps.
+void InstallGuideKey(TForm1& window, const std::filesystem::path& programFile);
 
 }  // namespace tolmar

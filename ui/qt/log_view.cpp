@@ -13,9 +13,12 @@
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QTextOption>
+#include <QWheelEvent>
 #include <algorithm>
 #include <limits>
 #include <vector>
+
+#include "ui/qt/input_table.h"
 
 namespace tolmar {
 
@@ -152,6 +155,11 @@ TLogView::TLogView(const TLogLines& lines, bool wordWrap, QWidget* parent)
   viewport()->setAutoFillBackground(true);
   viewport()->setCursor(Qt::IBeamCursor);
   verticalScrollBar()->setSingleStep(1);
+  dragRepeat_.setInterval(TLogViewState::kDragRepeatMilliseconds);
+  connect(&dragRepeat_, &QTimer::timeout, this, [this] {
+    state_.DragRepeat();
+    Refresh();
+  });
   UpdateRoom();
 }
 
@@ -183,17 +191,17 @@ int TLogView::RowsOf(std::size_t line) const {
 }
 
 void TLogView::UpdateRoom() {
-  const int rows = viewport()->height() / std::max(1, fontMetrics().lineSpacing());
-  state_.SetRoom(rows, [this](std::size_t line) { return RowsOf(line); });
+  state_.SetRoom(viewport()->height(), fontMetrics().lineSpacing(), [this](std::size_t line) { return RowsOf(line); });
   UpdateScrollBar();
 }
 
 void TLogView::UpdateScrollBar() {
   syncing_ = true;
-  QScrollBar* bar = verticalScrollBar();
-  bar->setRange(0, static_cast<int>(std::min<std::size_t>(state_.LastTop(), std::numeric_limits<int>::max())));
-  bar->setPageStep(static_cast<int>(std::max<std::size_t>(1, state_.LinesInSight())));
-  bar->setValue(static_cast<int>(std::min<std::size_t>(state_.Top(), std::numeric_limits<int>::max())));
+  const TScrollBarState bar = state_.ScrollBar();
+  constexpr std::size_t kMost = std::numeric_limits<int>::max();
+  verticalScrollBar()->setRange(0, static_cast<int>(std::min(bar.Last, kMost)));
+  verticalScrollBar()->setPageStep(static_cast<int>(std::min(bar.Page, kMost)));
+  verticalScrollBar()->setValue(static_cast<int>(std::min(bar.Position, kMost)));
   syncing_ = false;
 }
 
@@ -219,8 +227,7 @@ void TLogView::ShowEnd() {
 }
 
 void TLogView::SelectLines(std::size_t first, std::size_t last) {
-  state_.Press(first, false);
-  if (last != first) state_.DragTo(last);
+  state_.SelectLines(first, last);
   Refresh();
 }
 
@@ -229,52 +236,31 @@ QString TLogView::SelectedText() const {
   return Text(state_.SelectedText("\n"));
 }
 
-std::size_t TLogView::LineAt(QPoint point) const {
-  if (lines_.Empty()) return 0;
-  if (point.y() < 0) return state_.Top() > 0 ? state_.Top() - 1 : 0;  // above: the line before
-  const int lineSpacing = fontMetrics().lineSpacing();
-  int y = 0;
-  for (std::size_t line = state_.Top(); line < lines_.Count(); ++line) {
-    y += RowsOf(line) * lineSpacing;
-    if (point.y() < y || y >= viewport()->height()) return line;
-  }
-  return lines_.Count() - 1;
-}
+std::size_t TLogView::LineAt(QPoint point) const { return state_.LineAt(point.y()); }
 
-QRect TLogView::LineRect(std::size_t wanted) const {
-  if (wanted < state_.Top()) return QRect();
-  const int lineSpacing = fontMetrics().lineSpacing();
-  int y = 0;
-  for (std::size_t line = state_.Top(); line < lines_.Count() && y < viewport()->height(); ++line) {
-    const int height = RowsOf(line) * lineSpacing;
-    if (line == wanted) return QRect(0, y, viewport()->width(), height);
-    y += height;
-  }
-  return QRect();
+QRect TLogView::LineRect(std::size_t line) const {
+  const TLineSpan span = state_.SpanOf(line);
+  if (span.Height == 0) return QRect();
+  return QRect(0, span.Top, viewport()->width(), span.Height);
 }
 
 void TLogView::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
-  const int lineSpacing = fontMetrics().lineSpacing();
   const int width = viewport()->width();
-  const int height = viewport()->height();
-  int y = 0;
-  for (std::size_t line = state_.Top(); line < lines_.Count() && y < height; ++line) {
-    QTextLayout layout(LineText(line));
+  for (const TLineSpan& span : state_.LinesDrawn()) {
+    QTextLayout layout(LineText(span.Line));
     LayOut(layout);
-    const int lineHeight = (wordWrap_ ? std::max(1, layout.lineCount()) : 1) * lineSpacing;
-    const QRect box(0, y, width, lineHeight);
-    const bool selected = state_.IsSelected(line);
+    const QRect box(0, span.Top, width, span.Height);
+    const bool selected = state_.IsSelected(span.Line);
     if (selected) painter.fillRect(box, palette().brush(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
     painter.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
-    layout.draw(&painter, QPointF(kMargin, y));
-    if (hasFocus() && line == state_.Caret()) {
+    layout.draw(&painter, QPointF(kMargin, span.Top));
+    if (hasFocus() && span.Line == state_.Caret()) {
       QStyleOptionFocusRect focus;
       focus.initFrom(this);
       focus.rect = box;
       style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
     }
-    y += lineHeight;
   }
 }
 
@@ -295,54 +281,37 @@ void TLogView::scrollContentsBy(int, int) {
 }
 
 void TLogView::keyPressEvent(QKeyEvent* event) {
-  // Every key ends here: the log takes no typed text, and Escape does nothing in it.
   event->accept();
-  if (event->matches(QKeySequence::SelectAll)) {
-    state_.SelectAll();
-    Refresh();
-    return;
-  }
-  if (event->matches(QKeySequence::Copy)) {
-    if (state_.HasSelection()) QGuiApplication::clipboard()->setText(SelectedText());
-    return;
-  }
-  const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
-  const bool control = event->modifiers().testFlag(Qt::ControlModifier);
-  switch (event->key()) {
-    case Qt::Key_Up: state_.Key(TLogKey::Up, shift); break;
-    case Qt::Key_Down: state_.Key(TLogKey::Down, shift); break;
-    case Qt::Key_PageUp: state_.Key(TLogKey::PageUp, shift); break;
-    case Qt::Key_PageDown: state_.Key(TLogKey::PageDown, shift); break;
-    case Qt::Key_Home:
-      if (!control) return;
-      state_.Key(TLogKey::Home, shift);
-      break;
-    case Qt::Key_End:
-      if (!control) return;
-      state_.Key(TLogKey::End, shift);
-      break;
-    default: return;
-  }
+  if (state_.Key(KeyPressOf(*event)) == TLogKeyResult::Copy) QGuiApplication::clipboard()->setText(SelectedText());
+  Refresh();
+}
+
+void TLogView::wheelEvent(QWheelEvent* event) {
+  event->accept();
+  state_.Wheel(WheelDeltaOf(*event), WheelLinesPerNotch());
   Refresh();
 }
 
 void TLogView::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton || lines_.Empty()) return;
+  if (event->button() != Qt::LeftButton) return;
   setFocus(Qt::MouseFocusReason);
-  state_.Press(LineAt(event->position().toPoint()), event->modifiers().testFlag(Qt::ShiftModifier));
+  state_.Press(event->position().toPoint().y(), event->modifiers().testFlag(Qt::ShiftModifier));
   Refresh();
 }
 
 void TLogView::mouseMoveEvent(QMouseEvent* event) {
-  if (!event->buttons().testFlag(Qt::LeftButton) || lines_.Empty()) return;
-  const QPoint point = event->position().toPoint();
-  // Dragged past the top or the bottom: the log scrolls a line towards it.
-  if (point.y() >= viewport()->height()) state_.DragTo(state_.Top() + state_.LinesInSight());
-  else state_.DragTo(LineAt(point));
+  if (!event->buttons().testFlag(Qt::LeftButton)) return;
+  state_.DragTo(event->position().toPoint().y());
+  if (state_.DraggingPastAnEdge()) dragRepeat_.start();
+  else dragRepeat_.stop();
   Refresh();
 }
 
-void TLogView::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+void TLogView::mouseReleaseEvent(QMouseEvent* event) {
+  event->accept();
+  state_.Release();
+  dragRepeat_.stop();
+}
 
 void TLogView::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);

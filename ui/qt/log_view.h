@@ -4,15 +4,16 @@
 #include <QAbstractScrollArea>
 #include <QString>
 #include <QTextLayout>
+#include <QTimer>
 
 #include "ui/model/log_lines.h"
 #include "ui/model/log_view_state.h"
 
 namespace tolmar {
 
-// Read-only: a vertical scroll bar only, word wrap as the layout says, whole lines selected with
-// the mouse or Shift and the keys, Ctrl+A and Ctrl+C; Escape does nothing here and Tab leaves it.
-// Screen readers read it as a read-only multi-line text (see log_view.cpp).
+// Paints the lines TLogViewState puts in sight and hands it the keys, the mouse, the wheel and the
+// scroll bar; what they do is the state's. Screen readers read it as a read-only multi-line text
+// (see log_view.cpp).
 class TLogView final : public QAbstractScrollArea {
   Q_OBJECT
 
@@ -39,6 +40,7 @@ class TLogView final : public QAbstractScrollArea {
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -60,6 +62,7 @@ class TLogView final : public QAbstractScrollArea {
   const bool wordWrap_;
   TLogViewState state_;
   bool syncing_ = false;  // the scroll bar is being set from the state
+  QTimer dragRepeat_;     // while the mouse is held past an edge
 };
 
 }  // namespace tolmar

@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QValidator>
 
+#include "ui/qt/input_table.h"
+
 namespace tolmar {
 
 namespace {
@@ -23,16 +25,6 @@ class TRateFieldValidator final : public QValidator {
   const TRateField& field_;
 };
 
-// A key that types text, as opposed to an editing key or a shortcut.
-bool TypesText(const QKeyEvent& event) {
-  const QString text = event.text();
-  if (text.isEmpty()) return false;
-  if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
-  for (QChar c : text)
-    if (!c.isPrint()) return false;
-  return true;
-}
-
 }  // namespace
 
 TNumericEdit::TNumericEdit(const TNumberSeparators& separators, QWidget* parent)
@@ -47,22 +39,6 @@ void TNumericEdit::SetValue(TExtended value) { setText(Shown(field_.SetValue(val
 TExtended TNumericEdit::ValueNow() const { return field_.ValueNow(Held(text())); }
 
 void TNumericEdit::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    setText(Shown(field_.Escape()));
-    selectAll();
-    event->accept();
-    return;
-  }
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    field_.Enter(Held(text()));
-    QLineEdit::keyPressEvent(event);
-    return;
-  }
-  if (!TypesText(*event)) {
-    QLineEdit::keyPressEvent(event);
-    return;
-  }
-  event->accept();
   const std::u16string shown = Held(text());
   const TFieldEditState state{
       .Text = shown,
@@ -70,12 +46,24 @@ void TNumericEdit::keyPressEvent(QKeyEvent* event) {
       .SelectionLength = static_cast<std::size_t>(hasSelectedText() ? selectedText().size() : 0),
       .Cursor = static_cast<std::size_t>(cursorPosition()),
   };
-  if (const auto typed = field_.Type(Held(event->text()), state)) {
-    insert(Shown(typed->Inserted));
-    return;
+  TFieldKeyResult result = field_.Key(KeyPressOf(*event), Held(event->text()), state);
+  switch (result.Action) {
+    case TFieldKeyResult::TAction::Default:
+      QLineEdit::keyPressEvent(event);
+      return;
+    case TFieldKeyResult::TAction::Insert:
+      insert(Shown(result.Text));
+      break;
+    case TFieldKeyResult::TAction::Refuse:
+      QApplication::beep();
+      emit KeystrokeRefused();
+      break;
+    case TFieldKeyResult::TAction::PutBack:
+      setText(Shown(result.Text));
+      selectAll();
+      break;
   }
-  QApplication::beep();
-  emit KeystrokeRefused();
+  event->accept();
 }
 
 void TNumericEdit::focusInEvent(QFocusEvent* event) {

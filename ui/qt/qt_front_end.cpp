@@ -9,6 +9,7 @@
 #include <QShowEvent>
 
 #include "ui/model/application_title.h"
+#include "ui/model/window_input.h"
 
 namespace tolmar {
 
@@ -25,9 +26,10 @@ class TScreenCentredBox final : public QMessageBox {
     if (event->spontaneous()) return;
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->geometry().center());
-    move(frame.topLeft());
+    const QRect area = screen->availableGeometry();
+    const TRect frame = CentredIn(TRect{area.x(), area.y(), area.width(), area.height()},
+                                  TPixelSize{frameGeometry().width(), frameGeometry().height()});
+    move(frame.Left, frame.Top);
   }
 };
 

@@ -7,7 +7,6 @@
 #include <QTranslator>
 
 #include "ui/qt/form1.h"
-#include "ui/qt/guide_key.h"
 #include "ui/qt/qt_front_end.h"
 
 namespace tolmar {
@@ -36,7 +35,6 @@ int RunWindowProgram(char* programName, const TWindowEdition& edition) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/tolmar/tolmar-convert.png")));
 
   TForm1 form(edition);
-  InstallGuideKey(form, QCoreApplication::applicationFilePath().toStdU16String());
   form.show();
   return QApplication::exec();
 }

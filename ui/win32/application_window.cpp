@@ -1,12 +1,13 @@
 // The application window: the task bar's entry of the program, which owns the form.
 #include "ui/win32/application_window.h"
 
+#include "ui/win32/controls.h"
+
 namespace tolmar::win32 {
 
 namespace {
 
 constexpr wchar_t kApplicationClass[] = L"TolmarApplication";
-constexpr int kIconId = 1;
 
 }  // namespace
 
@@ -33,18 +34,8 @@ TApplicationWindow::~TApplicationWindow() {
 }
 
 bool TApplicationWindow::Create(const std::wstring& applicationTitle) {
+  if (!RegisterWindowClass({.Name = kApplicationClass, .Procedure = WindowProc, .ProgramIcon = true})) return false;
   const HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW kind{};
-  kind.cbSize = sizeof kind;
-  if (!GetClassInfoExW(instance, kApplicationClass, &kind)) {
-    kind = WNDCLASSEXW{};
-    kind.cbSize = sizeof kind;
-    kind.lpfnWndProc = WindowProc;
-    kind.hInstance = instance;
-    kind.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(kIconId));
-    kind.lpszClassName = kApplicationClass;
-    if (!RegisterClassExW(&kind)) return false;
-  }
   // No area: only its entry on the task bar is ever seen. It sits in the middle of the screen,
   // where the boxes that have no other owner come up.
   const int left = GetSystemMetrics(SM_CXSCREEN) / 2;

@@ -3,6 +3,23 @@
 
 namespace tolmar::win32 {
 
+bool RegisterWindowClass(const TWindowClass& kind) {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW found{};
+  found.cbSize = sizeof found;
+  if (GetClassInfoExW(instance, kind.Name, &found)) return true;
+  WNDCLASSEXW registered{};
+  registered.cbSize = sizeof registered;
+  registered.style = kind.Style;
+  registered.lpfnWndProc = kind.Procedure;
+  registered.hInstance = instance;
+  if (kind.ProgramIcon) registered.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+  if (kind.Cursor) registered.hCursor = LoadCursorW(nullptr, kind.Cursor);
+  if (kind.Background >= 0) registered.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(kind.Background + 1));
+  registered.lpszClassName = kind.Name;
+  return RegisterClassExW(&registered) != 0;
+}
+
 std::wstring TWindow::Text() const {
   std::wstring text(static_cast<std::size_t>(TextLength()) + 1, L'\0');
   const LRESULT copied = Send(WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));

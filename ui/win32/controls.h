@@ -10,6 +10,18 @@
 
 namespace tolmar::win32 {
 
+// A window class of the program's own, registered once per program by RegisterWindowClass.
+struct TWindowClass {
+  const wchar_t* Name = nullptr;
+  WNDPROC Procedure = nullptr;
+  UINT Style = 0;
+  LPCWSTR Cursor = nullptr;  // a system cursor (IDC_…); none: the class sets none
+  int Background = -1;       // a system colour (COLOR_…); -1: none
+  bool ProgramIcon = false;  // the program's icon (resource 1)
+};
+// False when the system refused it; a class already registered is left as it is.
+bool RegisterWindowClass(const TWindowClass& kind);
+
 // Any window or control. The wrapper does not own the handle: the window that created the
 // control destroys it with itself.
 class TWindow {
@@ -29,6 +41,8 @@ class TWindow {
   void Place(int left, int top, int width, int height, bool redraw = true) {
     MoveWindow(handle_, left, top, width, height, redraw ? TRUE : FALSE);
   }
+  // The whole of the control drawn again, whatever part of it the system thinks is still right.
+  void Redraw() { InvalidateRect(handle_, nullptr, TRUE); }
   // The control's rectangle in its parent's client coordinates.
   RECT RectInParent() const;
 

@@ -4,11 +4,14 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <exception>
 #include <utility>
 
 #include "engine/run_error.h"
+#include "ui/win32/guide_key.h"
+#include "ui/win32/input_table.h"
 #include "ui/win32/text.h"
 
 namespace tolmar::win32 {
@@ -17,7 +20,6 @@ namespace {
 
 constexpr wchar_t kFormClass[] = L"TolmarForm1";
 constexpr wchar_t kPanelClass[] = L"TolmarPanel";
-constexpr int kIconId = 1;
 
 // A panel: the button face with a raised one-pixel bevel. The controls on it report to the
 // window, which handles every event in one place.
@@ -45,32 +47,15 @@ LRESULT CALLBACK PanelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lPara
   return DefWindowProcW(panel, message, wParam, lParam);
 }
 
-bool RegisterClasses(HINSTANCE instance, WNDPROC formProc) {
-  WNDCLASSEXW form{};
-  form.cbSize = sizeof form;
-  if (!GetClassInfoExW(instance, kFormClass, &form)) {
-    form = WNDCLASSEXW{};
-    form.cbSize = sizeof form;
-    form.lpfnWndProc = formProc;
-    form.hInstance = instance;
-    form.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(kIconId));
-    form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    form.lpszClassName = kFormClass;
-    if (!RegisterClassExW(&form)) return false;
-  }
-  if (!TLogView::Register(instance)) return false;
-  WNDCLASSEXW panel{};
-  panel.cbSize = sizeof panel;
-  if (GetClassInfoExW(instance, kPanelClass, &panel)) return true;
-  panel = WNDCLASSEXW{};
-  panel.cbSize = sizeof panel;
-  panel.lpfnWndProc = PanelProc;
-  panel.hInstance = instance;
-  panel.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  panel.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  panel.lpszClassName = kPanelClass;
-  return RegisterClassExW(&panel) != 0;
+bool RegisterClasses(WNDPROC formProc) {
+  return RegisterWindowClass({.Name = kFormClass,
+                              .Procedure = formProc,
+                              .Cursor = IDC_ARROW,
+                              .Background = COLOR_BTNFACE,
+                              .ProgramIcon = true}) &&
+         RegisterWindowClass(
+             {.Name = kPanelClass, .Procedure = PanelProc, .Cursor = IDC_ARROW, .Background = COLOR_BTNFACE}) &&
+         TLogView::Register();
 }
 
 // How far right a one-line label's own drawing of its text leaves ink: the label draws itself
@@ -150,8 +135,7 @@ HWND TForm1::Control(std::string_view name) const {
 }
 
 bool TForm1::Create(HWND owner) {
-  const HINSTANCE instance = GetModuleHandleW(nullptr);
-  if (!RegisterClasses(instance, WindowProc)) return false;
+  if (!RegisterClasses(WindowProc)) return false;
   scale_ = TScale{SystemDpi()};
   font_ = TFont(CreateWindowFont(scale_.Dpi));
 
@@ -160,16 +144,45 @@ bool TForm1::Create(HWND owner) {
   const TPixelSize clientSize = presenter_.Layout().ClientSize;
   RECT outer{0, 0, Scaled(clientSize.Width), Scaled(clientSize.Height)};
   AdjustWindowRectEx(&outer, style, FALSE, exStyle);
-  const int width = outer.right - outer.left;
-  const int height = outer.bottom - outer.top;
   RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  const int left = work.left + std::max(0, static_cast<int>(work.right - work.left - width) / 2);
-  const int top = work.top + std::max(0, static_cast<int>(work.bottom - work.top - height) / 2);
-
-  CreateWindowExW(exStyle, kFormClass, Wide(presenter_.Edition().StoredCaption).c_str(), style, left, top, width, height,
-                  owner, nullptr, instance, this);
+  const TRect place = CentredIn(TRect{work.left, work.top, work.right - work.left, work.bottom - work.top},
+                                TPixelSize{outer.right - outer.left, outer.bottom - outer.top});
+  CreateWindowExW(exStyle, kFormClass, Wide(presenter_.Edition().StoredCaption).c_str(), style, place.Left, place.Top,
+                  place.Width, place.Height, owner, nullptr, GetModuleHandleW(nullptr), this);
   return window_ != nullptr;
+}
+
+TForm1* TForm1::FromHandle(HWND window) {
+  if (window == nullptr) return nullptr;
+  wchar_t kind[32] = {};
+  GetClassNameW(window, kind, 32);
+  if (lstrcmpW(kind, kFormClass) != 0) return nullptr;
+  return reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+bool TForm1::PreTranslate(const MSG& message) {
+  if (message.message != WM_KEYDOWN || (message.hwnd != window_ && !IsChild(window_, message.hwnd))) return false;
+  const TKeyPress key = KeyPressOf(message.wParam, message.lParam);
+  switch (presenter_.KeyPressed(key)) {
+    case TKeyRoute::OpenGuide:
+      OpenGuide(window_);
+      return true;
+    case TKeyRoute::Field: {
+      const std::string focused = FocusedControl();
+      for (std::size_t i = 0; i < ed_.size(); ++i)
+        if (ed_[i] && focused == kRuleFieldNames[i]) ed_[i]->Key(key);
+      return true;
+    }
+    case TKeyRoute::PressButton:
+    case TKeyRoute::Nothing:
+      return true;
+    case TKeyRoute::Control:
+    case TKeyRoute::Navigate:
+    case TKeyRoute::Log:
+      return false;
+  }
+  return false;
 }
 
 LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -205,7 +218,7 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SETFOCUS:
       // The window itself never keeps the focus: it goes on to the control that had it.
-      if (focus_ && IsWindow(focus_) && IsWindowVisible(focus_)) SetFocus(focus_);
+      presenter_.WindowActivated();
       return 0;
     case WM_SYSCOMMAND:
       // Minimising the form minimises the program: its entry on the task bar is the owner's.
@@ -251,34 +264,19 @@ bool TForm1::OnCreate() {
 }
 
 void TForm1::OnCommand(int id, int code, HWND from) {
-  // The system's dialog handling sends Enter as IDOK and Escape as IDCANCEL, from no control;
-  // the controls' numbers start above them (ControlId).
-  if (from == nullptr && id == IDOK) {
-    const TPlacedControl* focused = PlacedControlOf(GetFocus());
-    if (focused && EnterPresses(focused->Row)) OnClick(focused->Row.Name);
-    return;
-  }
+  // Keys never come here as commands: the input table routes Enter and Escape before the
+  // system's dialog handling could turn them into IDOK and IDCANCEL.
   if (from == nullptr || code != BN_CLICKED) return;
   const TControlRow* row = ControlById(presenter_.Layout(), id);
-  if (row && Control(row->Name) == from) OnClick(row->Name);
-}
-
-void TForm1::OnClick(std::string_view name) {
-  if (name == "chk_1") presenter_.chk_1Click(chk_1.IsChecked());
-  // Hidden buttons cannot be pressed, not even by a message meant for them.
-  if (!pnl_2.IsVisible()) return;
-  if (name == "btn_1") presenter_.btn_1Click();
-  if (name == "btn_2") presenter_.btn_2Click();
-  if (name == "btn_3") presenter_.btn_3Click();
+  if (row && Control(row->Name) == from) presenter_.Clicked(row->Name, chk_1.IsChecked());
 }
 
 void TForm1::OnActivate(bool active) {
-  // As a dialog does: the control that had the focus when the window was left gets it back.
-  if (!active) {
-    if (const TPlacedControl* focused = PlacedControlOf(GetFocus())) focus_ = focused->Handle;
+  if (active) {
+    presenter_.WindowActivated();
     return;
   }
-  if (focus_ && IsWindow(focus_) && IsWindowVisible(focus_)) SetFocus(focus_);
+  presenter_.WindowDeactivated();
 }
 
 void TForm1::OnSize(int width, int height) {
@@ -409,14 +407,6 @@ void TForm1::PlaceControl(const TControlRow& row, HWND control, bool redraw) con
   TWindow(control).Place(rect.Left, rect.Top, rect.Width, rect.Height, redraw);
 }
 
-const TForm1::TPlacedControl* TForm1::PlacedControlOf(HWND hwnd) const {
-  // A control made of parts of its own (the date picker's edit) counts as the control.
-  for (; hwnd != nullptr && hwnd != window_; hwnd = GetParent(hwnd))
-    for (const TPlacedControl& control : controls_)
-      if (control.Handle == hwnd && control.Row.Kind != TControlKind::Panel) return &control;
-  return nullptr;
-}
-
 void TForm1::ClearLog() { mmo_1->LinesChanged(); }
 
 void TForm1::ShowLogLines(const TLogLines&) { mmo_1->LinesChanged(); }
@@ -447,6 +437,8 @@ void TForm1::ShowPathText(TPathLabel label, std::string_view utf8Path) {
   const HWND control = Control(row->Name);
   TWindow(control).SetText(Wide(utf8Path));
   PlaceControl(*row, control, true);
+  // Measuring resized the label without drawing (DrawnTextWidth): all of it is drawn anew.
+  TWindow(control).Redraw();
 }
 
 std::optional<std::string> TForm1::ChooseFile(std::string_view utf8InitialFile) {
@@ -456,21 +448,23 @@ std::optional<std::string> TForm1::ChooseFile(std::string_view utf8InitialFile) 
 }
 
 TExtended TForm1::RuleFieldValue(std::size_t index) {
-  if (index >= ed_.size() || !ed_[index]) return 0;
+  assert(index < ed_.size() && ed_[index] && "asked for a field the edition lacks");
   return ed_[index]->ValueNow();
 }
 
 std::string TForm1::FocusedControl() const {
-  const TPlacedControl* focused = PlacedControlOf(GetFocus());
-  if (focused == nullptr && GetActiveWindow() != window_ && focus_) focused = PlacedControlOf(focus_);
-  return focused ? std::string(focused->Row.Name) : std::string();
+  std::vector<std::string_view> chain;
+  for (HWND part = GetFocus(); part != nullptr && part != window_; part = GetParent(part))
+    for (const TPlacedControl& control : controls_)
+      if (control.Handle == part) chain.push_back(control.Row.Name);
+  const TControlRow* control = OwningControl(presenter_.Layout(), chain);
+  return control ? std::string(control->Name) : std::string();
 }
 
 void TForm1::FocusControl(std::string_view name) {
   const HWND control = Control(name);
-  if (control == nullptr) return;
-  focus_ = control;
-  if (GetActiveWindow() == window_ && IsWindowVisible(control)) SetFocus(control);
+  // While the window is not active the presenter keeps the name for its next activation.
+  if (control != nullptr && GetActiveWindow() == window_ && IsWindowVisible(control)) SetFocus(control);
 }
 
 }  // namespace tolmar::win32

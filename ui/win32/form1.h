@@ -39,6 +39,11 @@ class TForm1 final : private IForm1View {
   // application window; nullptr: none). False when the system refused to create it.
   bool Create(HWND owner = nullptr);
   HWND Handle() const { return window_; }
+  // The form whose window this is; nullptr for any other window.
+  static TForm1* FromHandle(HWND window);
+  // The view's input table for keys, for the message loop before the system's dialog handling:
+  // every key pressed in the window goes to the presenter first. True when the key is done with.
+  bool PreTranslate(const MSG& message);
   // The control of that name in the layout table, or nullptr when the edition has none.
   HWND Control(std::string_view name) const;
   // A length of the layout tables (96 dots per inch) in the system's pixels.
@@ -57,7 +62,6 @@ class TForm1 final : private IForm1View {
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   bool OnCreate();
   void OnCommand(int id, int code, HWND from);
-  void OnClick(std::string_view name);
   void OnActivate(bool active);
   void OnSize(int width, int height);
   void ReportFailure(std::string_view failureText);
@@ -67,8 +71,6 @@ class TForm1 final : private IForm1View {
   void PlaceControl(const TControlRow& row, HWND control, bool redraw) const;
   // What the control's text needs, measured with the font and on the device that draw it.
   TPixelSize TextSize(const TControlRow& row, HWND control) const;
-  // The row of the control that is hwnd or holds it; nullptr for anything else.
-  const TPlacedControl* PlacedControlOf(HWND hwnd) const;
 
   // IForm1View: what the presenter asks the window to draw or tell.
   TBoxAnswer Show(const TMessageBox& box) override { return services_.Boxes->Show(box); }
@@ -93,7 +95,6 @@ class TForm1 final : private IForm1View {
   TWindowServices services_;
   TForm1Presenter presenter_;
   TScale scale_;
-  HWND focus_ = nullptr;  // the control that has the focus, kept while the window is not active
   TFont font_;
   HWND window_ = nullptr;
   std::vector<TPlacedControl> controls_;

@@ -5,10 +5,9 @@
 
 namespace tolmar::win32 {
 
-// For the message loop, before IsDialogMessage: a press of F1 in any control of the program's
-// window opens the guide page that FindGuidePage finds beside this program (ShellExecuteW, the
-// browser the user chose for web pages), or beeps without one. True when the message was F1 and
-// is done with.
-bool OpenGuideOnF1(const MSG& message);
+// Opens the guide page that FindGuidePage finds beside this program (ShellExecuteW, the browser
+// the user chose for web pages), or beeps without one (OpenGuidePage). The window's input table
+// calls it for F1 (TKeyRoute::OpenGuide).
+void OpenGuide(HWND owner);
 
 }  // namespace tolmar::win32

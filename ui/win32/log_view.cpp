@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "ui/win32/controls.h"
+#include "ui/win32/input_table.h"
 #include "ui/win32/text.h"
 
 namespace tolmar::win32 {
@@ -25,7 +26,7 @@ constexpr DWORD kEditLikeStyle = ES_MULTILINE | ES_READONLY;
 constexpr UINT kWrapFormat = DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EXPANDTABS;
 constexpr UINT kLineFormat = DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS;
 
-bool Pressed(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+constexpr UINT_PTR kDragRepeatTimer = 1;
 
 // Wine's oleacc exports the edit proxy but aborts the program when it is called; there the system's
 // default object of a window stands in (it reads no text). Asked once.
@@ -39,19 +40,12 @@ bool HasEditProxy() {
 
 }  // namespace
 
-bool TLogView::Register(HINSTANCE instance) {
-  WNDCLASSEXW log{};
-  log.cbSize = sizeof log;
-  if (GetClassInfoExW(instance, kLogViewClass, &log)) return true;
-  log = WNDCLASSEXW{};
-  log.cbSize = sizeof log;
-  log.style = CS_DBLCLKS;
-  log.lpfnWndProc = WindowProc;
-  log.hInstance = instance;
-  log.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
-  log.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  log.lpszClassName = kLogViewClass;
-  return RegisterClassExW(&log) != 0;
+bool TLogView::Register() {
+  return RegisterWindowClass({.Name = kLogViewClass,
+                              .Procedure = WindowProc,
+                              .Style = CS_DBLCLKS,
+                              .Cursor = IDC_IBEAM,
+                              .Background = COLOR_WINDOW});
 }
 
 TLogView::TLogView(HWND window, const TLogLines& lines, bool wordWrap)
@@ -90,15 +84,12 @@ LRESULT TLogView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(font_);
-    case WM_GETDLGCODE: {
-      // Arrows and letters come here; Tab goes to the dialog manager, which moves the focus on;
-      // Escape stays here, where it does nothing.
-      const auto* keys = reinterpret_cast<const MSG*>(lParam);
-      if (keys && keys->message == WM_KEYDOWN && keys->wParam == VK_ESCAPE) return DLGC_WANTMESSAGE;
+    case WM_GETDLGCODE:
+      // Arrows and letters come here; Tab goes to the dialog manager, which moves the focus on.
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    }
     case WM_KEYDOWN:
-      OnKeyDown(wParam);
+      if (state_.Key(KeyPressOf(wParam, lParam)) == TLogKeyResult::Copy) CopySelection();
+      Refresh();
       return 0;
     case WM_CHAR:
       return 0;  // the log takes no typed text
@@ -106,23 +97,37 @@ LRESULT TLogView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       OnVScroll(LOWORD(wParam));
       return 0;
     case WM_MOUSEWHEEL:
-      OnWheel(GET_WHEEL_DELTA_WPARAM(wParam));
+      state_.Wheel(GET_WHEEL_DELTA_WPARAM(wParam), WheelLinesPerNotch());
+      Refresh();
       return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       SetFocus(window_);
-      if (lines_.Empty()) return 0;
       SetCapture(window_);
-      state_.Press(LineAt(GET_Y_LPARAM(lParam)), (wParam & MK_SHIFT) != 0);
+      state_.Press(GET_Y_LPARAM(lParam), (wParam & MK_SHIFT) != 0);
       Refresh();
       return 0;
     case WM_MOUSEMOVE:
-      if (GetCapture() != window_ || lines_.Empty()) return 0;
-      state_.DragTo(LineAt(GET_Y_LPARAM(lParam)));
+      if (GetCapture() != window_) return 0;
+      state_.DragTo(GET_Y_LPARAM(lParam));
+      if (state_.DraggingPastAnEdge()) {
+        SetTimer(window_, kDragRepeatTimer, TLogViewState::kDragRepeatMilliseconds, nullptr);
+      } else {
+        KillTimer(window_, kDragRepeatTimer);
+      }
+      Refresh();
+      return 0;
+    case WM_TIMER:
+      if (wParam != kDragRepeatTimer) break;
+      state_.DragRepeat();
       Refresh();
       return 0;
     case WM_LBUTTONUP:
       if (GetCapture() == window_) ReleaseCapture();
+      return 0;
+    case WM_CAPTURECHANGED:
+      state_.Release();
+      KillTimer(window_, kDragRepeatTimer);
       return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
@@ -181,21 +186,21 @@ int TLogView::RowsOf(std::size_t line) const {
 void TLogView::UpdateRoom() {
   RECT client{};
   GetClientRect(window_, &client);
-  state_.SetRoom(client.bottom / lineHeight_, [this](std::size_t line) { return RowsOf(line); });
+  state_.SetRoom(client.bottom, lineHeight_, [this](std::size_t line) { return RowsOf(line); });
   Refresh();
 }
 
 void TLogView::Refresh() {
   // A vertical scroll bar always, in lines: its position is the first line in sight.
+  const TScrollBarState state = state_.ScrollBar();
+  constexpr std::size_t kMost = std::numeric_limits<int>::max();
   SCROLLINFO bar{};
   bar.cbSize = sizeof bar;
   bar.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
-  const std::size_t inSight = std::max<std::size_t>(1, state_.LinesInSight());
-  const std::size_t last = state_.LastTop() + inSight - 1;
   bar.nMin = 0;
-  bar.nMax = static_cast<int>(std::min<std::size_t>(last, std::numeric_limits<int>::max()));
-  bar.nPage = static_cast<UINT>(std::min<std::size_t>(inSight, std::numeric_limits<int>::max()));
-  bar.nPos = static_cast<int>(std::min<std::size_t>(state_.Top(), std::numeric_limits<int>::max()));
+  bar.nMax = static_cast<int>(std::min(state.Last + state.Page - 1, kMost));
+  bar.nPage = static_cast<UINT>(std::min(state.Page, kMost));
+  bar.nPos = static_cast<int>(std::min(state.Position, kMost));
   SetScrollInfo(window_, SB_VERT, &bar, TRUE);
   InvalidateRect(window_, nullptr, TRUE);
 }
@@ -210,29 +215,12 @@ void TLogView::ShowEnd() {
   Refresh();
 }
 
-std::size_t TLogView::LineAt(int y) const {
-  if (lines_.Empty()) return 0;
-  if (y < 0) return state_.Top() > 0 ? state_.Top() - 1 : 0;  // above: the line before
+RECT TLogView::LineRect(std::size_t line) const {
+  const TLineSpan span = state_.SpanOf(line);
+  if (span.Height == 0) return RECT{};
   RECT client{};
   GetClientRect(window_, &client);
-  int bottom = 0;
-  for (std::size_t line = state_.Top(); line < lines_.Count(); ++line) {
-    bottom += RowsOf(line) * lineHeight_;
-    if (y < bottom || bottom >= client.bottom) return line;
-  }
-  return lines_.Count() - 1;
-}
-
-RECT TLogView::LineRect(std::size_t wanted) const {
-  RECT client{};
-  GetClientRect(window_, &client);
-  int y = 0;
-  for (std::size_t line = state_.Top(); line < lines_.Count() && y < client.bottom; ++line) {
-    const int height = RowsOf(line) * lineHeight_;
-    if (line == wanted) return RECT{0, y, client.right, y + height};
-    y += height;
-  }
-  return RECT{};
+  return RECT{0, span.Top, client.right, span.Top + span.Height};
 }
 
 void TLogView::OnPaint() {
@@ -243,82 +231,29 @@ void TLogView::OnPaint() {
   const TSelection selected(dc, font_ ? static_cast<HGDIOBJ>(font_) : GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
   const bool focused = GetFocus() == window_;
-  int y = 0;
-  for (std::size_t line = state_.Top(); line < lines_.Count() && y < client.bottom; ++line) {
-    const std::wstring text = Wide(lines_.Line(line));
-    const int height = RowsOf(line) * lineHeight_;
-    RECT box{0, y, client.right, y + height};
-    const bool highlighted = state_.IsSelected(line);
+  for (const TLineSpan& span : state_.LinesDrawn()) {
+    const std::wstring text = Wide(lines_.Line(span.Line));
+    RECT box{0, span.Top, client.right, span.Top + span.Height};
+    const bool highlighted = state_.IsSelected(span.Line);
     if (highlighted) FillRect(dc, &box, GetSysColorBrush(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
     SetTextColor(dc, GetSysColor(highlighted && focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    RECT textBox{kMargin, y, wordWrap_ ? client.right - kMargin : std::numeric_limits<short>::max(), y + height};
+    RECT textBox{kMargin, span.Top, wordWrap_ ? client.right - kMargin : std::numeric_limits<short>::max(), box.bottom};
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textBox, wordWrap_ ? kWrapFormat : kLineFormat);
-    if (focused && line == state_.Caret()) DrawFocusRect(dc, &box);
-    y += height;
+    if (focused && span.Line == state_.Caret()) DrawFocusRect(dc, &box);
   }
   EndPaint(window_, &paint);
 }
 
-void TLogView::OnKeyDown(WPARAM key) {
-  const bool shift = Pressed(VK_SHIFT);
-  const bool control = Pressed(VK_CONTROL);
-  switch (key) {
-    case VK_UP: state_.Key(TLogKey::Up, shift); break;
-    case VK_DOWN: state_.Key(TLogKey::Down, shift); break;
-    case VK_PRIOR: state_.Key(TLogKey::PageUp, shift); break;
-    case VK_NEXT: state_.Key(TLogKey::PageDown, shift); break;
-    case VK_HOME:
-      if (!control) return;
-      state_.Key(TLogKey::Home, shift);
-      break;
-    case VK_END:
-      if (!control) return;
-      state_.Key(TLogKey::End, shift);
-      break;
-    case 'A':
-      if (!control) return;
-      state_.SelectAll();
-      break;
-    case 'C':
-    case VK_INSERT:
-      if (control) CopySelection();
-      return;
-    default:
-      return;  // Escape among them: nothing happens
-  }
-  Refresh();
-}
-
 void TLogView::OnVScroll(int code) {
-  SCROLLINFO bar{};
-  bar.cbSize = sizeof bar;
-  bar.fMask = SIF_ALL;
-  GetScrollInfo(window_, SB_VERT, &bar);
-  const std::size_t top = state_.Top();
-  const std::size_t page = std::max<std::size_t>(1, state_.LinesInSight() > 1 ? state_.LinesInSight() - 1 : 1);
-  switch (code) {
-    case SB_LINEUP: state_.ScrollBy(-1); break;
-    case SB_LINEDOWN: state_.ScrollBy(1); break;
-    case SB_PAGEUP: state_.ScrollBy(-static_cast<std::ptrdiff_t>(page)); break;
-    case SB_PAGEDOWN: state_.ScrollBy(static_cast<std::ptrdiff_t>(page)); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: state_.ScrollTo(static_cast<std::size_t>(std::max(0, bar.nTrackPos))); break;
-    case SB_TOP: state_.ScrollTo(0); break;
-    case SB_BOTTOM: state_.ScrollTo(state_.LastTop()); break;
-    default: return;
+  if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) {
+    SCROLLINFO bar{};
+    bar.cbSize = sizeof bar;
+    bar.fMask = SIF_TRACKPOS;
+    GetScrollInfo(window_, SB_VERT, &bar);
+    state_.ScrollTo(static_cast<std::size_t>(std::max(0, bar.nTrackPos)));
+  } else if (const std::optional<TScrollMove> move = ScrollMoveOf(code)) {
+    state_.Scroll(*move);
   }
-  if (state_.Top() != top) Refresh();
-}
-
-void TLogView::OnWheel(int delta) {
-  UINT linesPerNotch = 3;
-  SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &linesPerNotch, 0);
-  if (linesPerNotch == WHEEL_PAGESCROLL) linesPerNotch = static_cast<UINT>(std::max<std::size_t>(1, state_.LinesInSight()));
-  wheelRest_ += delta;
-  const int notches = wheelRest_ / WHEEL_DELTA;
-  wheelRest_ -= notches * WHEEL_DELTA;
-  if (notches == 0) return;
-  state_.ScrollBy(-static_cast<std::ptrdiff_t>(notches) * static_cast<std::ptrdiff_t>(linesPerNotch));
   Refresh();
 }
 

@@ -15,16 +15,15 @@ namespace tolmar::win32 {
 // (CreateWindowEx with this class) and then attached to a TLogView, which answers its messages.
 inline constexpr wchar_t kLogViewClass[] = L"TolmarLog";
 
-// Read-only: a vertical scroll bar only, word wrap as the layout says, whole lines selected with
-// the mouse or Shift and the keys, Ctrl+A and Ctrl+C (lines joined by CR LF), arrows, PgUp/PgDn,
-// Ctrl+Home/End and the wheel; Escape does nothing here and Tab leaves it. To screen readers (through
+// Paints the lines TLogViewState puts in sight and hands it the keys, the mouse, the wheel and the
+// scroll bar; what they do is the state's (the clipboard gets lines joined by CR LF). To screen readers (through
 // the system's proxy of an edit control) and to WM_GETTEXT it is a read-only multi-line edit whose
 // text is the lines joined by CR LF, and EM_GETLINECOUNT answers the number of lines, as the memo
 // it replaces did.
 class TLogView {
  public:
   // Registers the class once per program; false when the system refused.
-  static bool Register(HINSTANCE instance);
+  static bool Register();
 
   TLogView(HWND window, const TLogLines& lines, bool wordWrap);
   TLogView(const TLogView&) = delete;
@@ -45,16 +44,13 @@ class TLogView {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnPaint();
-  void OnKeyDown(WPARAM key);
   void OnVScroll(int code);
-  void OnWheel(int delta);
   void SetFont(HFONT font);
   void UpdateRoom();
   void Refresh();
   void CopySelection();
   int RowsOf(std::size_t line) const;
   int TextWidth() const;
-  std::size_t LineAt(int y) const;
   LRESULT WholeText(WPARAM capacity, wchar_t* buffer) const;
   std::size_t WholeTextLength() const;
 
@@ -64,7 +60,6 @@ class TLogView {
   TLogViewState state_;
   HFONT font_ = nullptr;
   int lineHeight_ = 13;
-  int wheelRest_ = 0;  // the part of a wheel turn not yet worth a line
 };
 
 }  // namespace tolmar::win32

@@ -3,6 +3,7 @@
 
 #include <commctrl.h>
 
+#include "ui/win32/input_table.h"
 #include "ui/win32/text.h"
 
 namespace tolmar::win32 {
@@ -10,12 +11,6 @@ namespace tolmar::win32 {
 namespace {
 
 constexpr UINT_PTR kSubclassId = 1;
-
-bool IsEditingKey(const MSG* message) {
-  if (message == nullptr) return false;
-  if (message->message != WM_KEYDOWN && message->message != WM_CHAR) return false;
-  return message->wParam == VK_ESCAPE || message->wParam == VK_RETURN;
-}
 
 }  // namespace
 
@@ -45,11 +40,6 @@ LRESULT CALLBACK TNumberField::SubclassProc(HWND window, UINT message, WPARAM wP
 LRESULT TNumberField::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   const HWND window = edit_.Handle();
   switch (message) {
-    case WM_GETDLGCODE: {
-      // Escape and Enter belong to the field, not to the window's keyboard navigation.
-      const LRESULT code = DefSubclassProc(window, message, wParam, lParam);
-      return IsEditingKey(reinterpret_cast<const MSG*>(lParam)) ? code | DLGC_WANTMESSAGE : code;
-    }
     case WM_CHAR:
       return OnChar(static_cast<wchar_t>(wParam), wParam, lParam);
     case WM_PASTE:
@@ -71,30 +61,38 @@ LRESULT TNumberField::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefSubclassProc(window, message, wParam, lParam);
 }
 
-LRESULT TNumberField::OnChar(wchar_t character, WPARAM wParam, LPARAM lParam) {
-  if (character == VK_ESCAPE) {
-    ShowAllSelected(field_.Escape());
-    return 0;
-  }
-  if (character == VK_RETURN) {
-    field_.Enter(AsUtf16(edit_.Text()));
-    return 0;
-  }
-  // Backspace and the control shortcuts keep their usual meaning.
-  if (character < L' ') return DefSubclassProc(edit_.Handle(), WM_CHAR, wParam, lParam);
-
-  const std::wstring text = edit_.Text();
+TFieldEditState TNumberField::EditState(const std::wstring& text) const {
   const auto [start, end] = edit_.Sel();
-  const TFieldEditState state{AsUtf16(text), static_cast<std::size_t>(start), static_cast<std::size_t>(end - start),
-                              static_cast<std::size_t>(end)};
+  return TFieldEditState{AsUtf16(text), static_cast<std::size_t>(start), static_cast<std::size_t>(end - start),
+                         static_cast<std::size_t>(end)};
+}
+
+void TNumberField::Key(const TKeyPress& key) { Apply(key, {}); }
+
+LRESULT TNumberField::OnChar(wchar_t character, WPARAM wParam, LPARAM lParam) {
   const char16_t typed = static_cast<char16_t>(character);
-  const std::optional<TTypedCharacter> taken = field_.Type(std::u16string_view(&typed, 1), state);
-  if (!taken) {
-    MessageBeep(MB_OK);
-    return 0;
+  if (Apply(ModifiersNow(), std::u16string_view(&typed, 1))) return 0;
+  // Backspace and the control shortcuts keep their usual meaning.
+  return DefSubclassProc(edit_.Handle(), WM_CHAR, wParam, lParam);
+}
+
+bool TNumberField::Apply(const TKeyPress& key, std::u16string_view characters) {
+  const std::wstring text = edit_.Text();
+  const TFieldKeyResult result = field_.Key(key, characters, EditState(text));
+  switch (result.Action) {
+    case TFieldKeyResult::TAction::Default:
+      return false;
+    case TFieldKeyResult::TAction::Insert:
+      edit_.ReplaceSel(AsWide(result.Text));
+      return true;
+    case TFieldKeyResult::TAction::Refuse:
+      MessageBeep(MB_OK);
+      return true;
+    case TFieldKeyResult::TAction::PutBack:
+      ShowAllSelected(result.Text);
+      return true;
   }
-  edit_.ReplaceSel(AsWide(taken->Inserted));
-  return 0;
+  return false;
 }
 
 LRESULT TNumberField::KeepingNumber(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -5,12 +5,11 @@
 
 #include "ui/win32/application_window.h"
 #include "ui/win32/form1.h"
-#include "ui/win32/guide_key.h"
 
 namespace tolmar::win32 {
 
 void DispatchProgramMessage(HWND form, MSG& message) {
-  if (OpenGuideOnF1(message)) return;
+  if (TForm1* window = TForm1::FromHandle(form); window && window->PreTranslate(message)) return;
   if (IsDialogMessageW(form, &message)) return;
   TranslateMessage(&message);
   DispatchMessageW(&message);

@@ -214,6 +214,62 @@ TEST(Form1Presenter, TheBoxShowsAndHidesTheWorkingPanel) {
   EXPECT_EQ(window.view.Events, (std::vector<std::string>{"panel shown", "panel hidden"}));
 }
 
+// The hidden panel's buttons cannot be pressed, not even by a click a view hands over for them,
+// nor by Enter on one that kept the focus.
+TEST(Form1Presenter, ClicksAndEnterReachTheWorkingPanelsButtonsOnlyWhileItIsShown) {
+  TWindow window("transfer-convert");
+  window.view.Files = {"/data/a.dat"};
+  window.presenter.Clicked("btn_1");
+  window.presenter.Clicked("btn_2");
+  window.view.Focus = "btn_1";
+  EXPECT_EQ(window.presenter.KeyPressed(TKeyPress{TKey::Enter}), TKeyRoute::PressButton);
+  EXPECT_TRUE(window.view.Events.empty());
+  EXPECT_EQ(window.view.OfferedFiles.size(), 0u);
+
+  window.presenter.Clicked("chk_1", true);
+  window.presenter.Clicked("btn_2");
+  window.view.Focus = "btn_1";
+  window.presenter.KeyPressed(TKeyPress{TKey::Enter});  // both labels still read the placeholder
+  window.presenter.Clicked("lbl_5");                    // a label is no button
+  EXPECT_EQ(window.view.Events,
+            (std::vector<std::string>{"panel shown", "source /data/a.dat", "clear log",
+                                      "box " + std::string(kErrorCaption) + ": " + std::string(kSourceMissingText) +
+                                          " [0 lines]"}));
+  // Escape and Enter elsewhere do nothing at all.
+  window.view.Events.clear();
+  for (const char* focused : {"chk_1", "dtp_1", "mmo_1", ""}) {
+    window.view.Focus = focused;
+    EXPECT_EQ(window.presenter.KeyPressed(TKeyPress{TKey::Escape}), TKeyRoute::Nothing);
+    EXPECT_EQ(window.presenter.KeyPressed(TKeyPress{TKey::Enter}), TKeyRoute::Nothing);
+  }
+  EXPECT_TRUE(window.view.Events.empty());
+}
+
+// Leaving the window and coming back, by a box or another program, gives the focus back to the
+// control that had it; the window itself never keeps it.
+TEST(Form1Presenter, TheControlThatHadTheFocusGetsItBackWhenTheWindowIsActivated) {
+  TWindow window("sales-convert");
+  window.presenter.FormShow();
+  window.view.Focus = "ed_2";
+  window.presenter.WindowDeactivated();
+  window.view.Focus.clear();
+  window.view.FocusGiven.clear();
+  window.presenter.WindowActivated();
+  EXPECT_EQ(window.view.FocusGiven, (std::vector<std::string>{"ed_2"}));
+  // Deactivated while nothing of it had the focus (a box was up): the last control is kept.
+  window.view.Focus.clear();
+  window.presenter.WindowDeactivated();
+  window.presenter.WindowActivated();
+  EXPECT_EQ(window.view.FocusGiven, (std::vector<std::string>{"ed_2", "ed_2"}));
+  // A box gives the focus back to its control, which the next activation then keeps.
+  window.view.Focus = "btn_1";
+  window.presenter.Clicked("chk_1", true);
+  window.presenter.Clicked("btn_1");
+  window.view.Focus.clear();
+  window.presenter.WindowActivated();
+  EXPECT_EQ(window.view.FocusGiven.back(), "btn_1");
+}
+
 TEST(Form1Presenter, FileChoicesKeepTheLastFileAndACancelChangesNothing) {
   TWindow window("transfer-convert");
   // Full paths of this system, which the presenter keeps as they are.

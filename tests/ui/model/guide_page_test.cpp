@@ -60,5 +60,37 @@ TEST(GuidePage, TheFirstPageThatExistsIsOpened) {
   }
 }
 
+// F1 opens the page the system's browser takes; without a page, or when the browser does not
+// take it, the user hears a beep and nothing else happens.
+TEST(GuidePage, F1OpensThePageOrBeeps) {
+  struct Case {
+    const char* name;
+    bool pageExists;
+    bool browserTakesIt;
+    int opened;
+    int beeps;
+  };
+  const Case cases[] = {
+      {"a page the browser takes", true, true, 1, 0},
+      {"a page the browser refuses", true, false, 1, 1},
+      {"no page", false, true, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int opened = 0;
+    int beeps = 0;
+    OpenGuidePage(
+        "/opt/tolmar/bin/sales-convert", [&](const std::filesystem::path&) { return c.pageExists; },
+        [&](const std::filesystem::path& page) {
+          EXPECT_EQ(page.filename(), "przewodnik.html");
+          ++opened;
+          return c.browserTakesIt;
+        },
+        [&] { ++beeps; });
+    EXPECT_EQ(opened, c.opened);
+    EXPECT_EQ(beeps, c.beeps);
+  }
+}
+
 }  // namespace
 }  // namespace tolmar

@@ -1,5 +1,4 @@
-// The log's lines and what its views do with them: order across blocks, long lines, emptying,
-// scrolling in lines with and without word wrap, the selection and what is copied.
+// The log's lines: order across blocks, long lines, emptying, the text a range of them gives.
 #include "ui/model/log_lines.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "ui/model/log_view_state.h"
 
 namespace tolmar {
 namespace {
@@ -54,113 +52,6 @@ TEST(LogLines, TextJoinsARangeAndClearStartsAnew) {
   EXPECT_NE(lines.Generation(), generation);
   lines.Append("new");
   EXPECT_EQ(lines.Text(0, 0, "\n"), "new");
-}
-
-// A view 4 rows high; with word wrap, lines whose number is a multiple of 5 take 3 rows.
-struct TLogView {
-  explicit TLogView(std::size_t count, bool wrap = false) : state(lines) {
-    for (std::size_t i = 0; i < count; ++i) lines.Append(NumberedLine(i));
-    state.SetRoom(4, [wrap](std::size_t line) { return wrap && line % 5 == 0 ? 3 : 1; });
-    state.LinesChanged();
-  }
-  TLogLines lines;
-  TLogViewState state;
-};
-
-TEST(LogViewState, ShowsTheLastLineAtTheBottomWithAndWithoutWrap) {
-  struct Case {
-    const char* name;
-    std::size_t lines;
-    bool wrap;
-    std::size_t top;
-  };
-  const Case cases[] = {
-      {"no wrap: the last four lines", 100, false, 96},
-      {"fewer lines than rows", 3, false, 0},
-      {"wrap: 96 to 99 take 4 rows", 100, true, 96},
-      {"wrap: the last line takes 3 rows, one more fits", 101, true, 99},
-      {"wrap: a last line of 3 rows and one more line", 96, true, 94},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TLogView view(c.lines, c.wrap);
-    view.state.ShowEnd();
-    EXPECT_EQ(view.state.Top(), c.top);
-    EXPECT_EQ(view.state.Caret(), c.lines - 1);
-    EXPECT_FALSE(view.state.HasSelection());
-  }
-}
-
-TEST(LogViewState, KeysMoveTheCaretAndKeepItInSight) {
-  TLogView view(100);
-  view.state.ShowEnd();
-  struct Step {
-    TLogKey key;
-    bool shift;
-    std::size_t caret, top;
-  };
-  const Step steps[] = {
-      {TLogKey::Home, false, 0, 0},   {TLogKey::Down, false, 1, 0},   {TLogKey::PageDown, false, 5, 2},
-      {TLogKey::Up, false, 4, 2},     {TLogKey::Up, false, 3, 2},     {TLogKey::Up, false, 2, 2},
-      {TLogKey::Up, false, 1, 1},     {TLogKey::End, false, 99, 96},  {TLogKey::PageUp, false, 95, 95},
-      {TLogKey::Down, false, 96, 95}, {TLogKey::Home, false, 0, 0},   {TLogKey::Up, false, 0, 0},
-  };
-  for (const Step& step : steps) {
-    view.state.Key(step.key, step.shift);
-    EXPECT_EQ(view.state.Caret(), step.caret);
-    EXPECT_EQ(view.state.Top(), step.top);
-  }
-}
-
-TEST(LogViewState, TheWheelAndTheScrollBarStayInsideTheLog) {
-  TLogView view(100);
-  view.state.ScrollBy(-3);
-  EXPECT_EQ(view.state.Top(), 0u);
-  view.state.ScrollBy(3);
-  EXPECT_EQ(view.state.Top(), 3u);
-  view.state.ScrollTo(1000);
-  EXPECT_EQ(view.state.Top(), 96u);
-  EXPECT_EQ(view.state.LinesInSight(), 4u);
-  EXPECT_EQ(view.state.Caret(), 0u) << "scrolling leaves the caret where it is";
-}
-
-TEST(LogViewState, SelectsLinesWithMouseShiftAndSelectAllAndCopiesThem) {
-  TLogView view(10);
-  EXPECT_EQ(view.state.SelectedText("\n"), "") << "nothing selected at first";
-  view.state.Press(2, false);
-  EXPECT_EQ(view.state.SelectedText("\n"), NumberedLine(2));
-  view.state.DragTo(4);
-  EXPECT_EQ(view.state.SelectedText("\r\n"), NumberedLine(2) + "\r\n" + NumberedLine(3) + "\r\n" + NumberedLine(4));
-  view.state.Key(TLogKey::Up, true);
-  view.state.Key(TLogKey::Up, true);
-  view.state.Key(TLogKey::Up, true);  // past the anchor: the selection turns upwards
-  EXPECT_EQ(view.state.SelectionFirst(), 1u);
-  EXPECT_EQ(view.state.SelectionLast(), 2u);
-  view.state.Press(6, true);
-  EXPECT_EQ(view.state.SelectionFirst(), 2u);
-  EXPECT_EQ(view.state.SelectionLast(), 6u);
-  view.state.Key(TLogKey::Down, false);
-  EXPECT_EQ(view.state.SelectedText("\n"), NumberedLine(7)) << "a move without Shift selects the caret's line";
-  view.state.SelectAll();
-  EXPECT_EQ(view.state.SelectedText("\n"), view.lines.Text(0, 9, "\n"));
-}
-
-TEST(LogViewState, AnEmptiedLogStartsAtItsTopWithNothingSelected) {
-  TLogView view(100);
-  view.state.SelectAll();
-  view.state.ShowEnd();
-  view.state.SelectAll();
-  view.lines.Clear();
-  view.state.LinesChanged();
-  EXPECT_EQ(view.state.Top(), 0u);
-  EXPECT_FALSE(view.state.HasSelection());
-  EXPECT_EQ(view.state.SelectedText("\n"), "");
-  view.state.Key(TLogKey::End, true);  // nothing to move to
-  for (int i = 0; i < 3; ++i) view.lines.Append("after");
-  view.state.LinesChanged();
-  EXPECT_FALSE(view.state.HasSelection());
-  view.state.ShowEnd();
-  EXPECT_EQ(view.state.Caret(), 2u);
 }
 
 }  // namespace

@@ -113,6 +113,42 @@ TEST(RateField, ValueNowIsTheTextBeingEditedOrTheAcceptedValue) {
   EXPECT_EQ(field.ValueNow(u""), 0);
 }
 
+// A key in the field: Escape puts back, Enter takes the text, typed characters obey the rule of
+// two decimals, and editing keys and shortcuts stay the control's.
+TEST(RateField, KeysAreTakenRefusedPutBackOrLeftToTheControl) {
+  using enum TFieldKeyResult::TAction;
+  struct Case {
+    const char* name;
+    TKeyPress key;
+    std::u16string characters;
+    std::u16string shown;  // with the caret at its end
+    TFieldKeyResult::TAction action;
+    std::u16string text;
+    TExtended valueAfter;
+  };
+  const Case cases[] = {
+      {"a digit", TKeyPress{TKey::Other}, u"5", u"1", Insert, u"5", 4},
+      {"a point types the decimal comma", TKeyPress{TKey::Other}, u".", u"1", Insert, u",", 4},
+      {"a letter", TKeyPress{TKey::Other}, u"x", u"1", Refuse, u"", 4},
+      {"a third decimal", TKeyPress{TKey::Other}, u"7", u"1,25", Refuse, u"", 4},
+      {"Escape puts back the accepted value", TKeyPress{TKey::Escape}, u"\x1B", u"99", PutBack, u"4", 4},
+      {"Enter takes the text", TKeyPress{TKey::Enter}, u"\r", u"12,5", Default, u"", 12.5L},
+      {"Backspace is the control's", TKeyPress{TKey::Other}, u"\b", u"12", Default, u"", 4},
+      {"Ctrl+V is the control's", TKeyPress{TKey::Other, false, true}, u"\x16", u"12", Default, u"", 4},
+      {"an arrow is the control's", TKeyPress{TKey::Left}, u"", u"12", Default, u"", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRateField field(kPolish, 4);
+    field.FocusIn();
+    const TFieldEditState state{c.shown, c.shown.size(), 0, c.shown.size()};
+    const TFieldKeyResult result = field.Key(c.key, c.characters, state);
+    EXPECT_EQ(result.Action, c.action);
+    EXPECT_EQ(result.Text, c.text);
+    EXPECT_EQ(field.Value(), c.valueAfter);
+  }
+}
+
 TEST(NumberText, WithAndWithoutGrouping) {
   EXPECT_EQ(NumberText(1234567.891L, kPolish, true), "1\xC2\xA0" "234\xC2\xA0" "567,89");
   EXPECT_EQ(NumberText(1234567.891L, kPolish, false), "1234567,89");

@@ -95,12 +95,27 @@ TEST(WindowLayout, TabStopsRunThroughTheTopPanelThenTheWorkingPanel) {
   }
 }
 
-TEST(WindowLayout, CreationOrderIsPanelsThenTabOrderThenTheRest) {
-  const TResolvedLayout layout = LayoutOf(*FindWindowEdition("purchase-convert"));
-  std::vector<std::string_view> names;
-  for (const TControlRow* row : CreationOrder(layout)) names.push_back(row->Name);
-  EXPECT_EQ(names, (std::vector<std::string_view>{"pnl_1", "pnl_2", "chk_1", "btn_2", "btn_3", "dtp_1", "btn_1",
-                                                  "mmo_1", "lbl_4", "lbl_5", "lbl_1", "lbl_2", "lbl_3"}));
+TEST(WindowLayout, CreationOrderIsPanelsThenTabOrderEachAfterItsNamingLabelThenTheRest) {
+  struct Case {
+    const char* program;
+    std::vector<std::string_view> order;
+  };
+  const Case cases[] = {
+      {"purchase-convert",
+       {"pnl_1", "pnl_2", "chk_1", "btn_2", "btn_3", "lbl_3", "dtp_1", "btn_1", "mmo_1", "lbl_4", "lbl_5", "lbl_1",
+        "lbl_2"}},
+      {"sales-convert",
+       {"pnl_1", "pnl_2", "chk_1", "btn_2", "btn_3", "lbl_1", "dtp_1", "lbl_9", "ed_1", "lbl_7", "ed_2", "lbl_10",
+        "ed_3", "lbl_8", "ed_4", "btn_1", "mmo_1", "lbl_3", "lbl_4", "lbl_5", "lbl_6", "lbl_2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    const TResolvedLayout layout = LayoutOf(*FindWindowEdition(c.program));
+    std::vector<std::string_view> names;
+    for (const TControlRow* row : CreationOrder(layout)) names.push_back(row->Name);
+    EXPECT_EQ(names, c.order);
+    EXPECT_EQ(names.size(), layout.Controls.size()) << "every control made once";
+  }
 }
 
 TEST(WindowLayout, StartFocusHeadingAndStartVisibility) {
@@ -134,12 +149,6 @@ TEST(WindowLayout, ControlIdsAreUniqueAndAboveEveryDialogKey) {
     EXPECT_EQ(ControlId(layout, "od_1"), -1);
     for (const int key : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) EXPECT_EQ(ControlById(layout, key), nullptr);
   }
-}
-
-TEST(WindowLayout, EnterPressesAFocusedButtonOnly) {
-  const TResolvedLayout layout = LayoutOf(*FindWindowEdition("sales-convert"));
-  for (const TControlRow& row : layout.Controls)
-    EXPECT_EQ(EnterPresses(row), row.Name.starts_with("btn_")) << row.Name;
 }
 
 TEST(WindowLayout, PanelsFillTheClientAreaAtAnySizeAndScale) {

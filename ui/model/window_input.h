@@ -1,0 +1,69 @@
+// The window's input as every view hands it over, and what the window makes of a key, a click, the
+// focus and its place on the screen: decided here once, drawn by each view.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "ui/model/form1_layout.h"
+
+namespace tolmar {
+
+// The keys whose meaning the window decides. Each view has one table from its toolkit's keys to
+// these (ui/qt/input_table.cpp, ui/win32/input_table.cpp); every other key is Other.
+enum class TKey { Other, Tab, Escape, Enter, Space, F1, Up, Down, Left, Right, PageUp, PageDown, Home, End, A, C, Insert };
+
+struct TKeyPress {
+  TKey Key = TKey::Other;
+  bool Shift = false;
+  bool Control = false;
+  bool Alt = false;
+  bool Repeat = false;  // the key held down: the system repeating it
+};
+
+// Where a key pressed anywhere in the window goes, decided before any control sees it.
+enum class TKeyRoute {
+  Control,      // the focused control's own handling: typing, Space on a button or the box, the picker's parts
+  Navigate,     // the system moves the focus (Tab, Shift+Tab)
+  PressButton,  // the focused button is pressed, as a click would press it
+  Field,        // the rate field's rule: Escape puts back its last value, Enter takes its text
+  Log,          // the log's key map (TLogViewState::Key)
+  OpenGuide,    // the user guide in the system's browser
+  Nothing,      // nothing at all happens
+};
+
+// The window has no default and no cancel button. Enter presses the focused button and nothing
+// else; Escape belongs to the rate fields and does nothing anywhere else (it never closes,
+// presses or destroys anything); F1 opens the guide once however long it is held.
+// focused: the control with the focus (OwningControl), nullptr when none of them has it.
+TKeyRoute RouteKey(const TControlRow* focused, const TKeyPress& key);
+
+// Whether a key with these characters types them into a field: printable characters, with neither
+// Ctrl nor Alt held or with both (AltGr, which types the Polish letters). Editing keys and
+// shortcuts give control characters or modifiers and keep their usual meaning.
+bool TypesText(std::u16string_view characters, const TKeyPress& key);
+
+// The control that a focused part belongs to: chain holds the names of the focused window and of
+// its parents, innermost first (a date picker's edit part, say, has none of its own). The first
+// that names a control other than a panel; nullptr when none does.
+const TControlRow* OwningControl(const TResolvedLayout& layout, std::span<const std::string_view> chain);
+
+// Which clicks the window takes: the file and convert buttons only while the working panel is
+// shown, not even a message meant for them otherwise; the box always.
+bool MayBePressed(const TControlRow& control, bool workPanelShown);
+
+// Where a window of outerSize opens in an area of the screen (the work area; the whole screen
+// where the system has none): in its middle, never above or left of it.
+TRect CentredIn(const TRect& area, TPixelSize outerSize);
+
+// What a screen reader says for a control: the label beside a rate field or the date picker as the
+// window shows it, a button's or the box's own text, the log's name. Empty for the labels and
+// panels, which are read as text. For each named field, NamingLabel gives the label that names it
+// (views where the system takes a control's name from the label before it).
+std::string AccessibleName(const TResolvedLayout& layout, const TControlRow& control);
+const TControlRow* NamingLabel(const TResolvedLayout& layout, const TControlRow& control);
+inline constexpr std::string_view kLogAccessibleName = "Dziennik konwersji";
+
+}  // namespace tolmar
