@@ -20,6 +20,8 @@ USAGE
 }
 
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=scripts/wine-session.sh
+. "$here/../scripts/wine-session.sh"
 build=$(dirname "$here")/build-win
 records_list="10000 200000"
 rounds=3
@@ -40,7 +42,6 @@ fail() {
   exit 1
 }
 build=$(cd "$build" 2>/dev/null && pwd) || fail "no build folder $build"
-wine_loader=/usr/lib/wine/wine64
 [ -x "$wine_loader" ] || fail "Wine ($wine_loader) is missing: scripts/install-deps.sh wine64 xvfb"
 command -v Xvfb >/dev/null || fail "Xvfb is missing: scripts/install-deps.sh xvfb"
 convert=$build/cli/tolmar-convert.exe
@@ -53,24 +54,16 @@ done
 # In memory where it can be, so that the disk's speed does not blur the comparison.
 base=/dev/shm
 [ -d "$base" ] && [ -w "$base" ] || base=${TMPDIR:-/tmp}
-scratch=$(mktemp -d "$base/tolmar-bench-windows.XXXXXX")
-xvfb_pid=""
-cleanup() {
-  WINEPREFIX=$scratch/prefix /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" HOME=$scratch
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$scratch/display")"
-mkdir "$WINEPREFIX"
-/usr/lib/wine/wineserver --persistent
-"$wine_loader" wineboot --init >/dev/null 2>&1 || fail "Wine could not set up its prefix"
-"$wine_loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+# The prefix, its display and the programs' user: scripts/wine-session.sh.
+wine_session_begin tolmar-bench-windows "$base"
+scratch=$wine_scratch
+# The programs copied beside the files, so that the user they run as needs no access to the tree.
+as_user mkdir "$scratch/bin"
+wine_session_copy "$scratch/bin" "$convert" "$make_records" "$window"
+convert=$scratch/bin/${convert##*/} make_records=$scratch/bin/${make_records##*/} window=$scratch/bin/${window##*/}
+wine_session_display 1024x768 96
+wine_session_prefix
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
 cd "$scratch"
 now() { date +%s.%N; }
@@ -83,7 +76,7 @@ echo
 echo "| $edition under Wine (median of $rounds) | records | tolmar-convert.exe | Win32 window | start to the press | press of btn_1 to painted | painted to closed | window ÷ tolmar-convert.exe (target ≤ 1.5) | resident memory per log line |"
 echo "|---|---:|---:|---:|---:|---:|---:|---:|---:|"
 for records in $records_list; do
-  "$wine_loader" "$make_records" "$edition" "$records" source.dat --seed 7 >/dev/null || fail "tolmar-make-records.exe"
+  wine "$make_records" "$edition" "$records" source.dat --seed 7 >/dev/null || fail "tolmar-make-records.exe"
   : >cli.times
   : >window.times
   : >run.times
@@ -93,10 +86,10 @@ for records in $records_list; do
   for round in $(seq "$rounds"); do
     rm -f cli.dat window.dat
     start=$(now)
-    "$wine_loader" "$convert" --edition "$edition" source.dat cli.dat >cli.log 2>cli.err || fail "tolmar-convert.exe failed: $(cat cli.err)"
+    wine "$convert" --edition "$edition" source.dat cli.dat >cli.log 2>cli.err || fail "tolmar-convert.exe failed: $(cat cli.err)"
     since "$start" >>cli.times
     start=$(now)
-    "$wine_loader" "$window" "$edition" source.dat window.dat >window.out 2>&1 || fail "the window's run failed: $(cat window.out)"
+    wine "$window" "$edition" source.dat window.dat >window.out 2>&1 || fail "the window's run failed: $(cat window.out)"
     since "$start" >>window.times
     field run-seconds >>run.times
     field seconds-to-press >>press.times

@@ -6,6 +6,8 @@
 #   (BUILD_WIN_DIR=other-dir), with the MinGW-w64 toolchain of scripts/test-windows.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=scripts/wine-session.sh
+. scripts/wine-session.sh
 which=${1:-all}
 case $which in all|qt|win32) ;; *) echo "Usage: scripts/screenshots.sh [all|qt|win32]" >&2; exit 2 ;; esac
 
@@ -26,25 +28,18 @@ if [ "$which" != qt ]; then
   cmake --build "$build_win" --parallel 2 --target purchase-convert purchase-convert-export sales-convert-export
 fi
 
-work=$(mktemp -d)
-xvfb_pid=""
+# The scratch folder, the display and, for the Win32 windows, the Wine prefix: scripts/wine-session.sh.
+# Its regional settings (C.UTF-8) are fixed, so that the pictures do not depend on the machine
+# that draws them.
+wine_session_begin tolmar-screenshots
+work=$wine_scratch
 program_pid=""
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-  [ -d "$work/prefix" ] && WINEPREFIX=$work/prefix /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+stop_program() { [ -z "$program_pid" ] || kill "$program_pid" 2>/dev/null || true; }
+wine_session_on_exit stop_program
 
 # A free display of 96 dots per inch, the density the layouts are drawn for; no window manager,
 # so the pictures show the windows' client areas.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -dpi 96 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-# Regional settings fixed, so that the pictures do not depend on the machine that draws them.
-export LC_ALL=C.UTF-8 LANG=C.UTF-8
+wine_session_display 1024x768 96
 
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.4; }
 
@@ -123,15 +118,16 @@ fi
 # As a Polish bookkeeper sees them: the Polish regional settings above, the files in
 # C:\Tolmar\Konwersja, and records dated and numbered as a firm's are.
 export LOCPATH=$work/locale LANG=pl_PL.UTF-8 LC_ALL=pl_PL.UTF-8
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir "$WINEPREFIX"
-/usr/lib/wine/wineserver --persistent
-/usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+wine_session_prefix
 # Windows' Polish short date (Wine's own Polish data has a day without its leading zero).
-/usr/lib/wine/wine64 reg add 'HKCU\Control Panel\International' /v sShortDate /d dd.MM.yyyy /f >/dev/null 2>&1
+wine reg add 'HKCU\Control Panel\International' /v sShortDate /d dd.MM.yyyy /f >/dev/null 2>&1
 data='C:\Tolmar\Konwersja'
 folder=$WINEPREFIX/drive_c/Tolmar/Konwersja
-mkdir -p "$folder"
+as_user mkdir -p "$folder"
+# The programs copied into the scratch folder, which the user they run as can read.
+bin=$work/bin
+as_user mkdir "$bin"
+wine_session_copy "$bin" "$build_win"/apps/{purchase-convert,purchase-convert-export,sales-convert-export}.exe
 
 # Chooses the file $3 (a Windows path) in the system's file dialog that the button at $2 of
 # window $1 opens; with $4, takes a picture of the dialog, the name typed, into that file.
@@ -167,9 +163,11 @@ shoot_win32() {
   local program=$1 caption=$2 top=$3 check_y=$4 convert_x=$5 convert_y=$6 source_y=$7 destination_y=$8
   local file=$9 boxes=${10:-}
   "$build/tests/tolmar-make-records" "$program" 60 "$folder/$file.DAT" --seed 5 --realistic >/dev/null
+  # The program's user's own file: one it could not write would be read-only to Windows.
+  wine_session_chown "$folder/$file.DAT"
   rm -f "$folder/$file-3.DAT"
   # Started in the working folder, where the file dialog then opens.
-  (cd "$folder" && exec /usr/lib/wine/wine64 "$build_win/apps/$program.exe") >/dev/null 2>&1 &
+  (cd "$folder" && exec "${wine_run_as[@]}" "$wine_loader" "$bin/$program.exe") >/dev/null 2>&1 &
   program_pid=$!
   local id
   id=$(window_titled "$caption")

@@ -7,6 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+# shellcheck source=scripts/wine-session.sh
+. scripts/wine-session.sh
 build=$(realpath "${1:?usage: $0 BUILD_DIR}")
 
 fail() {
@@ -15,7 +17,6 @@ fail() {
 }
 say() { echo "test-windows-packages: $*"; }
 
-wine_loader=/usr/lib/wine/wine64
 [ -x "$wine_loader" ] || fail "Wine ($wine_loader, Debian package wine64) is missing"
 for tool in wixl msibuild msiinfo unzip Xvfb xdotool; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/test-windows.sh installs it)"
@@ -39,14 +40,10 @@ msi=$build/tolmar-converters-$version-x64.msi
 zip=$build/tolmar-converters-$version-win64.zip
 [ -s "$zip" ] || fail "cpack made no $zip"
 
-scratch=$(mktemp -d /tmp/tolmar-packages.XXXXXX)
-xvfb_pid=""
-cleanup() {
-  WINEPREFIX=$scratch/prefix /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+# A prefix and a display of this script's own (scripts/wine-session.sh), so that installing and
+# removing touch nothing of its caller's.
+wine_session_begin tolmar-packages
+scratch=$wine_scratch
 [ -z "${TOLMAR_KEEP_SCRATCH:-}" ] || trap - EXIT
 
 # The files a user opens: the programs, the guide's pages and every picture they show.
@@ -92,21 +89,8 @@ done
 say "ZIP $(basename "$zip") ($(stat -c %s "$zip") bytes): $(cd "$portable" && echo *)"
 
 # --- The MSI under Wine ----------------------------------------------------------------------
-export WINEPREFIX=$scratch/prefix WINEDEBUG=-all HOME=$scratch
-# No Mono or Gecko to fetch; no Linux menu entries made from the Start menu.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-unset WAYLAND_DISPLAY
-wine() { "$wine_loader" "$@"; }
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-[ -s "$scratch/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$scratch/display")"
-mkdir "$WINEPREFIX"
-/usr/lib/wine/wineserver --persistent || fail "the Wine server did not start"
-wine wineboot --init >/dev/null 2>&1 || fail "Wine could not set up $WINEPREFIX"
+wine_session_display 1280x1024 96
+wine_session_prefix
 
 installed="$WINEPREFIX/drive_c/Program Files/Konwertery Tolmar"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
@@ -131,7 +115,9 @@ msiexec_quiet() {
 # is, Windows Installer says in its log (Wine keeps it in the user's profile even so).
 allusers=$(msiinfo export "$msi" Property | tr -d '\r' | awk -F'\t' '$1 == "ALLUSERS" {print $2}')
 [ "$allusers" = 1 ] || fail "the MSI does not ask for a per-machine installation (ALLUSERS '$allusers')"
-msiexec_quiet /i "$msi"
+# Installed from a copy in the scratch folder, which the user Windows Installer runs as can read.
+wine_session_copy "$scratch" "$msi"
+msiexec_quiet /i "$scratch/${msi##*/}"
 program_menu=$(tr -d '\r' <"$scratch/msiexec.log" | sed -n 's/^Property(S): ProgramMenuFolder = //p' | tail -1)
 [ -n "$program_menu" ] || fail "Windows Installer's log names no ProgramMenuFolder"
 menu="$(wine winepath -u "$program_menu" 2>/dev/null | tr -d '\r')/Konwertery Tolmar"
@@ -145,7 +131,7 @@ done
 say "MSI $(basename "$msi") ($(stat -c %s "$msi") bytes) installed silently: $(cd "$installed" && echo *); Start menu: $(ls "$menu" | tr '\n' ',' | sed 's/,$//')"
 
 # One installed program, started from Program Files as the Start menu starts it, shows its window.
-"$wine_loader" "C:\\Program Files\\Konwertery Tolmar\\transfer-convert.exe" >/dev/null 2>&1 &
+"${wine_run_as[@]}" "$wine_loader" "C:\\Program Files\\Konwertery Tolmar\\transfer-convert.exe" >/dev/null 2>&1 &
 program_pid=$!
 caption="Konwerter dokumentów międzymagazynowych"
 id=$({ timeout 60 xdotool search --sync --onlyvisible --name "^$caption\$" 2>/dev/null || true; } | head -1)
@@ -176,6 +162,7 @@ newer_version=${version%.*}.$(( ${version##*.} + 1 ))
 newer=$scratch/tolmar-converters-$newer_version-x64.msi
 cmake -DTOLMAR_MSI_SETTINGS="$build/msi_settings.cmake" -DTOLMAR_MSI="$newer" -DTOLMAR_MSI_VERSION="$newer_version" \
   -P "$root/cmake/make_msi.cmake" >/dev/null || fail "making the MSI of version $newer_version"
+wine_session_chown "$newer"
 msiexec_quiet /i "$newer"
 [ "$(listed_versions)" = "$newer_version" ] ||
   fail "after the upgrade the installed-programs list shows '$(listed_versions)', not only $newer_version"

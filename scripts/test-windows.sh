@@ -10,6 +10,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+# shellcheck source=scripts/wine-session.sh
+. scripts/wine-session.sh
 build=$root/build-win
 jobs=$(nproc 2>/dev/null || echo 2)
 
@@ -22,7 +24,6 @@ scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64 googletest xvfb xdotoo
   echo "test-windows: the packages for the Windows build could not all be installed" >&2
 
 # Without Wine nothing here would be tested: that must never pass for a success.
-wine_loader=/usr/lib/wine/wine64
 if [ ! -x "$wine_loader" ]; then
   echo "******************************************************************************" >&2
   echo "test-windows: Wine ($wine_loader, Debian package wine64) is missing." >&2
@@ -70,50 +71,23 @@ fi
 [ -x "$native_convert" ] || fail "no native tolmar-convert at $native_convert"
 native_convert=$(realpath "$native_convert")
 
-# --- A scratch Wine prefix, headless ---------------------------------------------------------
-scratch=$(mktemp -d /tmp/tolmar-windows.XXXXXX)
-run_as=()
-if [ "$(id -u)" -eq 0 ]; then
-  # Wine keeps the read-only attribute in the Unix permission bits, which root passes by:
-  # the programs run as an ordinary user, as on Windows.
-  chown nobody:nogroup "$scratch"
-  run_as=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-fi
-export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" HOME=$scratch
-export LANG=C.UTF-8 LC_ALL=C.UTF-8  # Wine's en-US: M/d/yyyy, "." and ","
-unset DISPLAY WAYLAND_DISPLAY
-xvfb_pid=""
-cleanup() {
-  "${run_as[@]}" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+# --- A scratch Wine prefix, headless (scripts/wine-session.sh) -------------------------------
+wine_session_begin tolmar-windows
+scratch=$wine_scratch
 
 # The programs are copied beside the scratch files, so the ordinary user needs no access to the tree.
 bin=$scratch/bin work=$scratch/work
-"${run_as[@]}" mkdir "$bin" "$work"
-"${run_as[@]}" cp "$build"/tests/*.exe "$build"/tests/*/*.exe "$build"/cli/tolmar-convert.exe "$build"/apps/*.exe "$bin/"
-as_user() { "${run_as[@]}" "$@"; }
-wine() { as_user "$wine_loader" "$@"; }
+as_user mkdir "$bin" "$work"
+wine_session_copy "$bin" "$build"/tests/*.exe "$build"/tests/*/*.exe "$build"/cli/tolmar-convert.exe "$build"/apps/*.exe
 
-# The display comes first: Wine's desktop takes its graphics driver when the prefix is set up,
-# and a prefix set up without a display leaves every later window without one.
 # 96 dots per inch, the density the layouts are drawn for. Without a window manager Wine's X
 # window of a program is exactly its client area, so clicks land at the layout's coordinates.
 # The screen is large enough for the biggest window at 144 dots per inch (below).
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -dpi 96 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-[ -s "$scratch/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$scratch/display")"
+wine_session_display 1600x1200 96
 
 echo "test-windows: starting Wine in a new prefix"
 started=$SECONDS
-# One server for every program of this step, rather than one started and stopped per program.
-as_user mkdir "$WINEPREFIX"
-as_user /usr/lib/wine/wineserver --persistent || fail "the Wine server did not start"
-wine wineboot --init >/dev/null 2>&1 || fail "Wine could not set up the prefix $WINEPREFIX"
+wine_session_prefix
 echo "test-windows: Wine ready after $((SECONDS - started)) s"
 
 # The editions as the edition table names them, so that no list here can fall behind it.
@@ -234,7 +208,7 @@ window_titled() { { timeout 30 xdotool search --sync --onlyvisible --name "^$1\$
 # program | caption | client width x height | chk_1 click | btn_1 click (client coordinates)
 while IFS='|' read -r program caption size check convert; do
   # Started directly (not through a shell function), so that $! is the program itself.
-  "${run_as[@]}" "$wine_loader" "$bin/$program.exe" >/dev/null 2>&1 &
+  "${wine_run_as[@]}" "$wine_loader" "$bin/$program.exe" >/dev/null 2>&1 &
   program_pid=$!
   id=$(window_titled "$caption")
   [ -n "$id" ] || fail "$program.exe: no window captioned '$caption'"
@@ -279,8 +253,8 @@ tests_run=$((tests_run + 1))
 
 # The system set to 144 dots per inch: every control's place and size scaled from the tables.
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 || fail "reg add"
-as_user /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
-as_user /usr/lib/wine/wineserver --persistent || fail "the Wine server did not restart"
+# Taken once the server has started anew.
+wine_session_restart_server
 echo "test-windows: ui_win32_form1_test.exe at 144 dots per inch"
 wine "$bin/ui_win32_form1_test.exe" --gtest_brief=1 --gtest_filter='*EveryControlSitsAtItsPlace*:*PanelsFollow*' |
   tr -d '\r' || fail "ui_win32_form1_test.exe at 144 dots per inch"
