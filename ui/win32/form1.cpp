@@ -437,7 +437,8 @@ void TForm1::ShowPathText(TPathLabel label, std::string_view utf8Path) {
   const HWND control = Control(row->Name);
   TWindow(control).SetText(Wide(utf8Path));
   PlaceControl(*row, control, true);
-  // Measuring resized the label without drawing (DrawnTextWidth): all of it is drawn anew.
+  // Measuring widened the label without drawing it (DrawnTextWidth), and a label that then shrinks
+  // to its place draws only what its text change marked: all of it is drawn anew.
   TWindow(control).Redraw();
 }
 

@@ -33,6 +33,7 @@ class TLogView {
   HWND Handle() const { return window_; }
   const TLogViewState& State() const { return state_; }
   bool WordWrap() const { return wordWrap_; }
+  int RowHeight() const { return lineHeight_; }
   void LinesChanged();
   void ShowEnd();
   // The lines joined by CR LF, as the clipboard and WM_GETTEXT get them.

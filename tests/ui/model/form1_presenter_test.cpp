@@ -232,7 +232,7 @@ TEST(Form1Presenter, ClicksAndEnterReachTheWorkingPanelsButtonsOnlyWhileItIsShow
   window.presenter.KeyPressed(TKeyPress{TKey::Enter});  // both labels still read the placeholder
   window.presenter.Clicked("lbl_5");                    // a label is no button
   EXPECT_EQ(window.view.Events,
-            (std::vector<std::string>{"panel shown", "source /data/a.dat", "clear log",
+            (std::vector<std::string>{"panel shown", "source " + AbsolutePath("/data/a.dat"), "clear log",
                                       "box " + std::string(kErrorCaption) + ": " + std::string(kSourceMissingText) +
                                           " [0 lines]"}));
   // Escape and Enter elsewhere do nothing at all.

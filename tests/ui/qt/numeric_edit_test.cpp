@@ -10,7 +10,7 @@
 
 #include "engine/remap.h"
 #include "tests/ui/rate_field_cases.h"
-#include "tests/ui/window_test_support.h"
+#include "tests/ui/qt/window_test_support.h"
 #include "ui/qt/numeric_edit.h"
 
 using tolmar::TNumericEdit;

@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QUrl>
 
-#include "tests/ui/window_test_support.h"
+#include "tests/ui/qt/window_test_support.h"
 #include "ui/qt/form1.h"
 #include "ui/qt/guide_key.h"
 #include "ui/qt/log_view.h"

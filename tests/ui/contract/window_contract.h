@@ -10,10 +10,22 @@
 #include "engine/packed_date.h"
 #include "ui/model/form1_layout.h"
 #include "ui/model/window_editions.h"
+#include "ui/model/window_input.h"
 
 namespace tolmar::testing {
 
-enum class TKey { Tab, ShiftTab, Escape, Space, Enter };
+// The keys a person presses in the contract's cases; Shift+Tab is the model's Tab with Shift.
+enum class TContractKey { Tab, ShiftTab, Escape, Space, Enter };
+constexpr TKey ModelKey(TContractKey key) {
+  switch (key) {
+    case TContractKey::Tab:
+    case TContractKey::ShiftTab: return TKey::Tab;
+    case TContractKey::Escape: return TKey::Escape;
+    case TContractKey::Space: return TKey::Space;
+    case TContractKey::Enter: return TKey::Enter;
+  }
+  return TKey::Other;
+}
 
 // A box as it came up over the window.
 struct TShownBox {
@@ -50,11 +62,17 @@ class IWindowDriver {
 
   // One key pressed and let go through the system's real input path (so that the message loop
   // and the dialog handling see it); returns once the window has handled it, boxes and all.
-  virtual void Press(TKey key) = 0;
+  virtual void Press(TContractKey key) = 0;
 
   // How far right of a label's left edge its own text leaves ink, drawn as the label draws it,
   // with its font, and never cut.
   virtual int InkWidth(std::string_view label) = 0;
+  // How far right of a label's left edge ink shows on the screen now, after the window has drawn
+  // what it had to: what the user sees of it.
+  virtual int ShownInkWidth(std::string_view label) = 0;
+
+  // The name a screen reader gets for the control, through the toolkit's accessibility interface.
+  virtual std::string AccessibleName(std::string_view name) = 0;
 
   // The title the system's task bar shows for the program, and the application title.
   virtual std::string TaskBarTitle() = 0;

@@ -1,8 +1,11 @@
-// The window contract run against the Qt view, offscreen: keys through QTest::keyClick on the
-// window (the platform's own key path), real boxes and a real file dialog answered as they come up.
+// The window and log contracts run against the Qt view, offscreen: keys through QTest::keyClick on
+// the window (the platform's own key path), the mouse through QTest, real boxes and a real file
+// dialog answered as they come up.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFileDialog>
@@ -13,13 +16,20 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QWindow>
 #include <deque>
 #include <utility>
 
-#include "tests/ui/window_test_support.h"
-#include "tests/window_contract/window_contract.h"
+#include "tests/ui/qt/window_test_support.h"
+#include "tests/ui/contract/log_contract.h"
+#include "tests/ui/contract/window_contract.h"
+#include "ui/qt/input_table.h"
+#include "ui/qt/log_view.h"
 #include "ui/qt/form1.h"
 #include "ui/qt/qt_front_end.h"
 
@@ -124,14 +134,10 @@ class TQtWindowDriver final : public IWindowDriver {
     }
     return {};
   }
-  void Press(TKey key) override {
-    const Qt::Key qtKey = key == TKey::Tab        ? Qt::Key_Tab
-                          : key == TKey::ShiftTab ? Qt::Key_Backtab
-                          : key == TKey::Escape   ? Qt::Key_Escape
-                          : key == TKey::Space    ? Qt::Key_Space
-                                                  : Qt::Key_Return;
-    const Qt::KeyboardModifiers modifiers = key == TKey::ShiftTab ? Qt::ShiftModifier : Qt::NoModifier;
-    QTest::keyClick(form_.windowHandle(), qtKey, modifiers);
+  void Press(TContractKey key) override {
+    const bool back = key == TContractKey::ShiftTab;
+    const Qt::Key qtKey = static_cast<Qt::Key>(QtKeyOf(ModelKey(key)));
+    QTest::keyClick(form_.windowHandle(), qtKey, back ? Qt::ShiftModifier : Qt::NoModifier);
     // A box or the dialog that came and went hands the activation back through the platform.
     (void)QTest::qWaitFor([this] { return QApplication::activeWindow() == &form_; }, 2000);
     QCoreApplication::processEvents();
@@ -154,6 +160,25 @@ class TQtWindowDriver final : public IWindowDriver {
         if (image.pixel(x, y) != qRgb(255, 255, 255)) return x + 1;
     return 0;
   }
+  int ShownInkWidth(std::string_view name) override {
+    QCoreApplication::processEvents();
+    QWidget* label = Control(name);
+    // What the window's backing store holds: what the platform puts on the screen.
+    const QPoint origin = label->mapTo(&form_, QPoint(0, 0));
+    // Up to the panels' frame at the window's right edge.
+    const QImage shown = form_.screen()->grabWindow(form_.winId(), origin.x(), origin.y(),
+                                                    form_.width() - 2 - origin.x(), label->height()).toImage();
+    if (shown.isNull()) return 0;
+    const QRgb background = label->palette().color(QPalette::Window).rgb();
+    for (int x = shown.width() - 1; x >= 0; --x)
+      for (int y = 0; y < shown.height(); ++y)
+        if (shown.pixel(x, y) != background) return x + 1;
+    return 0;
+  }
+  std::string AccessibleName(std::string_view name) override {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(Control(name));
+    return accessible ? accessible->text(QAccessible::Name).toStdString() : std::string();
+  }
   std::string TaskBarTitle() override { return QCoreApplication::applicationName().toStdString(); }
   std::string ApplicationTitle() override { return tolmar::ApplicationTitle().toStdString(); }
   void QueueChosenFile(const std::string& path) override { answers_.Files.push_back(QString::fromStdString(path)); }
@@ -168,10 +193,94 @@ class TQtWindowDriver final : public IWindowDriver {
   TResolvedLayout layout_;
 };
 
+// The log in a window of its own, beside a button that has the focus at first.
+class TQtLogDriver final : public ILogDriver {
+ public:
+  TQtLogDriver(bool wordWrap, TPixelSize size) : view_(lines_, wordWrap, &frame_) {
+    frame_.setFont(WindowFont());
+    other_.setParent(&frame_);
+    other_.setGeometry(0, 0, 75, 25);
+    view_.setGeometry(0, 30, size.Width, size.Height);
+    frame_.resize(size.Width + 20, size.Height + 40);
+    frame_.show();
+    frame_.activateWindow();
+    (void)QTest::qWaitForWindowActive(&frame_);
+    other_.setFocus();
+  }
+  ~TQtLogDriver() override { frame_.close(); }
+
+  void Append(std::size_t count) override {
+    for (std::size_t i = 0; i < count; ++i) lines_.Append(ContractLogLine(lines_.Count()));
+    ShowEnd();
+  }
+  void Append(const std::string& line) override {
+    lines_.Append(line);
+    ShowEnd();
+  }
+  void Clear() override {
+    lines_.Clear();
+    view_.LinesChanged();
+  }
+  const TLogViewState& State() override { return view_.State(); }
+  TScrollBarState ScrollBar() override {
+    const QScrollBar* bar = view_.verticalScrollBar();
+    return {static_cast<std::size_t>(bar->maximum()), static_cast<std::size_t>(bar->pageStep()),
+            static_cast<std::size_t>(bar->value())};
+  }
+  int LineHeight(std::size_t line) override { return view_.LineRect(line).height(); }
+  int RowHeight() override { return view_.fontMetrics().lineSpacing(); }
+  int TextAreaHeight() override { return view_.viewport()->height(); }
+  bool HasFocus() override { return view_.hasFocus(); }
+  bool HasHorizontalScrollBar() override { return view_.horizontalScrollBar()->isVisible(); }
+
+  void Press(TKey key, bool shift, bool control) override {
+    Qt::KeyboardModifiers modifiers;
+    if (shift) modifiers |= Qt::ShiftModifier;
+    if (control) modifiers |= Qt::ControlModifier;
+    const int qtKey = key == TKey::Other ? Qt::Key_X : QtKeyOf(key);
+    QTest::keyClick(frame_.windowHandle(), static_cast<Qt::Key>(qtKey), modifiers);
+  }
+  void MousePress(int y, bool shift) override {
+    QTest::mousePress(view_.viewport(), Qt::LeftButton, shift ? Qt::ShiftModifier : Qt::NoModifier, QPoint(20, y));
+  }
+  void MouseMove(int y) override { QTest::mouseMove(view_.viewport(), QPoint(20, y)); }
+  void MouseRelease(int y) override {
+    QTest::mouseRelease(view_.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, y));
+  }
+  void WheelNotch(bool up) override {
+    const QPoint inside = view_.viewport()->rect().center();
+    QWheelEvent wheel(inside, view_.viewport()->mapToGlobal(inside), QPoint(), QPoint(0, up ? 120 : -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view_.viewport(), &wheel);
+  }
+  void ScrollBarPageDown() override {
+    QScrollBar* bar = view_.verticalScrollBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->width() / 2, bar->height() * 3 / 4));
+  }
+  void Serve(int milliseconds) override { QTest::qWait(milliseconds); }
+  std::string Clipboard() override { return QApplication::clipboard()->text().toStdString(); }
+  void SetClipboard(const std::string& text) override { QApplication::clipboard()->setText(QString::fromStdString(text)); }
+
+ private:
+  void ShowEnd() {
+    view_.LinesChanged();
+    view_.ShowEnd();
+  }
+
+  QWidget frame_;
+  QPushButton other_{QStringLiteral("other")};
+  TLogLines lines_;
+  TLogView view_;
+};
+
 }  // namespace
 
 std::unique_ptr<IWindowDriver> OpenWindow(const TWindowEdition& edition) {
   return std::make_unique<TQtWindowDriver>(edition);
+}
+
+std::unique_ptr<ILogDriver> OpenLog(bool wordWrap, TPixelSize size) {
+  return std::make_unique<TQtLogDriver>(wordWrap, size);
 }
 
 }  // namespace tolmar::testing

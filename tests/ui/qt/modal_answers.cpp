@@ -1,5 +1,5 @@
 // The modal dialog answerer of the window tests.
-#include "tests/ui/modal_answers.h"
+#include "tests/ui/qt/modal_answers.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The window contract's cases, for every edition, against the view the program links: the table's
 // geometry, the start, the focus, the full tab cycle, Escape on every tab stop, Enter and Space on a
 // focused button, the boxes, the labels' texts and the task bar's title.
-#include "tests/window_contract/window_contract.h"
+#include "tests/ui/contract/window_contract.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 
 #include "engine/file_pair_checks.h"
 #include "ui/model/form1_presenter.h"
+#include "ui/model/window_input.h"
 #include "tests/support/test_support.h"
 
 namespace tolmar {
@@ -55,13 +56,13 @@ class WindowContract : public ::testing::TestWithParam<const TWindowEdition*> {
 
   // Tab from wherever the focus is until name has it: at most one round.
   void TabTo(std::string_view name) {
-    for (std::size_t i = 0; i <= stops.size() && W().Focused() != name; ++i) W().Press(TKey::Tab);
+    for (std::size_t i = 0; i <= stops.size() && W().Focused() != name; ++i) W().Press(TContractKey::Tab);
     ASSERT_EQ(W().Focused(), name);
   }
   // Ticks chk_1 from the keyboard, which shows the working panel.
   void Acknowledge() {
     TabTo("chk_1");
-    W().Press(TKey::Space);
+    W().Press(TContractKey::Space);
     ASSERT_TRUE(W().IsChecked("chk_1"));
     ASSERT_TRUE(W().IsShown("pnl_2"));
   }
@@ -69,7 +70,7 @@ class WindowContract : public ::testing::TestWithParam<const TWindowEdition*> {
   void Choose(std::string_view button, const std::string& path) {
     W().QueueChosenFile(path);
     TabTo(button);
-    W().Press(TKey::Space);
+    W().Press(TContractKey::Space);
   }
   void ExpectEveryControlThere() {
     for (const TControlRow& row : layout.Controls) EXPECT_TRUE(W().Exists(row.Name)) << row.Name;
@@ -157,11 +158,11 @@ TEST_P(WindowContract, StartsWithTheWarningOnlyAndTheFocusOnTheBoxThatSpaceTicks
     EXPECT_EQ(values, (std::vector<std::string>{"4", "0", "6", "0"}));
   }
 
-  W().Press(TKey::Space);
+  W().Press(TContractKey::Space);
   EXPECT_TRUE(W().IsChecked("chk_1"));
   EXPECT_TRUE(W().IsShown("pnl_2"));
   EXPECT_EQ(W().Focused(), "chk_1");
-  W().Press(TKey::Space);
+  W().Press(TContractKey::Space);
   EXPECT_FALSE(W().IsChecked("chk_1"));
   EXPECT_FALSE(W().IsShown("pnl_2"));
   EXPECT_TRUE(W().TakeShownBoxes().empty());
@@ -171,7 +172,7 @@ TEST_P(WindowContract, TabAndShiftTabGoRoundEveryStopAndOutOfTheLog) {
   Acknowledge();
   std::vector<std::string> forward{W().Focused()};
   for (std::size_t i = 0; i < stops.size(); ++i) {
-    W().Press(TKey::Tab);
+    W().Press(TContractKey::Tab);
     forward.push_back(W().Focused());
   }
   std::vector<std::string> expected(stops.begin(), stops.end());
@@ -180,7 +181,7 @@ TEST_P(WindowContract, TabAndShiftTabGoRoundEveryStopAndOutOfTheLog) {
 
   std::vector<std::string> backward{W().Focused()};
   for (std::size_t i = 0; i < stops.size(); ++i) {
-    W().Press(TKey::ShiftTab);
+    W().Press(TContractKey::ShiftTab);
     backward.push_back(W().Focused());
   }
   std::ranges::reverse(expected);
@@ -190,7 +191,7 @@ TEST_P(WindowContract, TabAndShiftTabGoRoundEveryStopAndOutOfTheLog) {
 
 TEST_P(WindowContract, EscapeOnEveryTabStopPressesNothingAndDestroysNothing) {
   // At start, with the working panel hidden and nothing chosen.
-  W().Press(TKey::Escape);
+  W().Press(TContractKey::Escape);
   EXPECT_TRUE(W().TakeShownBoxes().empty());
   EXPECT_FALSE(W().IsShown("pnl_2"));
 
@@ -209,7 +210,7 @@ TEST_P(WindowContract, EscapeOnEveryTabStopPressesNothingAndDestroysNothing) {
   for (std::string_view stop : stops) {
     SCOPED_TRACE("Escape on " + std::string(stop));
     TabTo(stop);
-    W().Press(TKey::Escape);
+    W().Press(TContractKey::Escape);
     EXPECT_TRUE(W().TakeShownBoxes().empty());
     EXPECT_FALSE(std::filesystem::exists(destination));
     EXPECT_TRUE(W().IsChecked("chk_1"));
@@ -220,20 +221,20 @@ TEST_P(WindowContract, EscapeOnEveryTabStopPressesNothingAndDestroysNothing) {
   // The working panel still works: unticked it goes, ticked it comes back with its paths, and
   // Tab goes into it.
   TabTo("chk_1");
-  W().Press(TKey::Space);
+  W().Press(TContractKey::Space);
   EXPECT_FALSE(W().IsShown("pnl_2"));
-  W().Press(TKey::Space);
+  W().Press(TContractKey::Space);
   EXPECT_TRUE(W().IsShown("pnl_2"));
   EXPECT_EQ(W().Text(PathLabel(TRole::SourcePath)), source);
-  W().Press(TKey::Tab);
+  W().Press(TContractKey::Tab);
   EXPECT_EQ(W().Focused(), "btn_2");
   ExpectEveryControlThere();
 }
 
 TEST_P(WindowContract, EnterAndSpacePressTheFocusedButtonAndTheFocusComesBackAfterEachBox) {
   Acknowledge();
-  for (const TKey key : {TKey::Enter, TKey::Space}) {
-    SCOPED_TRACE(key == TKey::Enter ? "Enter" : "Space");
+  for (const TContractKey key : {TContractKey::Enter, TContractKey::Space}) {
+    SCOPED_TRACE(key == TContractKey::Enter ? "Enter" : "Space");
     TabTo("btn_1");
     W().Press(key);
     const std::vector<TShownBox> boxes = W().TakeShownBoxes();
@@ -255,7 +256,7 @@ TEST_P(WindowContract, EnterAndSpacePressTheFocusedButtonAndTheFocusComesBackAft
     if (stop.starts_with("btn_")) continue;
     SCOPED_TRACE("Enter on " + std::string(stop));
     TabTo(stop);
-    W().Press(TKey::Enter);
+    W().Press(TContractKey::Enter);
     EXPECT_TRUE(W().TakeShownBoxes().empty());
     EXPECT_TRUE(W().IsChecked("chk_1"));
   }
@@ -279,6 +280,34 @@ TEST_P(WindowContract, LabelsShowTheirWholeTextAndAPathLabelGrowsWithItsPath) {
   EXPECT_EQ(W().Text(label), path);
   EXPECT_LE(W().InkWidth(label), W().RectOf(label).Width);
   EXPECT_GT(W().RectOf(label).Right(), W().ClientSize().Width);
+  // And the screen shows it so, as far as the window's edge, without waiting for a redraw.
+  const int sightWidth = W().ClientSize().Width - W().RectOf(label).Left;
+  EXPECT_GE(W().ShownInkWidth(label), std::min(W().InkWidth(label), sightWidth) - 8);
+}
+
+TEST_P(WindowContract, AChosenPathIsShownWholeAtOnce) {
+  Acknowledge();
+  ScratchFolder folder;
+  const std::string label = PathLabel(TRole::DestinationPath);
+  for (const std::string& name : {std::string("cel.dat"), std::string(30, 'x') + ".dat"}) {
+    SCOPED_TRACE(name);
+    Choose("btn_3", folder.Path(name));
+    ASSERT_EQ(W().Text(label), folder.Path(name));
+    const int sightWidth = W().ClientSize().Width - W().RectOf(label).Left;
+    const int ink = std::min(W().InkWidth(label), sightWidth);
+    EXPECT_GT(ink, W().RectOf(label).Width / 2);
+    EXPECT_GE(W().ShownInkWidth(label), ink - 8);
+  }
+}
+
+TEST_P(WindowContract, EveryFieldThePickerTheLogAndEveryButtonCarryTheNameAScreenReaderSays) {
+  Acknowledge();
+  for (const TControlRow& row : layout.Controls) {
+    const std::string name = tolmar::AccessibleName(layout, row);
+    if (name.empty()) continue;
+    SCOPED_TRACE(std::string(row.Name));
+    EXPECT_EQ(W().AccessibleName(row.Name), name);
+  }
 }
 
 TEST_P(WindowContract, TheTaskBarShowsTheApplicationTitle) {

@@ -1,5 +1,5 @@
-// The Win32 window with the system's controls: places, start state, panels, rate fields, the
-// boxes of the checks and of a run, and conversions through the window.
+// What the Win32 window adds to the window contract: the system's controls' own settings, the rate
+// fields typed into, the boxes of the checks and of a run, and conversions through the window.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -15,7 +15,7 @@
 
 #include "engine/run_error.h"
 #include "tests/support/test_support.h"
-#include "tests/ui_win32/real_input.h"
+#include "tests/ui/win32/real_input.h"
 #include "ui/model/window_editions.h"
 #include "ui/win32/form1.h"
 #include "ui/win32/text.h"
@@ -148,12 +148,6 @@ class TWindowUnderTest {
   bool created_ = false;
 };
 
-RECT ClientRect(HWND window) {
-  RECT rect{};
-  GetClientRect(window, &rect);
-  return rect;
-}
-
 SYSTEMTIME PickerDate(HWND picker) {
   SYSTEMTIME date{};
   SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&date));
@@ -189,110 +183,6 @@ class Win32Form1Test : public ::testing::Test {
     EXPECT_EQ(forms, 0);
   }
 };
-
-TEST_F(Win32Form1Test, EveryControlSitsAtItsPlaceInTheLayoutTable) {
-  for (const TEditionCase& edition : kEditions) {
-    SCOPED_TRACE(edition.Program);
-    TWindowUnderTest window(*edition.Edition);
-    ASSERT_TRUE(window.Created());
-    TForm1& form = window.Form();
-    const TResolvedLayout layout = LayoutOf(*edition.Edition);
-    const RECT client = ClientRect(form.Handle());
-    EXPECT_EQ(client.right, form.Scaled(layout.ClientSize.Width));
-    EXPECT_EQ(client.bottom, form.Scaled(layout.ClientSize.Height));
-    window.Click("chk_1");  // the working panel's controls are measured where the user sees them
-
-    for (const TControlRow& row : layout.Controls) {
-      SCOPED_TRACE(std::string(row.Name));
-      const HWND control = form.Control(row.Name);
-      ASSERT_NE(control, nullptr);
-      const HWND expectedParent = row.Place == TPlace::Window     ? form.Handle()
-                                  : row.Place == TPlace::TopPanel ? form.Control("pnl_1")
-                                                                  : form.Control("pnl_2");
-      EXPECT_EQ(GetParent(control), expectedParent);
-      const RECT rect = TWindow(control).RectInParent();
-      EXPECT_EQ(rect.left, form.Scaled(row.Left));
-      EXPECT_EQ(rect.top, form.Scaled(row.Top));
-      const int width = rect.right - rect.left;
-      const int height = rect.bottom - rect.top;
-      switch (row.Kind) {
-        case TControlKind::Label:
-          // A label is as wide as its text in the font that draws it (the window contract checks
-          // that no ink of it is cut), and never lower than the table says.
-          EXPECT_GE(height, form.Scaled(row.Height));
-          EXPECT_GT(width, 0);
-          break;
-        case TControlKind::WrappingLabel:
-          EXPECT_EQ(width, form.Scaled(row.Width));
-          EXPECT_GE(height, form.Scaled(row.Height));
-          break;
-        case TControlKind::Panel:
-          // The panels fill the client area: the working panel takes what the top one leaves,
-          // which at a scale that is no whole number may differ from its own scaled height by one.
-          EXPECT_EQ(width, client.right);
-          if (row.Name == "pnl_2") {
-            EXPECT_EQ(rect.bottom, client.bottom);
-            EXPECT_NEAR(height, form.Scaled(row.Height), 1);
-          } else {
-            EXPECT_EQ(height, form.Scaled(row.Height));
-          }
-          break;
-        default:
-          EXPECT_EQ(width, form.Scaled(row.Width));
-          EXPECT_EQ(height, form.Scaled(row.Height));
-      }
-      const LONG style = GetWindowLongW(control, GWL_STYLE);
-      EXPECT_EQ((style & WS_TABSTOP) != 0, row.Kind != TControlKind::Panel && row.TabOrder >= 0);
-    }
-  }
-}
-
-TEST_F(Win32Form1Test, PanelsFollowTheWindowWhenResizedAndTheControlsStayPut) {
-  TWindowUnderTest window(kSalesConvert);
-  ASSERT_TRUE(window.Created());
-  TForm1& form = window.Form();
-  window.Click("chk_1");
-  const RECT topBefore = TWindow(window["pnl_1"]).RectInParent();
-  const RECT logBefore = TWindow(window["mmo_1"]).RectInParent();
-  RECT outer{};
-  GetWindowRect(form.Handle(), &outer);
-  SetWindowPos(form.Handle(), nullptr, 0, 0, outer.right - outer.left + 200, outer.bottom - outer.top + 100,
-               SWP_NOMOVE | SWP_NOZORDER);
-  const RECT client = ClientRect(form.Handle());
-  const RECT top = TWindow(window["pnl_1"]).RectInParent();
-  const RECT work = TWindow(window["pnl_2"]).RectInParent();
-  EXPECT_EQ(top.right - top.left, client.right);
-  EXPECT_EQ(top.bottom - top.top, topBefore.bottom - topBefore.top);
-  EXPECT_EQ(work.top, top.bottom);
-  EXPECT_EQ(work.right - work.left, client.right);
-  EXPECT_EQ(work.bottom, client.bottom);
-  const RECT log = TWindow(window["mmo_1"]).RectInParent();
-  EXPECT_EQ(log.left, logBefore.left);
-  EXPECT_EQ(log.top, logBefore.top);
-  EXPECT_EQ(log.right, logBefore.right);
-  EXPECT_EQ(log.bottom, logBefore.bottom);
-}
-
-TEST_F(Win32Form1Test, TabOrderFollowsTheTableAcrossBothPanels) {
-  for (const TEditionCase& edition : kEditions) {
-    SCOPED_TRACE(edition.Program);
-    TWindowUnderTest window(*edition.Edition);
-    ASSERT_TRUE(window.Created());
-    window.Click("chk_1");
-    const TResolvedLayout layout = LayoutOf(*edition.Edition);
-    std::vector<std::pair<int, std::string_view>> expected;
-    for (const TControlRow& row : layout.Controls) {
-      if (row.Kind == TControlKind::Panel || row.TabOrder < 0) continue;
-      expected.emplace_back((row.Place == TPlace::TopPanel ? 0 : 100) + row.TabOrder, row.Name);
-    }
-    std::ranges::sort(expected);
-    HWND current = window["chk_1"];
-    for (std::size_t i = 1; i < expected.size(); ++i) {
-      current = GetNextDlgTabItem(window.Form().Handle(), current, FALSE);
-      EXPECT_EQ(current, window[expected[i].second]) << "after " << expected[i - 1].second;
-    }
-  }
-}
 
 TEST_F(Win32Form1Test, StartsWithTheWarningOnlyAndTheFieldsAtTheirValues) {
   for (const TEditionCase& edition : kEditions) {
@@ -665,28 +555,6 @@ TEST(Win32ApplicationTitle, FollowsTheProgramFileName) {
     SCOPED_TRACE(Utf8(c.Path));
     EXPECT_EQ(ApplicationTitleOf(c.Path), c.Title);
   }
-}
-
-}  // namespace
-}  // namespace tolmar::win32
-
-namespace tolmar::win32 {
-namespace {
-
-// The log is the last tab stop: Tab leaves it through the dialog manager, and Escape does nothing there.
-TEST_F(Win32Form1Test, TabLeavesTheLogAndEscapeDoesNothingThere) {
-  TWindowUnderTest window(kPurchaseConvert);
-  ASSERT_TRUE(window.Created());
-  window.Click("chk_1");
-  SetFocus(window["mmo_1"]);
-  ASSERT_EQ(GetFocus(), window["mmo_1"]);
-  MSG escape{window["mmo_1"], WM_KEYDOWN, VK_ESCAPE, 1, 0, {}};
-  IsDialogMessageW(window.Form().Handle(), &escape);
-  EXPECT_EQ(GetFocus(), window["mmo_1"]);
-  EXPECT_TRUE(window.Boxes().Shown.empty()) << "Escape started nothing";
-  MSG tab{window["mmo_1"], WM_KEYDOWN, VK_TAB, 1, 0, {}};
-  EXPECT_TRUE(IsDialogMessageW(window.Form().Handle(), &tab));
-  EXPECT_NE(GetFocus(), window["mmo_1"]);
 }
 
 }  // namespace

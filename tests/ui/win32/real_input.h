@@ -22,6 +22,14 @@ bool SendKeys(HWND form, const std::vector<INPUT>& inputs);
 // or keys that never arrived.
 bool TypeText(HWND form, std::wstring_view text);
 
+// The mouse at a point of window's client area, with flags (MOUSEEVENTF_LEFTDOWN, _LEFTUP, _WHEEL
+// with data the wheel's turn; none: a move), as the system's absolute input.
+INPUT MouseInput(HWND window, POINT client, DWORD flags = 0, DWORD data = 0);
+
+// Sends the mouse's inputs and serves the thread's messages, as SendKeys does, until a window has
+// taken one and the rest has been served. False when they never arrived.
+bool SendMouse(HWND form, const std::vector<INPUT>& inputs);
+
 // Serves the messages there are, as the program's loop does; with a wait, waits first for more.
 void ServeMessages(HWND form, DWORD waitMilliseconds = 0);
 
