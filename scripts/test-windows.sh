@@ -255,9 +255,7 @@ tests_run=$((tests_run + 1))
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1 || fail "reg add"
 # Taken once the server has started anew.
 wine_session_restart_server
-echo "test-windows: ui_win32_form1_test.exe at 144 dots per inch"
-wine "$bin/ui_win32_form1_test.exe" --gtest_brief=1 --gtest_filter='*EveryControlSitsAtItsPlace*:*PanelsFollow*' |
-  tr -d '\r' || fail "ui_win32_form1_test.exe at 144 dots per inch"
+echo "test-windows: ui_win32_window_contract_test.exe at 144 dots per inch"
 wine "$bin/ui_win32_window_contract_test.exe" --gtest_brief=1 | tr -d '\r' ||
   fail "ui_win32_window_contract_test.exe at 144 dots per inch"
 

@@ -12,6 +12,7 @@
 #include "engine/run_error.h"
 #include "ui/win32/guide_key.h"
 #include "ui/win32/input_table.h"
+#include "ui/win32/named_accessible.h"
 #include "ui/win32/text.h"
 
 namespace tolmar::win32 {
@@ -357,6 +358,10 @@ HWND TForm1::BuildControl(const TControlRow& row, int id) {
   if (control == nullptr) throw std::runtime_error("Cannot create " + std::string(row.Name));
   TWindow(control).SetFont(font_.Get());
   PlaceControl(row, control, false);
+  // The fields and the picker are named by the label beside them (made just before them, as the
+  // system's rule asks), and say so themselves where the system reads a name another way.
+  if (row.Kind == TControlKind::DatePicker || row.Kind == TControlKind::NumberField)
+    NameForScreenReaders(control, Wide(AccessibleName(presenter_.Layout(), row)));
 
   switch (row.Kind) {
     case TControlKind::DatePicker: {

@@ -2,7 +2,6 @@
 // readers through the system's own proxy of a read-only multi-line edit.
 #include "ui/win32/log_view.h"
 
-#include <oleacc.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 
 #include "ui/win32/controls.h"
 #include "ui/win32/input_table.h"
+#include "ui/win32/named_accessible.h"
 #include "ui/win32/text.h"
 
 namespace tolmar::win32 {
@@ -27,16 +27,6 @@ constexpr UINT kWrapFormat = DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EX
 constexpr UINT kLineFormat = DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS;
 
 constexpr UINT_PTR kDragRepeatTimer = 1;
-
-// Wine's oleacc exports the edit proxy but aborts the program when it is called; there the system's
-// default object of a window stands in (it reads no text). Asked once.
-bool HasEditProxy() {
-  static const bool has = [] {
-    const HMODULE system = GetModuleHandleW(L"ntdll.dll");
-    return system == nullptr || GetProcAddress(system, "wine_get_version") == nullptr;
-  }();
-  return has;
-}
 
 }  // namespace
 
@@ -142,15 +132,9 @@ LRESULT TLogView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case EM_GETLINECOUNT:
       return static_cast<LRESULT>(std::max<std::size_t>(1, lines_.Count()));
     case WM_GETOBJECT:
-      if (static_cast<LONG>(lParam) == OBJID_CLIENT && HasEditProxy()) {
-        // The system's proxy of an edit control reads the text with WM_GETTEXT and the style bits.
-        IAccessible* accessible = nullptr;
-        if (SUCCEEDED(CreateStdAccessibleProxyW(window_, L"EDIT", OBJID_CLIENT, IID_IAccessible,
-                                                reinterpret_cast<void**>(&accessible)))) {
-          const LRESULT result = LresultFromObject(IID_IAccessible, wParam, accessible);
-          accessible->Release();
-          return result;
-        }
+      // Read as a read-only multi-line edit (the lines joined by CR LF) under the log's own name.
+      if (static_cast<LONG>(lParam) == OBJID_CLIENT) {
+        if (const LRESULT object = NamedClientObject(window_, wParam, Wide(kLogAccessibleName), true)) return object;
       }
       break;
   }

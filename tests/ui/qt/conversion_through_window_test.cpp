@@ -17,6 +17,7 @@
 #include "tests/ui/qt/modal_answers.h"
 #include "tests/ui/qt/window_test_support.h"
 #include "ui/qt/form1.h"
+#include "ui/qt/input_table.h"
 #include "ui/qt/log_view.h"
 #include "ui/qt/numeric_edit.h"
 #include "ui/qt/qt_front_end.h"
@@ -27,6 +28,9 @@ using tolmar::testing::EditionOf;
 using tolmar::testing::ModalAnswers;
 using tolmar::testing::TSeenBox;
 
+
+// Escape as the window's input table knows it.
+const Qt::Key kEscape = static_cast<Qt::Key>(tolmar::QtKeyOf(tolmar::TKey::Escape));
 namespace {
 
 const QStringList kPrograms = testing::Programs();
@@ -157,7 +161,7 @@ class ConversionThroughWindowTest : public QObject {
     Window window("transfer-convert");
     window.ChooseFiles(source, destination);
     const ModalAnswers::Answer answers[] = {ModalAnswers::Click(QMessageBox::No), ModalAnswers::Press(Qt::Key_Return),
-                                            ModalAnswers::Press(Qt::Key_Escape), ModalAnswers::Click(QMessageBox::Yes)};
+                                            ModalAnswers::Press(kEscape), ModalAnswers::Click(QMessageBox::Yes)};
     window.answers.Queue(answers[answer]);
     window.Convert();
 
@@ -271,7 +275,7 @@ class ConversionThroughWindowTest : public QObject {
 
     Window window(program);
     window.ChooseFiles(source, destination);
-    if (notice) window.answers.Queue(ModalAnswers::Press(records == 0 ? Qt::Key_Escape : Qt::Key_Return));
+    if (notice) window.answers.Queue(ModalAnswers::Press(records == 0 ? kEscape : Qt::Key_Return));
     window.Convert();
 
     QCOMPARE(window.answers.Unanswered(), 0);

@@ -11,11 +11,15 @@
 #include "engine/remap.h"
 #include "tests/ui/rate_field_cases.h"
 #include "tests/ui/qt/window_test_support.h"
+#include "ui/qt/input_table.h"
 #include "ui/qt/numeric_edit.h"
 
 using tolmar::TNumericEdit;
 namespace testing = tolmar::testing;
 
+
+// Escape as the window's input table knows it.
+const Qt::Key kEscape = static_cast<Qt::Key>(tolmar::QtKeyOf(tolmar::TKey::Escape));
 namespace {
 
 const QString kNbsp = QString(QChar(0x00A0));
@@ -154,7 +158,7 @@ class NumericEditTest : public QObject {
     window.field->setCursorPosition(1);
     QTest::keyClicks(window.field, "7,5");
     QCOMPARE(window.field->text(), QString("47,5"));
-    QTest::keyClick(window.field, Qt::Key_Escape);
+    QTest::keyClick(window.field, kEscape);
     QCOMPARE(window.field->text(), QString("4"));
     window.FocusOther();
     QCOMPARE(static_cast<double>(window.field->Value()), 4.0);
@@ -164,7 +168,7 @@ class NumericEditTest : public QObject {
     window.field->setText("9");
     QTest::keyClick(window.field, Qt::Key_Return);
     window.field->setText("95");
-    QTest::keyClick(window.field, Qt::Key_Escape);
+    QTest::keyClick(window.field, kEscape);
     QCOMPARE(window.field->text(), QString("9"));
   }
 };

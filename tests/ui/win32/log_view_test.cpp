@@ -110,33 +110,39 @@ bool UnderWine() {
   return system != nullptr && GetProcAddress(system, "wine_get_version") != nullptr;
 }
 
-// What a screen reader reads: the window text (the lines joined by CR LF) and, through the system's
-// proxy of an edit control, a read-only text. Wine's oleacc has no such proxy; there only the
-// window text and the style bits the proxy reads are checked.
-TEST(Win32LogView, ScreenReadersGetAReadOnlyTextOfTheLines) {
+// What a screen reader reads: the log's name, and the lines as a read-only text: the window text
+// (the lines joined by CR LF) and, through the system's proxy of an edit control, a read-only text
+// object. Wine's oleacc has no such proxy: there the name comes with Wine's default object, and the
+// proxy's role, state and value are not asked.
+TEST(Win32LogView, ScreenReadersGetTheLogsNameAndAReadOnlyTextOfTheLines) {
   TShownLog log(3);
   EXPECT_EQ(TWindow(log.Log()).Text(), Wide(NumberedLine(0) + "\r\n" + NumberedLine(1) + "\r\n" + NumberedLine(2)));
   EXPECT_EQ(GetWindowLongW(log.Log(), GWL_STYLE) & (ES_MULTILINE | ES_READONLY), ES_MULTILINE | ES_READONLY);
-  if (UnderWine()) GTEST_SKIP() << "Wine's oleacc has no proxy of an edit control";
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   IAccessible* accessible = nullptr;
-  ASSERT_EQ(AccessibleObjectFromWindow(log.Log(), static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+  ASSERT_EQ(AccessibleObjectFromWindow(log.Log(), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
                                        reinterpret_cast<void**>(&accessible)),
             S_OK);
   VARIANT self{};
   self.vt = VT_I4;
   self.lVal = CHILDID_SELF;
-  VARIANT role{};
-  EXPECT_EQ(accessible->get_accRole(self, &role), S_OK);
-  EXPECT_EQ(role.vt, VT_I4);
-  EXPECT_EQ(role.lVal, ROLE_SYSTEM_TEXT);
-  VARIANT state{};
-  EXPECT_EQ(accessible->get_accState(self, &state), S_OK);
-  EXPECT_TRUE(state.lVal & STATE_SYSTEM_READONLY);
-  BSTR value = nullptr;
-  EXPECT_EQ(accessible->get_accValue(self, &value), S_OK);
-  EXPECT_EQ(std::wstring(value ? value : L""), log.view->Text(0, 2));
-  SysFreeString(value);
+  BSTR name = nullptr;
+  EXPECT_EQ(accessible->get_accName(self, &name), S_OK);
+  EXPECT_EQ(std::wstring(name ? name : L""), Wide(kLogAccessibleName));
+  SysFreeString(name);
+  if (!UnderWine()) {
+    VARIANT role{};
+    EXPECT_EQ(accessible->get_accRole(self, &role), S_OK);
+    EXPECT_EQ(role.vt, VT_I4);
+    EXPECT_EQ(role.lVal, ROLE_SYSTEM_TEXT);
+    VARIANT state{};
+    EXPECT_EQ(accessible->get_accState(self, &state), S_OK);
+    EXPECT_TRUE(state.lVal & STATE_SYSTEM_READONLY);
+    BSTR value = nullptr;
+    EXPECT_EQ(accessible->get_accValue(self, &value), S_OK);
+    EXPECT_EQ(std::wstring(value ? value : L""), log.view->Text(0, 2));
+    SysFreeString(value);
+  }
   accessible->Release();
   if (SUCCEEDED(com)) CoUninitialize();
 }

@@ -109,7 +109,7 @@ class TQueuedChooser final : public win32::IFileChooser {
 // What the system's accessibility (MSAA) answers for a window's name.
 std::string AccessibleNameOf(HWND window) {
   IAccessible* accessible = nullptr;
-  const HRESULT found = AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+  const HRESULT found = AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
                                                    reinterpret_cast<void**>(&accessible));
   if (FAILED(found) || accessible == nullptr)
     return "(no accessible object: " + std::to_string(static_cast<unsigned long>(found)) + ")";
