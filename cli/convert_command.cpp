@@ -218,17 +218,19 @@ struct TStreamRefusal {
 
 std::optional<TStreamRefusal> StreamAimedAtAFile(const TConvertOptions& options,
                                                  const TCommandEnvironment& environment, IFileServices& files) {
-  const auto aimedAt = [&](const std::optional<TFileIdentity>& stream) -> const std::string* {
-    if (!stream) return nullptr;
-    for (const std::string* path : {&options.Source, &options.Destination}) {
-      for (const std::string& name : {*path, std::string(TrimControlsAndBlanks(*path))}) {
-        if (files.IdentityOf(name) == *stream) return path;
-      }
+  if (!environment.Output && !environment.Error) return std::nullopt;
+  // Each stream names the first path that leads to its file, the source before the destination.
+  const std::string* output = nullptr;
+  const std::string* error = nullptr;
+  for (const std::string* path : {&options.Source, &options.Destination}) {
+    for (const std::string& name : {*path, std::string(TrimControlsAndBlanks(*path))}) {
+      const std::optional<TFileIdentity> file = files.IdentityOf(name);
+      if (!file) continue;
+      const TStreamsWritingTo streams = StandardStreamsWritingTo(*file, environment.Output, environment.Error);
+      if (streams.Output && output == nullptr) output = path;
+      if (streams.Error && error == nullptr) error = path;
     }
-    return nullptr;
-  };
-  const std::string* output = aimedAt(environment.Output);
-  const std::string* error = aimedAt(environment.Error);
+  }
   if (output == nullptr && error == nullptr) return std::nullopt;
   const bool outputFirst = output != nullptr;
   const std::string* path = outputFirst ? output : error;

@@ -148,13 +148,6 @@ class TRefusedOpening final : public TRunError {
   std::string detail_;
 };
 
-// Which standard stream writes to the file, if one does.
-std::optional<std::string_view> StreamWritingTo(IFileServices& files, const TFileIdentity& file) {
-  if (files.StandardStreamFile(TStandardStreamNumber::Output) == file) return "standard output";
-  if (files.StandardStreamFile(TStandardStreamNumber::Error) == file) return "standard error";
-  return std::nullopt;
-}
-
 // Opens the source, then the destination, and checks each handle, never the name: a name can be
 // given to another file (a pipe, a device, the source, the log's file) after the checks looked.
 // The destination is emptied only once all of that holds and its lock is taken.
@@ -166,9 +159,9 @@ void OpenFilePair(const std::string& sourcePath, const std::string& destinationP
     throw TRefusedOpening(TOpeningRefusal::SourceNotAFile, kSourceMissingText, NotARegularFileText("the source", kind));
   }
   const TFileIdentity sourceId = source->Identity();
-  if (const auto stream = StreamWritingTo(files, sourceId)) {
+  if (const TStreamsWritingTo streams = StandardStreamsWritingTo(files, sourceId)) {
     throw TRefusedOpening(TOpeningRefusal::SourceIsStandardStream, kSourceMissingText,
-                          std::string(*stream) + " is the source file: its lines would be written into its records");
+                          std::string(streams.FirstName()) + " is the source file: its lines would be written into its records");
   }
   if (!source->LockForReading()) {
     throw TRefusedOpening(TOpeningRefusal::SourceLocked, kSourceLockedText, {});
@@ -188,9 +181,10 @@ void OpenFilePair(const std::string& sourcePath, const std::string& destinationP
   }
   const TFileIdentity destinationId = destination->Identity();
   if (destinationId == sourceId) throw TRefusedOpening(TOpeningRefusal::DestinationIsSource, kSameFileText, {});
-  if (const auto stream = StreamWritingTo(files, destinationId)) {
+  if (const TStreamsWritingTo streams = StandardStreamsWritingTo(files, destinationId)) {
     throw TRefusedOpening(TOpeningRefusal::DestinationIsStandardStream, kNoDestinationText,
-                          std::string(*stream) + " is the destination file: its lines would be written into its records");
+                          std::string(streams.FirstName()) +
+                              " is the destination file: its lines would be written into its records");
   }
   if (!destination->LockForWriting()) {
     // Readers share their lock: if it can be had, no run writes the file, but one reads it.

@@ -112,6 +112,22 @@ class IFileServices {
   virtual std::optional<TFileIdentity> StandardStreamFile(TStandardStreamNumber /*stream*/) { return std::nullopt; }
 };
 
+// The standard streams that write to one file; both can. A log line or a message written there
+// would land among the file's records, so such a file is never a source or a destination.
+struct TStreamsWritingTo {
+  bool Output = false;
+  bool Error = false;
+  explicit operator bool() const { return Output || Error; }
+  // The stream a refusal names: standard output when it writes there, standard error otherwise.
+  std::string_view FirstName() const { return Output ? "standard output" : "standard error"; }
+};
+// Which of standard output and standard error write to file, given the regular file each one
+// writes to (nullopt where it is none: a console, a pipe, a device).
+TStreamsWritingTo StandardStreamsWritingTo(const TFileIdentity& file, const std::optional<TFileIdentity>& output,
+                                           const std::optional<TFileIdentity>& error);
+// The same, for the streams as the file services see them (StandardStreamFile).
+TStreamsWritingTo StandardStreamsWritingTo(IFileServices& files, const TFileIdentity& file);
+
 // The real file services of this operating system. Past a file size limit their writes store
 // less or fail; the process is never ended by it (POSIX: SIGXFSZ is ignored from the first call).
 IFileServices& SystemFileServices();
