@@ -27,9 +27,6 @@ std::optional<TVatSumEntryPlacement> PlacementOfRebuiltEntry(std::span<const std
   }
 }
 
-// The "Error" notice of a VAT rate without a slot: this prefix, then the document's number.
-constexpr std::string_view kErrorNoticePrefix = "Error ";
-
 // What the run shows, taken note of instead of shown.
 class TPreviewHost final : public IRunHost {
  public:
