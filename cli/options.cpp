@@ -27,6 +27,9 @@ std::string EditionNames() {
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
+// A rule as --rule1 and --rule2 take it.
+std::string RuleText(const TDefaultRule& rule) { return std::string(rule.FromText) + ":" + std::string(rule.ToText); }
+
 struct TRuleReading {
   std::optional<TRemapRule> Rule;
   std::string Error;
@@ -252,8 +255,9 @@ TCommandLine ParseCommandLine(std::span<const std::string> arguments, const TUse
   return CheckArguments(read, locale);
 }
 
+// The defaults it names are the engine's, the values a run starts from.
 std::string UsageText() {
-  return R"(Usage: tolmar-convert --edition NAME [--cutoff YYYY-MM-DD] [--rule1 FROM:TO] [--rule2 FROM:TO]
+  return std::string(R"(Usage: tolmar-convert --edition NAME [--cutoff YYYY-MM-DD] [--rule1 FROM:TO] [--rule2 FROM:TO]
                       [--date-format PATTERN] [--overwrite | --dry-run | --verify] [--summary]
                       SOURCE DESTINATION
        tolmar-convert --preview [--edition NAME] [--cutoff YYYY-MM-DD] [--rule1 FROM:TO]
@@ -266,9 +270,12 @@ SOURCE is never changed.
 
   --edition NAME         purchase-convert | purchase-convert-export | transfer-convert |
                          sales-convert | sales-convert-export
-  --cutoff YYYY-MM-DD    the first day whose records are converted (default 2011-01-01)
-  --rule1 FROM:TO        item rate identifier FROM becomes TO (default 4:0)
-  --rule2 FROM:TO        applied after rule 1, to what it left (default 6:0)
+  --cutoff YYYY-MM-DD    the first day whose records are converted (default )") +
+         PackedDateText(PackDate(kDefaultCutoffDate), TDatePattern::Iso()) + R"()
+  --rule1 FROM:TO        item rate identifier FROM becomes TO (default )" +
+         RuleText(kDefaultRule1) + R"()
+  --rule2 FROM:TO        applied after rule 1, to what it left (default )" +
+         RuleText(kDefaultRule2) + R"()
                          Both in your number notation, at most two decimals; an empty side
                          reads as 0. purchase-convert has no rules.
   --date-format PATTERN  the date in the log: d dd M MM yy yyyy and other characters as they
