@@ -10,9 +10,6 @@ namespace tolmar::cli {
 
 namespace {
 
-// An identity no file has: the sink of a destination that does not exist yet.
-constexpr TFileIdentity kNoFile{~std::uint64_t{0}, ~std::uint64_t{0}};
-
 // Takes every byte and keeps none; its size is what it was given.
 class TDiscardingFile final : public IFile {
  public:

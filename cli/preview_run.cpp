@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "cli/destination_files.h"
 #include "engine/control_pictures.h"
 #include "engine/platform/forwarding_file_services.h"
 #include "engine/run_error.h"
@@ -12,9 +13,6 @@
 namespace tolmar::cli {
 
 namespace {
-
-// An identity no file has, so the run never takes the sink for its source.
-constexpr TFileIdentity kNoFile{~std::uint64_t{0}, ~std::uint64_t{0}};
 
 // Where an entry of a summary the run has just rebuilt goes. The rebuild placed every entry
 // already, so none fails here.
