@@ -195,8 +195,8 @@ class TConsoleRunHost final : public IRunHost {
       : console_(console), cutoff_(cutoff), stopRequest_(stopRequest) {}
 
   TCalendarDate CutoffDate() override { return cutoff_; }
-  void AppendLogLine(std::string_view utf8Line) override {
-    console_.LogLine(utf8Line);
+  void RecordDone(const TRecordDone& record) override {
+    console_.LogLine(record.LogLine);
     console_.RecordDone();  // every record gives exactly one line
   }
   void ShowNotice(std::string_view utf8Text) override { console_.ErrorLine(utf8Text); }

@@ -31,7 +31,9 @@ class TPreviewHost final : public IRunHost {
   TPreviewHost(TCalendarDate cutoff, TEditionPreview& preview) : cutoff_(cutoff), preview_(preview) {}
 
   TCalendarDate CutoffDate() override { return cutoff_; }
-  void AppendLogLine(std::string_view line) override { lastConverted_ = line.starts_with(kConvertedPrefix); }
+  void RecordDone(const TRecordDone& record) override {
+    lastConverted_ = record.Outcome == TRecordOutcome::Converted;
+  }
   void ShowNotice(std::string_view text) override {
     if (text == kCompletionNoticeText) {
       preview_.CompletionNotice = true;

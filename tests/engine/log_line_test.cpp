@@ -43,7 +43,7 @@ TEST(LogLine, IsBuiltFromDateIdentifierAndNumber) {
     testing::PutDate(record, c.profile.DateOffset, 5, 1, 2011);
     if (c.profile.IdOffset) testing::PutInt32(record, *c.profile.IdOffset, c.id);
     testing::PutNumber(record, c.profile.NumberOffset, c.number, c.lengthByte);
-    EXPECT_EQ(LogLine(kConvertedPrefix, record, c.profile, TDatePattern::Iso()), c.line);
+    EXPECT_EQ(LogLine(TRecordOutcome::Converted, record, c.profile, TDatePattern::Iso()), c.line);
   }
 }
 
@@ -52,14 +52,14 @@ TEST(LogLine, LengthByteAboveCapacityRunsOnIntoTheFollowingFields) {
   testing::PutInt32(record, 4, 5);
   testing::PutNumber(record, 8, "0123456789", 14);  // 10 characters, then the date's 4 bytes
   testing::PutDate(record, 19, 'A', 'B', 0x4443);   // day 'A', month 'B': no calendar date...
-  EXPECT_THROW(LogLine(kUnchangedPrefix, record, kWithId, TDatePattern::Iso()), TRunError);
+  EXPECT_THROW(LogLine(TRecordOutcome::Copied, record, kWithId, TDatePattern::Iso()), TRunError);
 
   testing::PutDate(record, 19, 5, 1, 2011);
   record[23] = 'Q';
   testing::PutNumber(record, 8, "0123456789", 16);
   // ...so with a real date the text shows its bytes: 05 01 DB 07, then "Q" and "x"; the
   // control bytes 05, 01 and 07 as their pictures U+2405, U+2401, U+2407.
-  EXPECT_EQ(LogLine(kUnchangedPrefix, record, kWithId, TDatePattern::Iso()),
+  EXPECT_EQ(LogLine(TRecordOutcome::Copied, record, kWithId, TDatePattern::Iso()),
             "b/z:2011-01-05 50123456789\u2405\u2401\xC5\xB0\u2407Qx");
 }
 
@@ -81,7 +81,7 @@ TEST(LogLine, ControlCharactersOfTheNumberAreShownAsTheirPictures) {
     Bytes record(kWithoutId.RecordSize, 0);
     testing::PutDate(record, kWithoutId.DateOffset, 30, 12, 2010);
     testing::PutNumber(record, kWithoutId.NumberOffset, c.number);
-    EXPECT_EQ(LogLine(kUnchangedPrefix, record, kWithoutId, TDatePattern::Iso()), "b/z:2010-12-30 " + c.shown);
+    EXPECT_EQ(LogLine(TRecordOutcome::Copied, record, kWithoutId, TDatePattern::Iso()), "b/z:2010-12-30 " + c.shown);
   }
 }
 
@@ -89,7 +89,7 @@ TEST(LogLine, UsesTheDatePattern) {
   Bytes record(kWithoutId.RecordSize, 0);
   testing::PutDate(record, kWithoutId.DateOffset, 30, 12, 2010);
   testing::PutNumber(record, kWithoutId.NumberOffset, "17/2011");
-  EXPECT_EQ(LogLine(kUnchangedPrefix, record, kWithoutId, *TDatePattern::Parse("dd.MM.yyyy")),
+  EXPECT_EQ(LogLine(TRecordOutcome::Copied, record, kWithoutId, *TDatePattern::Parse("dd.MM.yyyy")),
             "b/z:30.12.2010 17/2011");
 }
 

@@ -260,7 +260,7 @@ TEST_F(OpenedFilesTest, BytesWithoutACharacterAreShownAsTheReplacementCharacter)
     SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(byte)));
     Bytes record = testing::SampleRecord(profile, 0, {2011, 5, 17});
     testing::PutNumber(record, profile.NumberOffset, std::string("A") + byte + "B");
-    const std::string line = LogLine(kConvertedPrefix, record, profile, TDatePattern::Iso());
+    const std::string line = LogLine(TRecordOutcome::Converted, record, profile, TDatePattern::Iso());
     EXPECT_TRUE(line.ends_with("A\uFFFDB")) << line;
     EXPECT_EQ(WithControlPictures("Error " + DecodeWindows1250(std::string("A") + byte)), "Error A\uFFFD");
   }
