@@ -175,6 +175,37 @@ TEST(OptionsTest, UsageErrors) {
   }
 }
 
+// A line with several mistakes is answered by the first check: combinations, edition, cut-off,
+// rules, date pattern, paths.
+TEST(OptionsTest, OfSeveralMistakesTheFirstCheckNamesItsOwn) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* error;
+  } rows[] = {
+      {"a combination before an unknown edition", {"--preview", "--summary", "--edition", "x", "a"},
+       "--preview and --summary exclude one another"},
+      {"the edition before the cut-off", {"--edition", "x", "--cutoff", "2011-02-30", "a", "b"},
+       "--edition: \"x\" is no edition (one of: purchase-convert, purchase-convert-export, transfer-convert, "
+       "sales-convert, sales-convert-export)"},
+      {"the cut-off before the rules", {"--edition", "sales-convert", "--cutoff", "2011-02-30", "--rule1", "4", "a"},
+       "--cutoff: \"2011-02-30\" is not a calendar date of the form YYYY-MM-DD"},
+      {"an edition without rules before the rule's text", {"--edition", "purchase-convert", "--rule2", "x", "a", "b"},
+       "--rule2: purchase-convert has no rate identifier rules"},
+      {"the rules before the date pattern", {"--edition", "sales-convert", "--rule2", "4", "--date-format", "MM", "a"},
+       "--rule2 needs FROM:TO (for example 4:0), not \"4\""},
+      {"the date pattern before the paths", {"--edition", "sales-convert", "--date-format", "MM", "a"},
+       "--date-format: \"MM\" is not a numeric date pattern with day, month and year (d dd M MM yy yyyy)"},
+      {"the paths last", {"--edition", "sales-convert", "--dry-run", "a"}, "SOURCE and DESTINATION are both needed"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TCommandLine line = Parse(row.arguments);
+    EXPECT_EQ(line.Action, TAction::UsageError);
+    EXPECT_EQ(line.Error, row.error);
+  }
+}
+
 // The values come from RuleValueFromText, the window's own reading; the texts refused are
 // those that would silently read as 0 or otherwise as something the field cannot hold.
 TEST(OptionsTest, RateIdentifierTextsUnderTheUsersSeparators) {
