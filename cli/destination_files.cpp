@@ -20,6 +20,10 @@ class TDiscardingFile final : public IFile {
     size_ += count;
     return count;
   }
+  // Nothing is written anywhere, so there is nothing to hold another run off.
+  bool LockForWriting() override { return true; }
+  bool LockForReading() override { return true; }
+  TFileKind Kind() override { return TFileKind::Regular; }
   void Truncate(std::uint64_t size) override { size_ = size; }
   TFileIdentity Identity() override { return identity_; }
   void Close() override {}

@@ -168,6 +168,10 @@ class TLookingSink final : public IFile {
     size_ += count;
     return count;
   }
+  // No file stands behind it: nothing to lock, and a regular file's behaviour for the run.
+  bool LockForWriting() override { return true; }
+  bool LockForReading() override { return true; }
+  TFileKind Kind() override { return TFileKind::Regular; }
   void Truncate(std::uint64_t size) override { size_ = std::min(size_, size); }
   TFileIdentity Identity() override { return kNoFile; }
   void Close() override {}

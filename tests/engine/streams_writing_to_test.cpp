@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/platform/platform.h"
+#include "tests/support/memory_files.h"
 
 namespace tolmar {
 namespace {
@@ -45,27 +46,15 @@ TEST(StandardStreamsWritingTo, ComparesTheWholeIdentityOfEachStream) {
   }
 }
 
-// File services whose standard streams write to the files a test says.
-class StreamsOnlyFileServices final : public IFileServices {
- public:
-  std::optional<TFileIdentity> Output, Error;
-  bool FileExists(const std::string&) override { return false; }
-  std::optional<TFileIdentity> IdentityOf(const std::string&) override { return std::nullopt; }
-  std::unique_ptr<IFile> OpenExisting(const std::string&) override { return nullptr; }
-  std::unique_ptr<IFile> OpenOrCreate(const std::string&) override { return nullptr; }
-  std::unique_ptr<IFile> CreateNew(const std::string&) override { return nullptr; }
-  std::optional<TFileIdentity> StandardStreamFile(TStandardStreamNumber stream) override {
-    if (stream == TStandardStreamNumber::Output) return Output;
-    if (stream == TStandardStreamNumber::Error) return Error;
-    return std::nullopt;
-  }
-};
-
 TEST(StandardStreamsWritingTo, AsksTheFileServicesForBothStreams) {
-  StreamsOnlyFileServices files;
-  files.Output = kOtherFile;
-  files.Error = kFile;
-  const TStreamsWritingTo streams = StandardStreamsWritingTo(files, kFile);
+  testing::MemoryFileServices files;
+  files.PutFile("log.txt", {});
+  files.PutFile("records.dat", {});
+  const TFileIdentity records = *files.IdentityOf("records.dat");
+  EXPECT_FALSE(StandardStreamsWritingTo(files, records)) << "no stream is aimed at a file yet";
+  files.AimStandardStream(TStandardStreamNumber::Output, "log.txt");
+  files.AimStandardStream(TStandardStreamNumber::Error, "records.dat");
+  const TStreamsWritingTo streams = StandardStreamsWritingTo(files, records);
   EXPECT_FALSE(streams.Output);
   EXPECT_TRUE(streams.Error);
   EXPECT_EQ(streams.FirstName(), "standard error");
