@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/run_error.h"
+#include "tests/support/record_builder.h"
 #include "tests/support/test_support.h"
 
 namespace tolmar {
@@ -37,10 +38,7 @@ const TRemapRule kRule2{6, 0};
 Bytes Record(int day, int month, int year, std::int32_t id, const std::string& number, std::uint8_t itemId = 4) {
   Bytes record(kProfile.RecordSize);
   for (std::size_t i = 0; i < record.size(); ++i) record[i] = static_cast<std::uint8_t>(i * 7 + id);
-  testing::PutDate(record, kProfile.DateOffset, day, month, year);
-  testing::PutInt32(record, *kProfile.IdOffset, id);
-  testing::PutNumber(record, kProfile.NumberOffset, number);
-  for (std::size_t i = 0; i < *kProfile.ItemCount; ++i) record[kProfile.ItemRateIdOffsetOf(i)] = itemId;
+  testing::TRecordBuilder(kProfile, record).Date({year, month, day}).Id(id).Number(number).ItemRateIds(itemId);
   return record;
 }
 
