@@ -195,8 +195,8 @@ class TConsoleRunHost final : public IRunHost {
       : console_(console), cutoff_(cutoff), stopRequest_(stopRequest) {}
 
   TCalendarDate CutoffDate() override { return cutoff_; }
-  void AppendLogLine(std::string_view utf8Line) override {
-    console_.LogLine(utf8Line);
+  void RecordDone(const TRecordDone& record) override {
+    console_.LogLine(record.LogLine);
     console_.RecordDone();  // every record gives exactly one line
   }
   void ShowNotice(std::string_view utf8Text) override { console_.ErrorLine(utf8Text); }
@@ -218,17 +218,19 @@ struct TStreamRefusal {
 
 std::optional<TStreamRefusal> StreamAimedAtAFile(const TConvertOptions& options,
                                                  const TCommandEnvironment& environment, IFileServices& files) {
-  const auto aimedAt = [&](const std::optional<TFileIdentity>& stream) -> const std::string* {
-    if (!stream) return nullptr;
-    for (const std::string* path : {&options.Source, &options.Destination}) {
-      for (const std::string& name : {*path, std::string(TrimControlsAndBlanks(*path))}) {
-        if (files.IdentityOf(name) == *stream) return path;
-      }
+  if (!environment.Output && !environment.Error) return std::nullopt;
+  // Each stream names the first path that leads to its file, the source before the destination.
+  const std::string* output = nullptr;
+  const std::string* error = nullptr;
+  for (const std::string* path : {&options.Source, &options.Destination}) {
+    for (const std::string& name : {*path, std::string(TrimControlsAndBlanks(*path))}) {
+      const std::optional<TFileIdentity> file = files.IdentityOf(name);
+      if (!file) continue;
+      const TStreamsWritingTo streams = StandardStreamsWritingTo(*file, environment.Output, environment.Error);
+      if (streams.Output && output == nullptr) output = path;
+      if (streams.Error && error == nullptr) error = path;
     }
-    return nullptr;
-  };
-  const std::string* output = aimedAt(environment.Output);
-  const std::string* error = aimedAt(environment.Error);
+  }
   if (output == nullptr && error == nullptr) return std::nullopt;
   const bool outputFirst = output != nullptr;
   const std::string* path = outputFirst ? output : error;

@@ -10,9 +10,6 @@ namespace tolmar::cli {
 
 namespace {
 
-// An identity no file has: the sink of a destination that does not exist yet.
-constexpr TFileIdentity kNoFile{~std::uint64_t{0}, ~std::uint64_t{0}};
-
 // Takes every byte and keeps none; its size is what it was given.
 class TDiscardingFile final : public IFile {
  public:
@@ -23,6 +20,10 @@ class TDiscardingFile final : public IFile {
     size_ += count;
     return count;
   }
+  // Nothing is written anywhere, so there is nothing to hold another run off.
+  bool LockForWriting() override { return true; }
+  bool LockForReading() override { return true; }
+  TFileKind Kind() override { return TFileKind::Regular; }
   void Truncate(std::uint64_t size) override { size_ = size; }
   TFileIdentity Identity() override { return identity_; }
   void Close() override {}
@@ -33,11 +34,12 @@ class TDiscardingFile final : public IFile {
 };
 
 // Reads the existing destination alongside the run's writes and notes the first byte that
-// differs. The run sees a file that takes every byte, like the real one would.
-class TComparingFile final : public IFile {
+// differs. The run sees a file that takes every byte, like the real one would; what it asks of
+// the file itself (its kind, its identity) is the existing destination's.
+class TComparingFile final : public TForwardingFile {
  public:
   TComparingFile(std::unique_ptr<IFile> existing, TComparingFileServices::TComparison& comparison)
-      : existing_(std::move(existing)), comparison_(comparison) {}
+      : TForwardingFile(std::move(existing)), comparison_(comparison) {}
 
   std::uint64_t Size() override { return comparison_.Written; }
   std::size_t Read(std::uint8_t*, std::size_t) override { return 0; }
@@ -53,19 +55,21 @@ class TComparingFile final : public IFile {
   // it wrote, which this size never does.
   void Truncate(std::uint64_t size) override { comparison_.Written = std::min(comparison_.Written, size); }
 
-  TFileIdentity Identity() override { return existing_->Identity(); }
-  TFileKind Kind() override { return existing_->Kind(); }
+  // The file is only read and never changed, so the comparison holds no other run off it: no
+  // lock is taken, and none is refused.
+  bool LockForWriting() override { return true; }
+  bool LockForReading() override { return true; }
 
   void Close() override {
-    comparison_.SizeAtClose = existing_->Size();
-    existing_->Close();
+    comparison_.SizeAtClose = Wrapped().Size();
+    Wrapped().Close();
   }
 
  private:
   void Compare(const std::uint8_t* expected, std::size_t count) {
     found_.resize(count);
     // One read gives the whole count unless the file ends first.
-    const std::size_t got = existing_->Read(found_.data(), count);
+    const std::size_t got = Wrapped().Read(found_.data(), count);
     const auto [run, file] = std::mismatch(expected, expected + got, found_.data());
     if (run != expected + got) {
       const std::size_t at = static_cast<std::size_t>(run - expected);
@@ -75,7 +79,6 @@ class TComparingFile final : public IFile {
     }
   }
 
-  std::unique_ptr<IFile> existing_;
   TComparingFileServices::TComparison& comparison_;
   std::vector<std::uint8_t> found_;
 };

@@ -12,6 +12,10 @@
 
 namespace tolmar::cli {
 
+// An identity no file has: the sink's, where it stands for a destination that does not exist yet
+// (or, in a preview, for none at all), so that a run never takes the sink for its source.
+inline constexpr TFileIdentity kNoFile{~std::uint64_t{0}, ~std::uint64_t{0}};
+
 // Passes everything to the system except the destination, which is a sink of the run's bytes.
 // Nothing under the destination's path is created, opened or changed; but what creating it would
 // meet (a missing folder, a folder that may not be written) fails the dry run as it fails the run.

@@ -2,6 +2,7 @@
 #include "cli/options.h"
 
 #include <algorithm>
+#include <cassert>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -26,6 +27,9 @@ std::string EditionNames() {
 }
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// A rule as --rule1 and --rule2 take it.
+std::string RuleText(const TDefaultRule& rule) { return std::string(rule.FromText) + ":" + std::string(rule.ToText); }
 
 struct TRuleReading {
   std::optional<TRemapRule> Rule;
@@ -140,96 +144,137 @@ std::optional<std::string> ReadArguments(std::span<const std::string> words, TAr
   return std::nullopt;
 }
 
-// What the options mean, checked: the options of the command, or what is wrong with them.
-TCommandLine CheckArguments(const TArguments& arguments, const TUserLocale& locale) {
-  TCommandLine result;
-  auto usageError = [&result](std::string message) {
-    result.Action = TCommandLine::TAction::UsageError;
-    result.Error = std::move(message);
-    return result;
-  };
-  const auto& [edition, cutoff, rule1, rule2, datePattern, mode, summary, preview, brief, paths] = arguments;
+// What is wrong with the options, or nullopt when nothing is.
+using TUsageError = std::optional<std::string>;
 
-  TConvertOptions& options = result.Options;
+// Options that exclude one another or go only with another, and the one option a run needs.
+TUsageError CheckCombination(const TArguments& arguments) {
+  const auto& [edition, cutoff, rule1, rule2, datePattern, mode, summary, preview, brief, paths] = arguments;
   // A preview writes nothing, so nothing that concerns a destination goes with it.
-  if (preview && mode) return usageError("--preview and " + *mode + " exclude one another");
-  if (preview && summary) return usageError("--preview and --summary exclude one another");
+  if (preview && mode) return "--preview and " + *mode + " exclude one another";
+  if (preview && summary) return "--preview and --summary exclude one another";
   // The program's name alone answers which edition the file is, so nothing that chooses one goes with it.
-  if (brief && !preview) return usageError("--brief goes with --preview only");
-  if (brief && edition) return usageError("--brief and --edition exclude one another: --preview --brief names the edition");
-  if (!edition && !preview) return usageError("--edition is missing (one of: " + EditionNames() + ")");
-  if (edition) {
-    options.Edition = FindEdition(*edition);
-    if (options.Edition == nullptr) {
-      return usageError("--edition: " + Quoted(*edition) + " is no edition (one of: " + EditionNames() + ")");
-    }
-  }
-  if (cutoff) {
-    const auto date = ParseIsoDate(*cutoff);
-    if (!date) return usageError("--cutoff: " + Quoted(*cutoff) + " is not a calendar date of the form YYYY-MM-DD");
-    options.Cutoff = *date;
-  }
+  if (brief && !preview) return "--brief goes with --preview only";
+  if (brief && edition) return "--brief and --edition exclude one another: --preview --brief names the edition";
+  if (!edition && !preview) return "--edition is missing (one of: " + EditionNames() + ")";
+  return std::nullopt;
+}
+
+TUsageError ReadEdition(const std::optional<std::string>& edition, TConvertOptions& options) {
+  if (!edition) return std::nullopt;
+  options.Edition = FindEdition(*edition);
+  if (options.Edition == nullptr) return "--edition: " + Quoted(*edition) + " is no edition (one of: " + EditionNames() + ")";
+  return std::nullopt;
+}
+
+TUsageError ReadCutoff(const std::optional<std::string>& cutoff, TConvertOptions& options) {
+  if (!cutoff) return std::nullopt;
+  const auto date = ParseIsoDate(*cutoff);
+  if (!date) return "--cutoff: " + Quoted(*cutoff) + " is not a calendar date of the form YYYY-MM-DD";
+  options.Cutoff = *date;
+  return std::nullopt;
+}
+
+// The rules, after the edition: an edition without rules takes none.
+TUsageError ReadRules(const std::optional<std::string>& rule1, const std::optional<std::string>& rule2,
+                      const TNumberSeparators& separators, TConvertOptions& options) {
   if ((rule1 || rule2) && options.Edition != nullptr && !options.Edition->HasRules) {
-    return usageError(std::string(rule1 ? "--rule1" : "--rule2") + ": " + std::string(options.Edition->ProgramName) +
-                      " has no rate identifier rules");
+    return std::string(rule1 ? "--rule1" : "--rule2") + ": " + std::string(options.Edition->ProgramName) +
+           " has no rate identifier rules";
   }
   for (auto [option, text, rule] : {std::tuple{"--rule1", &rule1, &options.Rule1},
                                     std::tuple{"--rule2", &rule2, &options.Rule2}}) {
     if (!*text) continue;
-    TRuleReading reading = ReadRule(option, **text, locale.Separators);
-    if (!reading.Rule) return usageError(reading.Error);
+    TRuleReading reading = ReadRule(option, **text, separators);
+    if (!reading.Rule) return reading.Error;
     *rule = *reading.Rule;
   }
-  options.DatePattern = locale.ShortDate;
-  if (datePattern) {
-    // Every record is one line of the log: a date that breaks it, drives the terminal or turns
-    // the line around is refused, and the refusal shows it without obeying it.
-    if (const auto unshowable = FirstUnshowable(*datePattern)) {
-      const std::string quoted = Quoted(ShownVisibly(*datePattern));
-      switch (unshowable->Kind) {
-        case TUnshowable::TKind::NotUtf8:
-          return usageError("--date-format: " + quoted + " is not valid UTF-8 (byte " +
-                            std::to_string(unshowable->Offset + 1) + ")");
-        case TUnshowable::TKind::Control:
-          return usageError("--date-format: " + quoted + " holds a control character (" +
-                            CodePointName(unshowable->CodePoint) + "); the log has one line per record");
-        case TUnshowable::TKind::Format:
-          return usageError("--date-format: " + quoted + " holds a format character (" +
-                            CodePointName(unshowable->CodePoint) + "), which changes how a line reads");
-        case TUnshowable::TKind::Separator:
-          return usageError("--date-format: " + quoted + " holds a line or paragraph separator (" +
-                            CodePointName(unshowable->CodePoint) + "); the log has one line per record");
-      }
-    }
-    const auto pattern = TDatePattern::Parse(*datePattern);
-    if (!pattern) {
-      return usageError("--date-format: " + Quoted(*datePattern) +
-                        " is not a numeric date pattern with day, month and year (d dd M MM yy yyyy)");
-    }
-    options.DatePattern = *pattern;
-  }
-  if (mode == "--overwrite") options.Mode = TDestinationMode::Overwrite;
-  if (mode == "--dry-run") options.Mode = TDestinationMode::DryRun;
-  if (mode == "--verify") options.Mode = TDestinationMode::Verify;
-  options.Summary = summary;
-  options.Brief = brief;
+  return std::nullopt;
+}
 
-  if (preview) {
-    if (paths.empty()) return usageError("--preview needs SOURCE");
-    if (paths.size() > 1) {
-      return usageError("--preview reads SOURCE only and writes nothing; " + Quoted(paths[1]) + " is one too many");
-    }
-    options.Source = paths[0];
-    if (options.Source.empty()) return usageError("an empty path names no file");
-    result.Action = TCommandLine::TAction::Preview;
-    return result;
+// Every record is one line of the log: a date that breaks it, drives the terminal or turns the
+// line around is refused, and the refusal shows it without obeying it.
+TUsageError UnshowableDatePattern(const std::string& datePattern) {
+  const auto unshowable = FirstUnshowable(datePattern);
+  if (!unshowable) return std::nullopt;
+  const std::string quoted = Quoted(ShownVisibly(datePattern));
+  switch (unshowable->Kind) {
+    case TUnshowable::TKind::NotUtf8:
+      return "--date-format: " + quoted + " is not valid UTF-8 (byte " + std::to_string(unshowable->Offset + 1) + ")";
+    case TUnshowable::TKind::Control:
+      return "--date-format: " + quoted + " holds a control character (" + CodePointName(unshowable->CodePoint) +
+             "); the log has one line per record";
+    case TUnshowable::TKind::Format:
+      return "--date-format: " + quoted + " holds a format character (" + CodePointName(unshowable->CodePoint) +
+             "), which changes how a line reads";
+    case TUnshowable::TKind::Separator:
+      return "--date-format: " + quoted + " holds a line or paragraph separator (" +
+             CodePointName(unshowable->CodePoint) + "); the log has one line per record";
   }
-  if (paths.size() < 2) return usageError("SOURCE and DESTINATION are both needed");
-  if (paths.size() > 2) return usageError("one SOURCE and one DESTINATION only; " + Quoted(paths[2]) + " is one too many");
+  assert(false && "every kind of unshowable text has its message");
+  return std::nullopt;
+}
+
+// The log's date pattern: the user's short date format unless one is given.
+TUsageError ReadDatePattern(const std::optional<std::string>& datePattern, const TUserLocale& locale,
+                            TConvertOptions& options) {
+  options.DatePattern = locale.ShortDate;
+  if (!datePattern) return std::nullopt;
+  if (TUsageError unshowable = UnshowableDatePattern(*datePattern)) return unshowable;
+  const auto pattern = TDatePattern::Parse(*datePattern);
+  if (!pattern) {
+    return "--date-format: " + Quoted(*datePattern) +
+           " is not a numeric date pattern with day, month and year (d dd M MM yy yyyy)";
+  }
+  options.DatePattern = *pattern;
+  return std::nullopt;
+}
+
+void ReadSwitches(const TArguments& arguments, TConvertOptions& options) {
+  if (arguments.Mode == "--overwrite") options.Mode = TDestinationMode::Overwrite;
+  if (arguments.Mode == "--dry-run") options.Mode = TDestinationMode::DryRun;
+  if (arguments.Mode == "--verify") options.Mode = TDestinationMode::Verify;
+  options.Summary = arguments.Summary;
+  options.Brief = arguments.Brief;
+}
+
+// SOURCE alone for a preview, SOURCE and DESTINATION for a run; neither may be empty.
+TUsageError ReadPaths(const std::vector<std::string>& paths, bool preview, TConvertOptions& options) {
+  if (preview) {
+    if (paths.empty()) return "--preview needs SOURCE";
+    if (paths.size() > 1) return "--preview reads SOURCE only and writes nothing; " + Quoted(paths[1]) + " is one too many";
+    options.Source = paths[0];
+    if (options.Source.empty()) return "an empty path names no file";
+    return std::nullopt;
+  }
+  if (paths.size() < 2) return "SOURCE and DESTINATION are both needed";
+  if (paths.size() > 2) return "one SOURCE and one DESTINATION only; " + Quoted(paths[2]) + " is one too many";
   options.Source = paths[0];
   options.Destination = paths[1];
-  if (options.Source.empty() || options.Destination.empty()) return usageError("an empty path names no file");
-  result.Action = TCommandLine::TAction::Convert;
+  if (options.Source.empty() || options.Destination.empty()) return "an empty path names no file";
+  return std::nullopt;
+}
+
+// The options' values, read in this order; the first thing wrong ends the reading.
+TUsageError ReadOptions(const TArguments& arguments, const TUserLocale& locale, TConvertOptions& options) {
+  if (TUsageError error = CheckCombination(arguments)) return error;
+  if (TUsageError error = ReadEdition(arguments.Edition, options)) return error;
+  if (TUsageError error = ReadCutoff(arguments.Cutoff, options)) return error;
+  if (TUsageError error = ReadRules(arguments.Rule1, arguments.Rule2, locale.Separators, options)) return error;
+  if (TUsageError error = ReadDatePattern(arguments.DatePattern, locale, options)) return error;
+  ReadSwitches(arguments, options);
+  return ReadPaths(arguments.Paths, arguments.Preview, options);
+}
+
+// What the options mean, checked: the options of the command, or what is wrong with them.
+TCommandLine CheckArguments(const TArguments& arguments, const TUserLocale& locale) {
+  TCommandLine result;
+  if (TUsageError error = ReadOptions(arguments, locale, result.Options)) {
+    result.Action = TCommandLine::TAction::UsageError;
+    result.Error = std::move(*error);
+    return result;
+  }
+  result.Action = arguments.Preview ? TCommandLine::TAction::Preview : TCommandLine::TAction::Convert;
   return result;
 }
 
@@ -252,8 +297,9 @@ TCommandLine ParseCommandLine(std::span<const std::string> arguments, const TUse
   return CheckArguments(read, locale);
 }
 
+// The defaults it names are the engine's, the values a run starts from.
 std::string UsageText() {
-  return R"(Usage: tolmar-convert --edition NAME [--cutoff YYYY-MM-DD] [--rule1 FROM:TO] [--rule2 FROM:TO]
+  return std::string(R"(Usage: tolmar-convert --edition NAME [--cutoff YYYY-MM-DD] [--rule1 FROM:TO] [--rule2 FROM:TO]
                       [--date-format PATTERN] [--overwrite | --dry-run | --verify] [--summary]
                       SOURCE DESTINATION
        tolmar-convert --preview [--edition NAME] [--cutoff YYYY-MM-DD] [--rule1 FROM:TO]
@@ -266,9 +312,12 @@ SOURCE is never changed.
 
   --edition NAME         purchase-convert | purchase-convert-export | transfer-convert |
                          sales-convert | sales-convert-export
-  --cutoff YYYY-MM-DD    the first day whose records are converted (default 2011-01-01)
-  --rule1 FROM:TO        item rate identifier FROM becomes TO (default 4:0)
-  --rule2 FROM:TO        applied after rule 1, to what it left (default 6:0)
+  --cutoff YYYY-MM-DD    the first day whose records are converted (default )") +
+         PackedDateText(PackDate(kDefaultCutoffDate), TDatePattern::Iso()) + R"()
+  --rule1 FROM:TO        item rate identifier FROM becomes TO (default )" +
+         RuleText(kDefaultRule1) + R"()
+  --rule2 FROM:TO        applied after rule 1, to what it left (default )" +
+         RuleText(kDefaultRule2) + R"()
                          Both in your number notation, at most two decimals; an empty side
                          reads as 0. purchase-convert has no rules.
   --date-format PATTERN  the date in the log: d dd M MM yy yyyy and other characters as they

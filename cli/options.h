@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "documents/editions.h"
+#include "engine/defaults.h"
 #include "engine/packed_date.h"
 #include "engine/user_locale.h"
 #include "engine/remap.h"
@@ -24,9 +25,9 @@ enum class TDestinationMode {
 
 struct TConvertOptions {
   const TEdition* Edition = nullptr;
-  TCalendarDate Cutoff{2011, 1, 1};
-  TRemapRule Rule1{4, 0};
-  TRemapRule Rule2{6, 0};
+  TCalendarDate Cutoff = kDefaultCutoffDate;
+  TRemapRule Rule1 = kDefaultRule1.Rule();
+  TRemapRule Rule2 = kDefaultRule2.Rule();
   TDatePattern DatePattern = TDatePattern::Iso();
   TDestinationMode Mode = TDestinationMode::Create;
   bool Summary = false;

@@ -13,22 +13,15 @@ namespace tolmar::cli {
 
 namespace {
 
-// Which standard stream writes to the file, if one does.
-std::optional<std::string> StreamWritingTo(IFileServices& files, const std::optional<TFileIdentity>& file) {
-  if (!file) return std::nullopt;
-  if (files.StandardStreamFile(TStandardStreamNumber::Output) == *file) return "standard output";
-  if (files.StandardStreamFile(TStandardStreamNumber::Error) == *file) return "standard error";
-  return std::nullopt;
-}
-
 // What was opened, not what the name led to when it was looked at, must be a regular file that
 // no standard stream writes to.
 void RefuseUnlessRecordFile(IFile& file, IFileServices& files) {
   if (const TFileKind kind = file.Kind(); kind != TFileKind::Regular) {
     throw TPreviewRefused(kSourceMissingText, NotARegularFileText("the source", kind));
   }
-  if (const auto stream = StreamWritingTo(files, file.Identity())) {
-    throw TPreviewRefused(kSourceMissingText, *stream + " is the source file: the report would be written into its records");
+  if (const TStreamsWritingTo streams = StandardStreamsWritingTo(files, file.Identity())) {
+    throw TPreviewRefused(kSourceMissingText, std::string(streams.FirstName()) +
+                                                  " is the source file: the report would be written into its records");
   }
 }
 
@@ -62,20 +55,15 @@ TFileHead ReadHead(const std::string& path, IFileServices& files, std::string& d
 int RunPreviewCommand(const TConvertOptions& options, TConsole& console, IFileServices& files) {
   // The report aimed at the source would be written into its records; so would the messages.
   if (const auto sourceId = files.IdentityOf(options.Source)) {
-    const bool outputAimed = files.StandardStreamFile(TStandardStreamNumber::Output) == *sourceId;
-    const bool errorAimed = files.StandardStreamFile(TStandardStreamNumber::Error) == *sourceId;
-    if (outputAimed || errorAimed) {
-      const std::string text =
-          AboutFile(options.Source, std::string(outputAimed ? "standard output is the source file: the report would be "
-                                                              "written into its records"
-                                                            : "standard error is the source file: the messages would be "
-                                                              "written into its records") +
-                                        "; send it elsewhere");
+    if (const TStreamsWritingTo streams = StandardStreamsWritingTo(files, *sourceId)) {
+      const std::string text = AboutFile(options.Source, std::string(streams.FirstName()) + " is the source file: " +
+                                                             (streams.Output ? "the report" : "the messages") +
+                                                             " would be written into its records; send it elsewhere");
       // Standard error aimed at the file takes no message either: standard output does, unless
       // it is aimed at the file too.
-      if (!errorAimed) {
+      if (!streams.Error) {
         console.ErrorLine(text);
-      } else if (!outputAimed) {
+      } else if (!streams.Output) {
         console.LogLine(text);
         console.Finish();
       }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "cli/destination_files.h"
 #include "engine/control_pictures.h"
 #include "engine/platform/forwarding_file_services.h"
 #include "engine/run_error.h"
@@ -12,9 +13,6 @@
 namespace tolmar::cli {
 
 namespace {
-
-// An identity no file has, so the run never takes the sink for its source.
-constexpr TFileIdentity kNoFile{~std::uint64_t{0}, ~std::uint64_t{0}};
 
 // Where an entry of a summary the run has just rebuilt goes. The rebuild placed every entry
 // already, so none fails here.
@@ -27,16 +25,15 @@ std::optional<TVatSumEntryPlacement> PlacementOfRebuiltEntry(std::span<const std
   }
 }
 
-// The "Error" notice of a VAT rate without a slot: this prefix, then the document's number.
-constexpr std::string_view kErrorNoticePrefix = "Error ";
-
 // What the run shows, taken note of instead of shown.
 class TPreviewHost final : public IRunHost {
  public:
   TPreviewHost(TCalendarDate cutoff, TEditionPreview& preview) : cutoff_(cutoff), preview_(preview) {}
 
   TCalendarDate CutoffDate() override { return cutoff_; }
-  void AppendLogLine(std::string_view line) override { lastConverted_ = line.starts_with(kConvertedPrefix); }
+  void RecordDone(const TRecordDone& record) override {
+    lastConverted_ = record.Outcome == TRecordOutcome::Converted;
+  }
   void ShowNotice(std::string_view text) override {
     if (text == kCompletionNoticeText) {
       preview_.CompletionNotice = true;
@@ -171,6 +168,10 @@ class TLookingSink final : public IFile {
     size_ += count;
     return count;
   }
+  // No file stands behind it: nothing to lock, and a regular file's behaviour for the run.
+  bool LockForWriting() override { return true; }
+  bool LockForReading() override { return true; }
+  TFileKind Kind() override { return TFileKind::Regular; }
   void Truncate(std::uint64_t size) override { size_ = std::min(size_, size); }
   TFileIdentity Identity() override { return kNoFile; }
   void Close() override {}

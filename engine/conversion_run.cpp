@@ -59,8 +59,8 @@ class TLogLineBuilder {
   TLogLineBuilder(const TRecordProfile& profile, const TDatePattern& datePattern)
       : profile_(profile), datePattern_(datePattern) {}
 
-  std::string_view Build(std::string_view prefix, TConstRecordBytes record) {
-    line_.assign(prefix);
+  std::string_view Build(TRecordOutcome outcome, TConstRecordBytes record) {
+    line_.assign(LogLinePrefix(outcome));
     AppendDateText(TPackedDate::Load(record.data() + profile_.DateOffset));
     line_ += ' ';
     if (profile_.IdOffset) {
@@ -115,9 +115,15 @@ class TLogLineBuilder {
   std::array<TKnownDate, kKnownDates> knownDates_{};
 };
 
+// Tells the host what became of a record, with the line built from the same facts and the record.
+void TellRecordDone(IRunHost& host, TLogLineBuilder& line, TRecordDone done, TConstRecordBytes record) {
+  done.LogLine = line.Build(done.Outcome, record);
+  host.RecordDone(done);
+}
+
 void ApplyConvertedSteps(TConstRecordBytes source, TRecordBytes destination, const TRecordProfile& profile,
-                         std::optional<TItemRateRemap>& remap,
-                         IRunHost& host, INotices& notices, TLogLineBuilder& line) {
+                         std::optional<TItemRateRemap>& remap, IRunHost& host, INotices& notices,
+                         TLogLineBuilder& line, const TRecordDone& done) {
   for (ConversionStep step : profile.ConvertedSteps) {
     switch (step) {
       case ConversionStep::ReslotVatSummary:
@@ -129,7 +135,7 @@ void ApplyConvertedSteps(TConstRecordBytes source, TRecordBytes destination, con
         remap->Apply(destination);
         break;
       case ConversionStep::AppendLogLine:
-        host.AppendLogLine(line.Build(kConvertedPrefix, destination));
+        TellRecordDone(host, line, done, destination);
         break;
     }
   }
@@ -148,13 +154,6 @@ class TRefusedOpening final : public TRunError {
   std::string detail_;
 };
 
-// Which standard stream writes to the file, if one does.
-std::optional<std::string_view> StreamWritingTo(IFileServices& files, const TFileIdentity& file) {
-  if (files.StandardStreamFile(TStandardStreamNumber::Output) == file) return "standard output";
-  if (files.StandardStreamFile(TStandardStreamNumber::Error) == file) return "standard error";
-  return std::nullopt;
-}
-
 // Opens the source, then the destination, and checks each handle, never the name: a name can be
 // given to another file (a pipe, a device, the source, the log's file) after the checks looked.
 // The destination is emptied only once all of that holds and its lock is taken.
@@ -166,9 +165,9 @@ void OpenFilePair(const std::string& sourcePath, const std::string& destinationP
     throw TRefusedOpening(TOpeningRefusal::SourceNotAFile, kSourceMissingText, NotARegularFileText("the source", kind));
   }
   const TFileIdentity sourceId = source->Identity();
-  if (const auto stream = StreamWritingTo(files, sourceId)) {
+  if (const TStreamsWritingTo streams = StandardStreamsWritingTo(files, sourceId)) {
     throw TRefusedOpening(TOpeningRefusal::SourceIsStandardStream, kSourceMissingText,
-                          std::string(*stream) + " is the source file: its lines would be written into its records");
+                          std::string(streams.FirstName()) + " is the source file: its lines would be written into its records");
   }
   if (!source->LockForReading()) {
     throw TRefusedOpening(TOpeningRefusal::SourceLocked, kSourceLockedText, {});
@@ -188,9 +187,10 @@ void OpenFilePair(const std::string& sourcePath, const std::string& destinationP
   }
   const TFileIdentity destinationId = destination->Identity();
   if (destinationId == sourceId) throw TRefusedOpening(TOpeningRefusal::DestinationIsSource, kSameFileText, {});
-  if (const auto stream = StreamWritingTo(files, destinationId)) {
+  if (const TStreamsWritingTo streams = StandardStreamsWritingTo(files, destinationId)) {
     throw TRefusedOpening(TOpeningRefusal::DestinationIsStandardStream, kNoDestinationText,
-                          std::string(*stream) + " is the destination file: its lines would be written into its records");
+                          std::string(streams.FirstName()) +
+                              " is the destination file: its lines would be written into its records");
   }
   if (!destination->LockForWriting()) {
     // Readers share their lock: if it can be had, no run writes the file, but one reads it.
@@ -250,10 +250,10 @@ class TRunFiles {
 
 }  // namespace
 
-std::string LogLine(std::string_view prefix, TConstRecordBytes record, const TRecordProfile& profile,
+std::string LogLine(TRecordOutcome outcome, TConstRecordBytes record, const TRecordProfile& profile,
                     const TDatePattern& datePattern) {
   TLogLineBuilder line(profile, datePattern);
-  return std::string(line.Build(prefix, record));
+  return std::string(line.Build(outcome, record));
 }
 
 TRunSummary RunConversion(const std::string& sourcePath, const std::string& destinationPath,
@@ -291,16 +291,18 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
       const TPackedDate cutoff = PackDate(host.CutoffDate());
       const TPackedDate recordDate = TPackedDate::Load(sourceRecord.data() + profile.DateOffset);
       const bool unchanged = IsBeforeCutoff(recordDate, cutoff);
+      const TRecordDone done{summary.RecordsRead, unchanged ? TRecordOutcome::Copied : TRecordOutcome::Converted,
+                             recordDate, {}};
       // What is written: the record as read, unless a step needs it kept while the copy changes.
       std::uint8_t* written = sourceRecord.data();
       if (unchanged) {
-        host.AppendLogLine(line.Build(kUnchangedPrefix, sourceRecord));
+        TellRecordDone(host, line, done, sourceRecord);
       } else if (stepsReadTheSource) {
         std::memcpy(destinationRecord.data(), sourceRecord.data(), profile.RecordSize);
-        ApplyConvertedSteps(sourceRecord, destinationRecord, profile, remap, host, notices, line);
+        ApplyConvertedSteps(sourceRecord, destinationRecord, profile, remap, host, notices, line, done);
         written = destinationRecord.data();
       } else {
-        ApplyConvertedSteps(sourceRecord, sourceRecord, profile, remap, host, notices, line);
+        ApplyConvertedSteps(sourceRecord, sourceRecord, profile, remap, host, notices, line, done);
       }
       const std::size_t stored = destination->Write(written, profile.RecordSize);
       if (stored != profile.RecordSize) throw TIoError(TIoErrorKind::DiskFull, 0);

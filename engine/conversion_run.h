@@ -12,17 +12,40 @@
 
 namespace tolmar {
 
+inline constexpr std::string_view kCompletionNoticeText = "Koniec";
+
+// What the run made of a record, by its date against the cut-off date.
+enum class TRecordOutcome {
+  Copied,     // dated before the cut-off: written as it was read
+  Converted,  // dated on or after it: through the profile's conversion steps
+};
+
+// The start of a record's log line, which tells the reader of the log the outcome.
 inline constexpr std::string_view kConvertedPrefix = "zapis:";
 inline constexpr std::string_view kUnchangedPrefix = "b/z:";
-inline constexpr std::string_view kCompletionNoticeText = "Koniec";
+constexpr std::string_view LogLinePrefix(TRecordOutcome outcome) {
+  return outcome == TRecordOutcome::Converted ? kConvertedPrefix : kUnchangedPrefix;
+}
+
+// One record the run has handled, told to its host before the record is written: a copied record
+// at once, a converted one at its profile's log step (after the notices of the steps before it).
+// A host takes the facts it needs; nothing has to read them back out of the line.
+struct TRecordDone {
+  std::uint64_t Record = 0;  // counted from 1
+  TRecordOutcome Outcome = TRecordOutcome::Copied;
+  TPackedDate Date;  // as the record holds it; a calendar date or 0, as the line could be built
+  // The record's log line (UTF-8, no line break) as LogLine builds it from the outcome and the
+  // record. It lives in the run's own buffer: valid during the call only.
+  std::string_view LogLine;
+};
 
 // What the run needs from its front end while it runs.
 class IRunHost : public INotices {
  public:
   // The cut-off date; asked once per record.
   virtual TCalendarDate CutoffDate() = 0;
-  // Appends one line (UTF-8, no line break) to the log.
-  virtual void AppendLogLine(std::string_view utf8Line) = 0;
+  // Once per record, in the order of the file; the log gets the record's line.
+  virtual void RecordDone(const TRecordDone& record) = 0;
   // Asked before each record: true ends the run there, with the files closed and the records
   // written so far whole. A window never asks to stop; a command line does on a signal.
   virtual bool StopRequested() { return false; }
@@ -63,11 +86,11 @@ struct TRunSummary {
   std::string RefusalDetail;
 };
 
-// The log line of a record: prefix, date text, one blank, the identifier where the layout
+// The log line of a record: the outcome's prefix, date text, one blank, the identifier where the layout
 // has one, then the number's bytes (as many as its length byte says) decoded from Windows-1250,
 // its control characters shown as their pictures (U+2400 + code) so that the line stays one line.
 // Throws TRunError "Invalid argument to date encode" for a date that is not a calendar date.
-std::string LogLine(std::string_view prefix, TConstRecordBytes record, const TRecordProfile& profile,
+std::string LogLine(TRecordOutcome outcome, TConstRecordBytes record, const TRecordProfile& profile,
                     const TDatePattern& datePattern);
 
 // Performs a run with the paths exactly as given. Returns when it has ended, normally, by its

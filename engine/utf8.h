@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,33 @@ namespace tolmar {
 
 // What stands for bytes that are no character, and for a lone UTF-16 surrogate.
 inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// One code point's UTF-8 bytes, the first Size of Bytes. Made at compile time where the code
+// point is known then, so that a table of texts (a code page's) needs no encoder of its own.
+struct TUtf8Sequence {
+  char Bytes[4] = {};
+  std::uint8_t Size = 0;
+};
+constexpr TUtf8Sequence Utf8Sequence(char32_t codePoint) {
+  TUtf8Sequence sequence;
+  const auto put = [&sequence](char32_t bits) { sequence.Bytes[sequence.Size++] = static_cast<char>(bits); };
+  if (codePoint < 0x80) {
+    put(codePoint);
+    return sequence;
+  }
+  if (codePoint < 0x800) {
+    put(0xC0 | (codePoint >> 6));
+  } else if (codePoint < 0x10000) {
+    put(0xE0 | (codePoint >> 12));
+    put(0x80 | ((codePoint >> 6) & 0x3F));
+  } else {
+    put(0xF0 | (codePoint >> 18));
+    put(0x80 | ((codePoint >> 12) & 0x3F));
+    put(0x80 | ((codePoint >> 6) & 0x3F));
+  }
+  put(0x80 | (codePoint & 0x3F));
+  return sequence;
+}
 
 // Appends one code point as UTF-8.
 void AppendUtf8(std::string& out, char32_t codePoint);

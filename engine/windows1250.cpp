@@ -33,27 +33,19 @@ constexpr char16_t kHighHalf[128] = {
     0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,  // F8
 };
 
-// A byte's UTF-8 text in the log line: at most three bytes.
+// A byte's UTF-8 text in the log line: at most three bytes, as no code point of the table or of
+// the pictures is above FFFF, so that each byte is copied with one fixed-size move.
 struct TShownByte {
   char Bytes[3] = {};
   std::uint8_t Size = 0;
 };
 
 constexpr TShownByte ShownUtf8(char32_t cp) {
+  const TUtf8Sequence sequence = Utf8Sequence(cp);
   TShownByte shown;
-  if (cp < 0x80) {
-    shown.Bytes[0] = static_cast<char>(cp);
-    shown.Size = 1;
-  } else if (cp < 0x800) {
-    shown.Bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
-    shown.Bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
-    shown.Size = 2;
-  } else {
-    shown.Bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
-    shown.Bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    shown.Bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
-    shown.Size = 3;
-  }
+  // A fourth byte would not fit: writing it stops the table's compile-time evaluation.
+  for (std::uint8_t i = 0; i < sequence.Size; ++i) shown.Bytes[i] = sequence.Bytes[i];
+  shown.Size = sequence.Size;
   return shown;
 }
 

@@ -27,7 +27,7 @@ double LoadDouble(const std::uint8_t* p) { return std::bit_cast<double>(LoadLE64
 std::string ErrorNoticeText(TConstRecordBytes source, const TRecordProfile& profile) {
   const std::size_t length = std::min<std::size_t>(source[profile.NumberOffset], profile.NumberCapacity);
   const auto* characters = reinterpret_cast<const char*>(source.data() + profile.NumberOffset + 1);
-  return "Error " + DecodeWindows1250(std::string_view(characters, length));
+  return std::string(kErrorNoticePrefix) + DecodeWindows1250(std::string_view(characters, length));
 }
 
 }  // namespace

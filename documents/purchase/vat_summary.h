@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "engine/extended.h"
 #include "engine/record_profile.h"
@@ -51,6 +52,10 @@ inline constexpr std::uint8_t kConvertedRateIdTableTail = 5;
 // VatAmount / NetAmount and the product with 100 each rounded to 80-bit extended precision.
 // Throws "Invalid floating point operation" when the value cannot be rounded to 64 bits.
 std::int64_t ComputedRatePercent(double netAmount, double vatAmount);
+
+// The notice of an entry whose rate has no slot: this prefix, then the document's number. A
+// preview counts the notices that start with it.
+inline constexpr std::string_view kErrorNoticePrefix = "Error ";
 
 // What the rebuild does with one of the examined source entries (slots 0 to 5).
 struct TVatSumEntryPlacement {

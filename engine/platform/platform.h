@@ -57,16 +57,16 @@ class IFile {
   // ask for it (POSIX: an advisory flock; Win32: one byte far beyond any record), so other
   // programs still read and write the records. Answers false when another run holds it; the
   // lock is released by Close. Where the file system has no locks, the run goes on unlocked.
-  virtual bool LockForWriting() { return true; }
+  virtual bool LockForWriting() = 0;
   // Takes the lock that every run holds on the source it reads, shared with other readers, so
   // that no run writes a file that another run is reading (POSIX: flock LOCK_SH; Win32: a shared
   // lock on the writers' far byte). Answers false when a run is writing the file; released by
   // Close; where the file system has no locks, the run goes on unlocked.
-  virtual bool LockForReading() { return true; }
+  virtual bool LockForReading() = 0;
   // What the open handle is, asked of the handle and not of a name (POSIX: fstat and, for the
   // files of /proc and /sys, fstatfs; Win32: GetFileType and the attributes): a name may have
   // been given to another file between a check and the opening. Never Missing or NameTooLong.
-  virtual TFileKind Kind() { return TFileKind::Regular; }
+  virtual TFileKind Kind() = 0;
   // Cuts the file to size bytes and moves the position there. A device (or a pipe) has no
   // length to cut and is left as it is.
   virtual void Truncate(std::uint64_t size) = 0;
@@ -81,8 +81,8 @@ class IFileServices {
 
   // True when a file (not a folder) exists under path.
   virtual bool FileExists(const std::string& path) = 0;
-  // What the name leads to, following links. The default knows only files and their absence.
-  virtual TFileKind KindOf(const std::string& path) { return FileExists(path) ? TFileKind::Regular : TFileKind::Missing; }
+  // What the name leads to, following links.
+  virtual TFileKind KindOf(const std::string& path) = 0;
   // The identity of the file under path, or nullopt when there is none or it cannot be read.
   virtual std::optional<TFileIdentity> IdentityOf(const std::string& path) = 0;
   // Opens an existing file with read and write access, shared for reading and writing.
@@ -99,18 +99,32 @@ class IFileServices {
   virtual std::unique_ptr<IFile> CreateNew(const std::string& path) = 0;
   // Throws the failure that creating (or, when it exists, opening for writing) the file under
   // path would meet, without creating or changing anything: for a run that only pretends to write.
-  // The default finds nothing to report.
-  virtual void CheckCreatable(const std::string& /*path*/) {}
+  virtual void CheckCreatable(const std::string& path) = 0;
   // Opens an existing file for reading only, shared for reading and writing: for a file that
   // is compared and never written (a destination being verified), which may be read-only.
-  // The caller never writes or truncates the handle. The default opens it as OpenExisting
-  // does, with write access, for a platform that has no read-only open of its own.
-  virtual std::unique_ptr<IFile> OpenForReading(const std::string& path) { return OpenExisting(path); }
+  // The caller never writes or truncates the handle.
+  virtual std::unique_ptr<IFile> OpenForReading(const std::string& path) = 0;
   // The regular file a standard stream of this process writes to, or nullopt when it is none (a
   // console, a pipe, a device): the run writes no record into it and reads none from it, as the
-  // log or the messages would go into that file. The default knows no streams.
-  virtual std::optional<TFileIdentity> StandardStreamFile(TStandardStreamNumber /*stream*/) { return std::nullopt; }
+  // log or the messages would go into that file.
+  virtual std::optional<TFileIdentity> StandardStreamFile(TStandardStreamNumber stream) = 0;
 };
+
+// The standard streams that write to one file; both can. A log line or a message written there
+// would land among the file's records, so such a file is never a source or a destination.
+struct TStreamsWritingTo {
+  bool Output = false;
+  bool Error = false;
+  explicit operator bool() const { return Output || Error; }
+  // The stream a refusal names: standard output when it writes there, standard error otherwise.
+  std::string_view FirstName() const { return Output ? "standard output" : "standard error"; }
+};
+// Which of standard output and standard error write to file, given the regular file each one
+// writes to (nullopt where it is none: a console, a pipe, a device).
+TStreamsWritingTo StandardStreamsWritingTo(const TFileIdentity& file, const std::optional<TFileIdentity>& output,
+                                           const std::optional<TFileIdentity>& error);
+// The same, for the streams as the file services see them (StandardStreamFile).
+TStreamsWritingTo StandardStreamsWritingTo(IFileServices& files, const TFileIdentity& file);
 
 // The real file services of this operating system. Past a file size limit their writes store
 // less or fail; the process is never ended by it (POSIX: SIGXFSZ is ignored from the first call).

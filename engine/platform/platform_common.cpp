@@ -1,5 +1,6 @@
 // The parts of the platform layer that are the same on every system, over what each backend gives.
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "engine/platform/platform.h"
@@ -12,6 +13,16 @@ std::string StopRequestName(int number) {
     if (request.Number == number) return std::string(request.Name);
   if (const auto offset = platform::RealTimeSignalOffset(number)) return "SIGRTMIN+" + std::to_string(*offset);
   return "signal " + std::to_string(number);
+}
+
+TStreamsWritingTo StandardStreamsWritingTo(const TFileIdentity& file, const std::optional<TFileIdentity>& output,
+                                           const std::optional<TFileIdentity>& error) {
+  return TStreamsWritingTo{output == file, error == file};
+}
+
+TStreamsWritingTo StandardStreamsWritingTo(IFileServices& files, const TFileIdentity& file) {
+  return StandardStreamsWritingTo(file, files.StandardStreamFile(TStandardStreamNumber::Output),
+                                  files.StandardStreamFile(TStandardStreamNumber::Error));
 }
 
 // Read once: the settings do not change under a running program, and POSIX reads them through the

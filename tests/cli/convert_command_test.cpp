@@ -31,6 +31,28 @@ class RacingFileServices final : public TForwardingFileServices {
   Bytes theirs_;
 };
 
+// A handle whose every lock another run holds.
+class HeldFile final : public TForwardingFile {
+ public:
+  using TForwardingFile::TForwardingFile;
+  bool LockForWriting() override { return false; }
+  bool LockForReading() override { return false; }
+};
+
+// The system's file services, but another run holds every lock of the destination.
+class DestinationHeldFileServices final : public TForwardingFileServices {
+ public:
+  explicit DestinationHeldFileServices(std::string destination)
+      : TForwardingFileServices(SystemFileServices()), destination_(std::move(destination)) {}
+  std::unique_ptr<IFile> OpenForReading(const std::string& path) override {
+    if (path != destination_) return Wrapped().OpenForReading(path);
+    return std::make_unique<HeldFile>(Wrapped().OpenForReading(path));
+  }
+
+ private:
+  std::string destination_;
+};
+
 class ConvertCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -97,6 +119,28 @@ TEST_F(ConvertCommandTest, ADestinationThatAppearsAfterTheChecksIsAskedAboutAgai
       EXPECT_EQ(Read(output, "out.txt"), "") << "no record was converted";
     }
   }
+}
+
+// --verify only reads the destination: it neither takes a lock on it nor is refused one, so a
+// file that another run holds is compared all the same. The source's lock is the run's as ever.
+TEST_F(ConvertCommandTest, VerifyComparesADestinationAnotherRunHolds) {
+  {
+    options.Mode = TDestinationMode::Create;
+    TConsole console(output, error, false, false);
+    ASSERT_EQ(RunConvertCommand(options, console, SystemFileServices()), kExitCompleted);
+  }
+  std::freopen(folder.Path("out.txt").c_str(), "w+b", output);
+  std::freopen(folder.Path("err.txt").c_str(), "w+b", error);
+  options.Mode = TDestinationMode::Verify;
+  DestinationHeldFileServices files(options.Destination);
+  int status = -1;
+  {
+    TConsole console(output, error, false, false);
+    status = RunConvertCommand(options, console, files);
+  }
+  const std::string err = Read(error, "err.txt");
+  EXPECT_EQ(status, kExitCompleted) << err;
+  EXPECT_NE(err.find("identical: all 5 records match byte for byte"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/run_error.h"
 #include "tests/support/program_run_posix.h"
 #include "tests/support/record_generator.h"
+#include "tests/support/record_builder.h"
 #include "tests/support/test_support.h"
 
 namespace tolmar {
@@ -225,7 +226,7 @@ TEST_F(EndToEndTest, AFailureDuringTheRunEndsItWithTheRecordsBeforeItWritten) {
   const std::string source = folder.Path("source.dat");
   const TRecordProfile& profile = ProfileOf("sales-convert");
   Bytes file = testing::GenerateRecordFile(profile, {.Records = 5, .PercentBeforeCutoff = 0});
-  testing::PutDate(file, 2 * profile.RecordSize + profile.DateOffset, 0, 0, 2011);  // 00 00 DB 07
+  testing::RecordIn(profile, file, 2).Date({2011, 0, 0});  // 00 00 DB 07
   testing::WriteBytes(source, file);
 
   const TResult result = Run({"--edition", "sales-convert", "--summary", source, destination});
@@ -273,7 +274,7 @@ TEST_F(EndToEndTest, FailureLinesNameTheFileAndWhatWasBeingDone) {
     SCOPED_TRACE(row.name);
     const TRecordProfile& profile = ProfileOf(row.fileEdition);
     Bytes file = testing::GenerateRecordFile(profile, {.Records = 4, .PercentBeforeCutoff = 0});
-    if (row.broken) testing::PutDate(file, *row.broken * profile.RecordSize + profile.DateOffset, 0, 0, 2011);
+    if (row.broken) testing::RecordIn(profile, file, *row.broken).Date({2011, 0, 0});
     testing::WriteBytes(source, file);
     std::vector<std::string> arguments = row.arguments;
     arguments.insert(arguments.end(), {source, row.destination});
@@ -364,7 +365,7 @@ TEST_F(EndToEndTest, ADryRunFailsWhereTheRunWouldAndStillCreatesNothing) {
   const std::string source = folder.Path("source.dat");
   const TRecordProfile& profile = ProfileOf("sales-convert");
   Bytes file = testing::GenerateRecordFile(profile, {.Records = 3, .PercentBeforeCutoff = 0});
-  testing::PutDate(file, profile.RecordSize + profile.DateOffset, 31, 2, 2011);
+  testing::RecordIn(profile, file, 1).Date({2011, 2, 31});
   testing::WriteBytes(source, file);
   const TResult result = Run({"--edition", "sales-convert", "--dry-run", source, destination});
   EXPECT_EQ(result.Status, kFailed);

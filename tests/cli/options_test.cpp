@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace tolmar::cli {
@@ -38,6 +41,44 @@ TEST(OptionsTest, WithoutOptionsARunHasTheWindowsStartingValues) {
   EXPECT_FALSE(o.Summary);
   EXPECT_EQ(o.Source, "in.dat");
   EXPECT_EQ(o.Destination, "out.dat");
+}
+
+// The manual page's text, its hyphens written as plain ones.
+std::string ManualPageText() {
+  std::ifstream file(TOLMAR_MANUAL_PAGE);
+  std::ostringstream text;
+  text << file.rdbuf();
+  std::string page = text.str();
+  for (std::size_t at = page.find("\\-"); at != std::string::npos; at = page.find("\\-", at)) page.erase(at, 1);
+  return page;
+}
+
+TEST(OptionsTest, TheUsageTextAndTheManualPageNameTheDefaultsARunHas) {
+  const std::string page = ManualPageText();
+  ASSERT_FALSE(page.empty()) << TOLMAR_MANUAL_PAGE;
+  const TConvertOptions defaults = Parse({"--edition", "sales-convert", "in.dat", "out.dat"}).Options;
+  const struct {
+    const char* option;
+    std::string named;  // what follows "default " in both texts
+    bool sameAsTheRun;
+  } rows[] = {
+      {"--cutoff", PackedDateText(PackDate(kDefaultCutoffDate), TDatePattern::Iso()),
+       defaults.Cutoff == kDefaultCutoffDate},
+      {"--rule1", std::string(kDefaultRule1.FromText) + ":" + std::string(kDefaultRule1.ToText),
+       defaults.Rule1.FromValue == kDefaultRule1.Rule().FromValue && defaults.Rule1.ToValue == kDefaultRule1.Rule().ToValue},
+      {"--rule2", std::string(kDefaultRule2.FromText) + ":" + std::string(kDefaultRule2.ToText),
+       defaults.Rule2.FromValue == kDefaultRule2.Rule().FromValue && defaults.Rule2.ToValue == kDefaultRule2.Rule().ToValue},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.option);
+    EXPECT_TRUE(row.sameAsTheRun) << "the run's default is the engine's";
+    const std::string named = "(default " + row.named + ")";
+    const std::string usage = UsageText();
+    const std::size_t option = usage.find("  " + std::string(row.option) + " ");
+    ASSERT_NE(option, std::string::npos);
+    EXPECT_EQ(usage.find(named, option), usage.find("(default ", option)) << usage;
+    EXPECT_NE(page.find(named), std::string::npos) << named;
+  }
 }
 
 TEST(OptionsTest, EveryOptionInBothSpellings) {
@@ -131,6 +172,37 @@ TEST(OptionsTest, UsageErrors) {
     const TCommandLine line = Parse(row.arguments);
     EXPECT_EQ(line.Action, TAction::UsageError);
     EXPECT_NE(line.Error.find(row.errorPart), std::string::npos) << line.Error;
+  }
+}
+
+// A line with several mistakes is answered by the first check: combinations, edition, cut-off,
+// rules, date pattern, paths.
+TEST(OptionsTest, OfSeveralMistakesTheFirstCheckNamesItsOwn) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* error;
+  } rows[] = {
+      {"a combination before an unknown edition", {"--preview", "--summary", "--edition", "x", "a"},
+       "--preview and --summary exclude one another"},
+      {"the edition before the cut-off", {"--edition", "x", "--cutoff", "2011-02-30", "a", "b"},
+       "--edition: \"x\" is no edition (one of: purchase-convert, purchase-convert-export, transfer-convert, "
+       "sales-convert, sales-convert-export)"},
+      {"the cut-off before the rules", {"--edition", "sales-convert", "--cutoff", "2011-02-30", "--rule1", "4", "a"},
+       "--cutoff: \"2011-02-30\" is not a calendar date of the form YYYY-MM-DD"},
+      {"an edition without rules before the rule's text", {"--edition", "purchase-convert", "--rule2", "x", "a", "b"},
+       "--rule2: purchase-convert has no rate identifier rules"},
+      {"the rules before the date pattern", {"--edition", "sales-convert", "--rule2", "4", "--date-format", "MM", "a"},
+       "--rule2 needs FROM:TO (for example 4:0), not \"4\""},
+      {"the date pattern before the paths", {"--edition", "sales-convert", "--date-format", "MM", "a"},
+       "--date-format: \"MM\" is not a numeric date pattern with day, month and year (d dd M MM yy yyyy)"},
+      {"the paths last", {"--edition", "sales-convert", "--dry-run", "a"}, "SOURCE and DESTINATION are both needed"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TCommandLine line = Parse(row.arguments);
+    EXPECT_EQ(line.Action, TAction::UsageError);
+    EXPECT_EQ(line.Error, row.error);
   }
 }
 

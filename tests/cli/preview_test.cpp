@@ -15,6 +15,7 @@
 #include "engine/bytes.h"
 #include "engine/run_error.h"
 #include "tests/support/record_generator.h"
+#include "tests/support/record_builder.h"
 #include "tests/support/test_support.h"
 
 namespace tolmar::cli {
@@ -103,31 +104,27 @@ TEST(LayoutFitTest, AGeneratedFileOfEachEditionFitsItsOwnEditionBest) {
 // Each thing that speaks against a layout, put into the third record of a sales file.
 TEST(LayoutFitTest, WhatTheFirstRecordsSayOfALayout) {
   const TRecordProfile& profile = *EditionOf("sales-convert").Profile;
-  const std::size_t third = 2 * profile.RecordSize;
   struct TCase {
     const char* name;
-    std::function<void(Bytes&)> change;
+    std::function<void(testing::TRecordBuilder&)> change;  // of the third record
     bool fits;
     std::size_t plausible, none, implausible, tooLong;
   };
   const TCase cases[] = {
-      {"as generated", [](Bytes&) {}, true, 4, 0, 0, 0},
-      {"no date", [&](Bytes& b) { StoreLE32(b.data() + third + profile.DateOffset, 0); }, true, 3, 1, 0, 0},
-      {"no calendar date", [&](Bytes& b) { testing::PutDate(b, third + profile.DateOffset, 0, 0, 2011); }, false, 3, 0,
-       1, 0},
-      {"a year long after the documents", [&](Bytes& b) { testing::PutDate(b, third + profile.DateOffset, 1, 1, 2500); },
-       false, 3, 0, 1, 0},
-      {"a year long before them", [&](Bytes& b) { testing::PutDate(b, third + profile.DateOffset, 1, 1, 1900); }, false,
-       3, 0, 1, 0},
-      {"the last plausible year", [&](Bytes& b) { testing::PutDate(b, third + profile.DateOffset, 31, 12, 2100); },
-       true, 4, 0, 0, 0},
-      {"a number longer than its field", [&](Bytes& b) { b[third + profile.NumberOffset] = 11; }, false, 4, 0, 0, 1},
-      {"a number that fills its field", [&](Bytes& b) { b[third + profile.NumberOffset] = 10; }, true, 4, 0, 0, 0},
+      {"as generated", [](testing::TRecordBuilder&) {}, true, 4, 0, 0, 0},
+      {"no date", [](testing::TRecordBuilder& r) { r.Date({0, 0, 0}); }, true, 3, 1, 0, 0},
+      {"no calendar date", [](testing::TRecordBuilder& r) { r.Date({2011, 0, 0}); }, false, 3, 0, 1, 0},
+      {"a year long after the documents", [](testing::TRecordBuilder& r) { r.Date({2500, 1, 1}); }, false, 3, 0, 1, 0},
+      {"a year long before them", [](testing::TRecordBuilder& r) { r.Date({1900, 1, 1}); }, false, 3, 0, 1, 0},
+      {"the last plausible year", [](testing::TRecordBuilder& r) { r.Date({2100, 12, 31}); }, true, 4, 0, 0, 0},
+      {"a number longer than its field", [](testing::TRecordBuilder& r) { r.NumberLength(11); }, false, 4, 0, 0, 1},
+      {"a number that fills its field", [](testing::TRecordBuilder& r) { r.NumberLength(10); }, true, 4, 0, 0, 0},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes file = testing::GenerateRecordFile(profile, {.Records = 4, .PercentBeforeCutoff = 0});
-    c.change(file);
+    testing::TRecordBuilder third = testing::RecordIn(profile, file, 2);
+    c.change(third);
     const std::vector<TLayoutFit> fits = RankLayoutFits(file, file.size());
     const auto own = std::find_if(fits.begin(), fits.end(), [&](const TLayoutFit& f) { return f.Edition->Profile == &profile; });
     ASSERT_NE(own, fits.end());
@@ -172,9 +169,11 @@ TEST(LayoutFitTest, TheLastWordsAmongLayoutsThatFitAlike) {
   } rows[] = {
       // 10054572 bytes are whole records of 4332 and of 4642 bytes; a date in the second record
       // of one layout lies where the other has no field.
-      {"whole records of both: the one with a date", 10054572, [](Bytes& b) { testing::PutDate(b, 4642 + 19, 5, 1, 2011); },
+      {"whole records of both: the one with a date", 10054572,
+       [](Bytes& b) { testing::RecordIn(*EditionOf("sales-convert").Profile, b, 1).Date({2011, 1, 5}); },
        "sales-convert", "transfer-convert"},
-      {"the same, dated at the other's place", 10054572, [](Bytes& b) { testing::PutDate(b, 4332 + 19, 5, 1, 2011); },
+      {"the same, dated at the other's place", 10054572,
+       [](Bytes& b) { testing::RecordIn(*EditionOf("transfer-convert").Profile, b, 1).Date({2011, 1, 5}); },
        "transfer-convert", "sales-convert"},
       {"a part after one record of either: the smaller part", 4642 + 10, [](Bytes&) {}, "sales-convert",
        "transfer-convert"},
@@ -366,31 +365,32 @@ TEST_F(PreviewEditionTest, ARecordThatWouldStopTheRunEndsTheCountsThere) {
     const char* name;
     const char* edition;
     std::size_t record;  // counted from 0
-    std::function<void(Bytes&, std::size_t at)> change;  // at: where the record starts
+    std::function<void(testing::TRecordBuilder&)> change;  // of that record
     TRemapRule rule1;
     const char* text;
   };
   const TCase cases[] = {
       {"no calendar date, to be converted", "sales-convert", 4,
-       [](Bytes& b, std::size_t at) { testing::PutDate(b, at + 19, 0, 0, 2011); }, {4, 0},
+       [](testing::TRecordBuilder& r) { r.Date({2011, 0, 0}); }, {4, 0},
        "Invalid argument to date encode"},
       {"a year of 32768 and more is before every cut-off, and no calendar date", "transfer-convert", 2,
-       [](Bytes& b, std::size_t at) { StoreLE32(b.data() + at + 19, 0x80000101u); }, {4, 0},
+       [](testing::TRecordBuilder& r) { r.Date({0x8000, 1, 1}); }, {4, 0},  // 0x80000101
        "Invalid argument to date encode"},
       {"the first record", "purchase-convert", 0,
-       [](Bytes& b, std::size_t at) { testing::PutDate(b, at + 27, 31, 2, 2011); }, {4, 0},
+       [](testing::TRecordBuilder& r) { r.Date({2011, 2, 31}); }, {4, 0},
        "Invalid argument to date encode"},
       {"a net amount that is no number", "purchase-convert-export", 3,
-       [nan](Bytes& b, std::size_t at) { testing::PutDouble(b, at + 399, nan); }, {4, 0},
+       [nan](testing::TRecordBuilder& r) { r.VatEntry(0, nan, 1.0); }, {4, 0},
        "Invalid floating point operation"},
       {"a rule value too large to round, at the first identifier it matches", "sales-convert-export", 8,
-       [](Bytes&, std::size_t) {}, {4, 1e20L}, "Invalid floating point operation"},
+       [](testing::TRecordBuilder&) {}, {4, 1e20L}, "Invalid floating point operation"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     const TRecordProfile& profile = *EditionOf(c.edition).Profile;
     Bytes file = testing::GenerateRecordFile(profile, {.Seed = 3, .Records = 9, .PercentBeforeCutoff = 30});
-    c.change(file, c.record * profile.RecordSize);
+    testing::TRecordBuilder record = testing::RecordIn(profile, file, c.record);
+    c.change(record);
     testing::WriteBytes(source, file);
     TConvertOptions options = Options(c.edition);
     options.Rule1 = c.rule1;
@@ -455,7 +455,7 @@ TEST_F(PreviewEditionTest, AWordOnTheLayoutWhenAnotherEditionLooksLikelier) {
     return testing::GenerateRecordFile(*EditionOf(edition).Profile, {.Records = records, .TrailingBytes = trailing});
   };
   Bytes oneBrokenRecord = generated("purchase-convert-export", 12);
-  testing::PutDate(oneBrokenRecord, 5 * 4330 + 28, 0, 0, 2011);
+  testing::RecordIn(*EditionOf("purchase-convert-export").Profile, oneBrokenRecord, 5).Date({2011, 0, 0});
   Bytes noise(30000);
   std::uint32_t x = 7;
   for (std::uint8_t& b : noise) b = static_cast<std::uint8_t>((x = x * 1664525u + 1013904223u) >> 24);
@@ -498,10 +498,10 @@ TEST_F(PreviewEditionTest, TheReportOfAKnownFile) {
     std::uint8_t items[3];  // the rest of the 40 item slots hold 0
   } records[] = {{30, 12, 2010, {4, 6, 7}}, {5, 1, 2011, {4, 4, 9}}, {0, 0, 0, {6, 255, 0}}};
   for (std::size_t r = 0; r < 3; ++r) {
-    const std::size_t at = r * profile.RecordSize;
-    if (records[r].year) testing::PutDate(file, at + profile.DateOffset, records[r].day, records[r].month, records[r].year);
-    testing::PutNumber(file, at + profile.NumberOffset, "MM-" + std::to_string(r + 1));
-    for (std::size_t i = 0; i < 3; ++i) file[at + *profile.ItemRateIdOffset + i * *profile.ItemStride] = records[r].items[i];
+    testing::TRecordBuilder record = testing::RecordIn(profile, file, r);
+    if (records[r].year) record.Date({records[r].year, records[r].month, records[r].day});
+    record.Number("MM-" + std::to_string(r + 1));
+    for (std::size_t i = 0; i < 3; ++i) record.ItemRateId(i, records[r].items[i]);
   }
   testing::WriteBytes(source, file);
   TConvertOptions options = Options("transfer-convert");

@@ -155,7 +155,8 @@ TEST(Editions, ASalesFileGivenToTheExportEditionIsReadInItsOwnRecordSize) {
   }
   for (std::size_t i = 0; i < all.size(); ++i)
     if (all[i] == 4) all[i] = 5;
-  testing::PutDate(all, 5962 + 19, 1, 6, 2011);  // the second export record's date lies in a sales record's body
+  // The second export record's date lies in a sales record's body.
+  testing::RecordIn(SalesExportProfile, all, 1).Date({2011, 6, 1});
   all[455] = 4;             // the export layout's first item
   all[5962 + 455 + 106] = 4;  // the second export record's second item
   testing::WriteBytes(folder.Path("in.dat"), all);

@@ -12,6 +12,7 @@
 #include "documents/purchase/purchase_profiles.h"
 #include "engine/bytes.h"
 #include "engine/run_error.h"
+#include "tests/support/record_builder.h"
 #include "tests/support/test_support.h"
 
 namespace tolmar {
@@ -61,7 +62,9 @@ Bytes SourceWith(const std::vector<std::optional<Entry>>& slots, const std::stri
     const Bytes bytes = EntryBytes(*slots[k]);
     std::memcpy(record.data() + kSummary + k * kVatSumEntrySize, bytes.data(), bytes.size());
   }
-  testing::PutNumber(record, kProfile.NumberOffset, number, lengthByte);
+  testing::TRecordBuilder build(kProfile, record);
+  build.Number(number);
+  if (lengthByte >= 0) build.NumberLength(static_cast<std::uint8_t>(lengthByte));
   return record;
 }
 

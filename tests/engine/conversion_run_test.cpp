@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/run_error.h"
+#include "tests/support/record_builder.h"
 #include "tests/support/test_support.h"
 
 namespace tolmar {
@@ -37,10 +38,7 @@ const TRemapRule kRule2{6, 0};
 Bytes Record(int day, int month, int year, std::int32_t id, const std::string& number, std::uint8_t itemId = 4) {
   Bytes record(kProfile.RecordSize);
   for (std::size_t i = 0; i < record.size(); ++i) record[i] = static_cast<std::uint8_t>(i * 7 + id);
-  testing::PutDate(record, kProfile.DateOffset, day, month, year);
-  testing::PutInt32(record, *kProfile.IdOffset, id);
-  testing::PutNumber(record, kProfile.NumberOffset, number);
-  for (std::size_t i = 0; i < *kProfile.ItemCount; ++i) record[kProfile.ItemRateIdOffsetOf(i)] = itemId;
+  testing::TRecordBuilder(kProfile, record).Date({year, month, day}).Id(id).Number(number).ItemRateIds(itemId);
   return record;
 }
 
@@ -80,6 +78,34 @@ TEST_F(ConversionRunTest, ConvertsFromTheCutoffOnAndCopiesOlderRecords) {
   EXPECT_TRUE(host.Notices.empty());
   EXPECT_EQ(summary.RecordsConverted, 1u);
   EXPECT_EQ(summary.RecordsUnchanged, 2u);
+}
+
+TEST_F(ConversionRunTest, TheHostIsToldEachRecordsNumberOutcomeAndDateWithItsLine) {
+  const struct {
+    const char* name;
+    Bytes record;
+    TRecordOutcome outcome;
+    TPackedDate date;
+    const char* line;
+  } rows[] = {
+      {"the day before the cut-off", Record(31, 12, 2010, 1, "A"), TRecordOutcome::Copied, {31, 12, 2010}, "b/z:2010-12-31 1A"},
+      {"the cut-off date", Record(1, 1, 2011, 2, "B"), TRecordOutcome::Converted, {1, 1, 2011}, "zapis:2011-01-01 2B"},
+      {"no date", Record(0, 0, 0, 3, "C"), TRecordOutcome::Copied, {0, 0, 0}, "b/z:1979-01-02 3C"},
+      {"a later year", Record(9, 5, 2024, 4, "D"), TRecordOutcome::Converted, {9, 5, 2024}, "zapis:2024-05-09 4D"},
+  };
+  std::vector<Bytes> records;
+  for (const auto& row : rows) records.push_back(row.record);
+  testing::WriteBytes(source, testing::Concat(records));
+  ASSERT_TRUE(Run().Completed);
+  ASSERT_EQ(host.Done.size(), std::size(rows));
+  ASSERT_EQ(host.Lines.size(), std::size(rows));
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    EXPECT_EQ(host.Done[i].Record, i + 1) << "counted from 1";
+    EXPECT_EQ(host.Done[i].Outcome, rows[i].outcome);
+    EXPECT_EQ(host.Done[i].Date, rows[i].date);
+    EXPECT_EQ(host.Lines[i], rows[i].line) << "the line says the same outcome";
+  }
 }
 
 TEST_F(ConversionRunTest, EveryRecordBeforeTheCutoffGivesAByteIdenticalCopy) {
@@ -148,13 +174,13 @@ TEST_F(ConversionRunTest, EveryLineShowsItsOwnDateWhateverDatesCameBefore) {
   for (const TDatePattern& pattern : {TDatePattern::Iso(), *longPattern}) {
     SCOPED_TRACE(pattern.Text());
     host.Lines.clear();
+    host.Done.clear();
     std::filesystem::remove(destination);
     ASSERT_TRUE(RunConversion(source, destination, kProfile, kRule1, kRule2, pattern, host, SystemFileServices())
                     .Completed);
     ASSERT_EQ(host.Lines.size(), records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
-      const std::string alone = LogLine(host.Lines[i].starts_with("b/z:") ? kUnchangedPrefix : kConvertedPrefix,
-                                        records[i], kProfile, pattern);
+      const std::string alone = LogLine(host.Done[i].Outcome, records[i], kProfile, pattern);
       ASSERT_EQ(host.Lines[i], alone) << "record " << i;
     }
   }

@@ -1,7 +1,7 @@
 // The file services' contract, one suite for every implementation: the system's (POSIX or Win32)
 // and the in-memory services that the fault-injection tests and the fuzzer trust pass the same
-// byte-level cases; what only a real file system has (links, "..", long names, folders, file kinds,
-// the writing lock) runs on the system's.
+// cases, byte-level and of kinds, folders and locks; what only a real file system has (links, "..",
+// long names) runs on the system's.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -267,6 +267,94 @@ TEST_P(FileServicesContract, CreateNewNeverTakesAFileThatIsThere) {
   EXPECT_EQ(scene->Contents(fresh), theirs);
 }
 
+// What a name leads to: a file (even an empty one), a folder, or nothing.
+TEST_P(FileServicesContract, KindOfTellsFilesFromFoldersAndAbsence) {
+  scene->Put(path, {});
+  scene->AddFolder(scene->Path("folder"));
+  EXPECT_EQ(files().KindOf(path), TFileKind::Regular) << "an empty file is a file";
+  EXPECT_EQ(files().KindOf(scene->Path("folder")), TFileKind::Folder);
+  EXPECT_EQ(files().KindOf(scene->Path("none.dat")), TFileKind::Missing);
+  EXPECT_EQ(files().KindOf(scene->Path("none/none.dat")), TFileKind::Missing);
+}
+
+TEST_P(FileServicesContract, TheWritingLockHoldsOffASecondRunOnly) {
+  const Bytes record = Pattern(kRecord, 3);
+  scene->Put(path, record);
+  auto first = files().OpenOrCreate(path);
+  ASSERT_TRUE(first->LockForWriting());
+  auto second = files().OpenExisting(path);
+  EXPECT_FALSE(second->LockForWriting());
+  Bytes read(kRecord);
+  EXPECT_EQ(second->Read(read.data(), kRecord), kRecord) << "the records are not locked";
+  EXPECT_EQ(read, record);
+  EXPECT_EQ(second->Write(record.data(), kRecord), kRecord);
+  first->Close();
+  EXPECT_TRUE(second->LockForWriting()) << "the lock ends with the handle that held it";
+  second->Close();
+}
+
+// Runs reading one source share its lock; a run writing a file and a run reading it exclude one
+// another, in both orders; other programs are held off by neither.
+TEST_P(FileServicesContract, TheReadingLockIsSharedByReadersAndHoldsOffAWriter) {
+  const Bytes record = Pattern(kRecord, 5);
+  scene->Put(path, record);
+  auto reader = files().OpenExisting(path);
+  ASSERT_TRUE(reader->LockForReading());
+  auto secondReader = files().OpenForReading(path);
+  EXPECT_TRUE(secondReader->LockForReading()) << "two runs may read one source";
+  auto writer = files().OpenOrCreate(path);
+  EXPECT_FALSE(writer->LockForWriting()) << "a run wrote another run's source";
+  EXPECT_EQ(writer->Write(record.data(), kRecord), kRecord) << "the records are not locked";
+  reader->Close();
+  secondReader->Close();
+  ASSERT_TRUE(writer->LockForWriting()) << "the reading lock ends with the handles that held it";
+  auto lateReader = files().OpenExisting(path);
+  EXPECT_FALSE(lateReader->LockForReading()) << "a run read a file another run is writing";
+  writer->Close();
+  lateReader->Close();
+}
+
+// An open handle tells what it is, whatever its name leads to by then.
+TEST_P(FileServicesContract, AnOpenHandleTellsItsKind) {
+  scene->Put(path, {});
+  using TOpening = std::unique_ptr<IFile> (IFileServices::*)(const std::string&);
+  for (const TOpening open : {TOpening{&IFileServices::OpenExisting}, TOpening{&IFileServices::OpenForReading}}) {
+    auto file = (files().*open)(path);
+    EXPECT_EQ(file->Kind(), TFileKind::Regular);
+    file->Close();
+  }
+  auto created = files().CreateNew(scene->Path("new.dat"));
+  EXPECT_EQ(created->Kind(), TFileKind::Regular);
+  created->Close();
+}
+
+TEST_P(FileServicesContract, CheckCreatableCreatesNothing) {
+  scene->AddFolder(scene->Path("folder"));
+  scene->Put(path, {});
+  EXPECT_NO_THROW(files().CheckCreatable(scene->Path("new.dat")));
+  EXPECT_NO_THROW(files().CheckCreatable(path));
+  struct Case {
+    const char* name;
+    std::string path;
+    TIoErrorKind kind;
+  };
+  const Case cases[] = {
+      {"a missing folder", scene->Path("none/a.dat"), TIoErrorKind::InvalidFilename},
+      {"a folder as the file", scene->Path("folder"), TIoErrorKind::AccessDenied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      files().CheckCreatable(c.path);
+      ADD_FAILURE() << "no failure found";
+    } catch (const TIoError& error) {
+      EXPECT_EQ(error.Kind(), c.kind);
+    }
+  }
+  EXPECT_FALSE(files().FileExists(scene->Path("new.dat")));
+  EXPECT_FALSE(scene->FolderExists(scene->Path("none")));
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryImplementation, FileServicesContract,
                          ::testing::Values(FileServicesUnderTest{"System", [] () -> std::unique_ptr<TFileScene> {
                                              return std::make_unique<TSystemScene>();
@@ -278,35 +366,28 @@ INSTANTIATE_TEST_SUITE_P(EveryImplementation, FileServicesContract,
                            return std::string(info.param.name);
                          });
 
-// What an implementation gets when it overrides only the calls the interface requires, as the
-// in-memory services do: the defaults know no locks (a run goes on unlocked, as on a file system
-// without them), no kinds beyond a file and its absence, no read-only opening and no standard
-// streams. A fake can rely on them only for what they give; the tests of locks and kinds run on
-// the system's services, which override every one of them.
-TEST(FileServicesDefaults, GiveOnlyFilesAndTheirAbsenceAndNoLocks) {
+// What the in-memory services add for the tests that use them: the streams a test aims at a
+// file, and handles opened for reading only that refuse to change the file, as the system does.
+TEST(MemoryFileServices, AimedStreamsAndReadOnlyHandles) {
   testing::MemoryFileServices files;
   files.AddFolder("folder");
   const Bytes record = Pattern(kRecord, 9);
   files.PutFile("folder/records.dat", record);
-  EXPECT_EQ(files.KindOf("folder/records.dat"), TFileKind::Regular);
-  EXPECT_EQ(files.KindOf("folder/none.dat"), TFileKind::Missing);
-  EXPECT_EQ(files.KindOf("folder"), TFileKind::Missing) << "the default knows no folders";
-  EXPECT_EQ(files.StandardStreamFile(TStandardStreamNumber::Output), std::nullopt);
+  EXPECT_EQ(files.StandardStreamFile(TStandardStreamNumber::Output), std::nullopt) << "a console, until aimed";
   EXPECT_EQ(files.StandardStreamFile(TStandardStreamNumber::Error), std::nullopt);
-  EXPECT_NO_THROW(files.CheckCreatable("folder/new.dat"));
-  EXPECT_FALSE(files.FileExists("folder/new.dat")) << "checking created the file";
+  files.AimStandardStream(TStandardStreamNumber::Error, "folder/records.dat");
+  EXPECT_EQ(files.StandardStreamFile(TStandardStreamNumber::Error), files.IdentityOf("folder/records.dat"));
+  EXPECT_EQ(files.StandardStreamFile(TStandardStreamNumber::Output), std::nullopt);
 
-  auto writer = files.OpenExisting("folder/records.dat");
-  EXPECT_EQ(writer->Kind(), TFileKind::Regular);
-  EXPECT_TRUE(writer->LockForWriting());
   auto reader = files.OpenForReading("folder/records.dat");
-  EXPECT_TRUE(reader->LockForReading()) << "without locks, nothing holds a run off";
-  EXPECT_TRUE(reader->LockForWriting());
   Bytes read(kRecord);
   EXPECT_EQ(reader->Read(read.data(), kRecord), kRecord);
-  EXPECT_EQ(read, record) << "the default read-only opening is an ordinary opening";
+  EXPECT_EQ(read, record);
+  EXPECT_THROW(reader->Write(record.data(), kRecord), TIoError);
+  EXPECT_THROW(reader->Truncate(0), TIoError);
   reader->Close();
-  writer->Close();
+  EXPECT_EQ(files.Contents("folder/records.dat"), record) << "a read-only handle changed the file";
+  EXPECT_EQ(files.Changes("folder/records.dat"), 0);
   EXPECT_EQ(files.OpenHandles(), 0);
 }
 
@@ -325,91 +406,6 @@ class SystemFileServicesPaths : public ::testing::Test {
   testing::ScratchFolder folder;
   std::string path = folder.Path("records.dat");
 };
-
-// What the kinds of a real file system, its locks and its folders give.
-TEST_F(SystemFileServicesPaths, KindOfTellsFilesFromFoldersAndAbsence) {
-  testing::WriteBytes(path, {});
-  std::filesystem::create_directory(folder.Path("folder"));
-  EXPECT_EQ(files().KindOf(path), TFileKind::Regular) << "an empty file is a file";
-  EXPECT_EQ(files().KindOf(folder.Path("folder")), TFileKind::Folder);
-  EXPECT_EQ(files().KindOf(folder.Path("none.dat")), TFileKind::Missing);
-  EXPECT_EQ(files().KindOf(folder.Path("none/none.dat")), TFileKind::Missing);
-}
-
-TEST_F(SystemFileServicesPaths, TheWritingLockHoldsOffASecondRunOnly) {
-  const Bytes record = Pattern(kRecord, 3);
-  testing::WriteBytes(path, record);
-  auto first = files().OpenOrCreate(path);
-  ASSERT_TRUE(first->LockForWriting());
-  auto second = files().OpenExisting(path);
-  EXPECT_FALSE(second->LockForWriting());
-  Bytes read(kRecord);
-  EXPECT_EQ(second->Read(read.data(), kRecord), kRecord) << "the records are not locked";
-  EXPECT_EQ(read, record);
-  EXPECT_EQ(second->Write(record.data(), kRecord), kRecord);
-  first->Close();
-  EXPECT_TRUE(second->LockForWriting()) << "the lock ends with the handle that held it";
-  second->Close();
-}
-
-// Runs reading one source share its lock; a run writing a file and a run reading it exclude one
-// another, in both orders; other programs are held off by neither.
-TEST_F(SystemFileServicesPaths, TheReadingLockIsSharedByReadersAndHoldsOffAWriter) {
-  const Bytes record = Pattern(kRecord, 5);
-  testing::WriteBytes(path, record);
-  auto reader = files().OpenExisting(path);
-  ASSERT_TRUE(reader->LockForReading());
-  auto secondReader = files().OpenForReading(path);
-  EXPECT_TRUE(secondReader->LockForReading()) << "two runs may read one source";
-  auto writer = files().OpenOrCreate(path);
-  EXPECT_FALSE(writer->LockForWriting()) << "a run wrote another run's source";
-  EXPECT_EQ(writer->Write(record.data(), kRecord), kRecord) << "the records are not locked";
-  reader->Close();
-  secondReader->Close();
-  ASSERT_TRUE(writer->LockForWriting()) << "the reading lock ends with the handles that held it";
-  auto lateReader = files().OpenExisting(path);
-  EXPECT_FALSE(lateReader->LockForReading()) << "a run read a file another run is writing";
-  writer->Close();
-  lateReader->Close();
-}
-
-// An open handle tells what it is, whatever its name leads to by then.
-TEST_F(SystemFileServicesPaths, AnOpenHandleTellsItsKind) {
-  testing::WriteBytes(path, {});
-  auto file = files().OpenExisting(path);
-  EXPECT_EQ(file->Kind(), TFileKind::Regular);
-  file->Close();
-  auto created = files().CreateNew(folder.Path("new.dat"));
-  EXPECT_EQ(created->Kind(), TFileKind::Regular);
-  created->Close();
-}
-
-TEST_F(SystemFileServicesPaths, CheckCreatableCreatesNothing) {
-  std::filesystem::create_directory(folder.Path("folder"));
-  testing::WriteBytes(path, {});
-  EXPECT_NO_THROW(files().CheckCreatable(folder.Path("new.dat")));
-  EXPECT_NO_THROW(files().CheckCreatable(path));
-  struct Case {
-    const char* name;
-    std::string path;
-    TIoErrorKind kind;
-  };
-  const Case cases[] = {
-      {"a missing folder", folder.Path("none/a.dat"), TIoErrorKind::InvalidFilename},
-      {"a folder as the file", folder.Path("folder"), TIoErrorKind::AccessDenied},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    try {
-      files().CheckCreatable(c.path);
-      ADD_FAILURE() << "no failure found";
-    } catch (const TIoError& error) {
-      EXPECT_EQ(error.Kind(), c.kind);
-    }
-  }
-  EXPECT_FALSE(std::filesystem::exists(folder.Path("new.dat")));
-  EXPECT_FALSE(std::filesystem::exists(folder.Path("none")));
-}
 
 TEST_F(SystemFileServicesPaths, TwoNamesOfOneFileHaveOneIdentity) {
   testing::WriteBytes(path, Pattern(10, 0));

@@ -3,6 +3,7 @@
 
 #include "engine/conversion_run.h"
 #include "engine/run_error.h"
+#include "tests/support/record_builder.h"
 #include "tests/support/test_support.h"
 
 namespace tolmar {
@@ -40,26 +41,27 @@ TEST(LogLine, IsBuiltFromDateIdentifierAndNumber) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes record(c.profile.RecordSize, 0);
-    testing::PutDate(record, c.profile.DateOffset, 5, 1, 2011);
-    if (c.profile.IdOffset) testing::PutInt32(record, *c.profile.IdOffset, c.id);
-    testing::PutNumber(record, c.profile.NumberOffset, c.number, c.lengthByte);
-    EXPECT_EQ(LogLine(kConvertedPrefix, record, c.profile, TDatePattern::Iso()), c.line);
+    testing::TRecordBuilder build(c.profile, record);
+    build.Date({2011, 1, 5}).Number(c.number);
+    if (c.profile.IdOffset) build.Id(c.id);
+    if (c.lengthByte >= 0) build.NumberLength(static_cast<std::uint8_t>(c.lengthByte));
+    EXPECT_EQ(LogLine(TRecordOutcome::Converted, record, c.profile, TDatePattern::Iso()), c.line);
   }
 }
 
 TEST(LogLine, LengthByteAboveCapacityRunsOnIntoTheFollowingFields) {
   Bytes record(kWithId.RecordSize, 'x');
-  testing::PutInt32(record, 4, 5);
-  testing::PutNumber(record, 8, "0123456789", 14);  // 10 characters, then the date's 4 bytes
-  testing::PutDate(record, 19, 'A', 'B', 0x4443);   // day 'A', month 'B': no calendar date...
-  EXPECT_THROW(LogLine(kUnchangedPrefix, record, kWithId, TDatePattern::Iso()), TRunError);
+  testing::TRecordBuilder build(kWithId, record);
+  build.Id(5).Number("0123456789").NumberLength(14);  // 10 characters, then the date's 4 bytes
+  build.Date({0x4443, 'B', 'A'});                       // day 'A', month 'B': no calendar date...
+  EXPECT_THROW(LogLine(TRecordOutcome::Copied, record, kWithId, TDatePattern::Iso()), TRunError);
 
-  testing::PutDate(record, 19, 5, 1, 2011);
+  build.Date({2011, 1, 5});
   record[23] = 'Q';
-  testing::PutNumber(record, 8, "0123456789", 16);
+  build.NumberLength(16);
   // ...so with a real date the text shows its bytes: 05 01 DB 07, then "Q" and "x"; the
   // control bytes 05, 01 and 07 as their pictures U+2405, U+2401, U+2407.
-  EXPECT_EQ(LogLine(kUnchangedPrefix, record, kWithId, TDatePattern::Iso()),
+  EXPECT_EQ(LogLine(TRecordOutcome::Copied, record, kWithId, TDatePattern::Iso()),
             "b/z:2011-01-05 50123456789\u2405\u2401\xC5\xB0\u2407Qx");
 }
 
@@ -79,17 +81,15 @@ TEST(LogLine, ControlCharactersOfTheNumberAreShownAsTheirPictures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes record(kWithoutId.RecordSize, 0);
-    testing::PutDate(record, kWithoutId.DateOffset, 30, 12, 2010);
-    testing::PutNumber(record, kWithoutId.NumberOffset, c.number);
-    EXPECT_EQ(LogLine(kUnchangedPrefix, record, kWithoutId, TDatePattern::Iso()), "b/z:2010-12-30 " + c.shown);
+    testing::TRecordBuilder(kWithoutId, record).Date({2010, 12, 30}).Number(c.number);
+    EXPECT_EQ(LogLine(TRecordOutcome::Copied, record, kWithoutId, TDatePattern::Iso()), "b/z:2010-12-30 " + c.shown);
   }
 }
 
 TEST(LogLine, UsesTheDatePattern) {
   Bytes record(kWithoutId.RecordSize, 0);
-  testing::PutDate(record, kWithoutId.DateOffset, 30, 12, 2010);
-  testing::PutNumber(record, kWithoutId.NumberOffset, "17/2011");
-  EXPECT_EQ(LogLine(kUnchangedPrefix, record, kWithoutId, *TDatePattern::Parse("dd.MM.yyyy")),
+  testing::TRecordBuilder(kWithoutId, record).Date({2010, 12, 30}).Number("17/2011");
+  EXPECT_EQ(LogLine(TRecordOutcome::Copied, record, kWithoutId, *TDatePattern::Parse("dd.MM.yyyy")),
             "b/z:30.12.2010 17/2011");
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/record_profile.h"
+#include "tests/support/record_builder.h"
 #include "tests/support/test_support.h"
 
 namespace tolmar::testing {
@@ -20,8 +21,7 @@ static_assert(IsConsistentProfile(kLogOnlyProfile));
 // A record dated 1 January of year with the given number; the other bytes are filler.
 inline Bytes LogOnlyRecord(int year, const std::string& number) {
   Bytes record(kLogOnlyProfile.RecordSize, 0x5A);
-  PutDate(record, kLogOnlyProfile.DateOffset, 1, 1, year);
-  PutNumber(record, kLogOnlyProfile.NumberOffset, number);
+  TRecordBuilder(kLogOnlyProfile, record).Date({year, 1, 1}).Number(number);
   return record;
 }
 

@@ -44,6 +44,27 @@ TEST(Utf8, DecodesEachLengthAndRefusesWhatIsNoCharacter) {
   }
 }
 
+TEST(Utf8, EachLengthsFirstAndLastCodePointEncodeAndDecodeBack) {
+  const struct {
+    char32_t codePoint;
+    std::size_t size;
+  } rows[] = {{0x00, 1},   {0x7F, 1},    {0x80, 2},    {0x7FF, 2},    {0x800, 3},
+              {0xFFFF, 3}, {0x10000, 4}, {0x10FFFF, 4}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(static_cast<unsigned>(row.codePoint));
+    const TUtf8Sequence sequence = Utf8Sequence(row.codePoint);
+    ASSERT_EQ(sequence.Size, row.size);
+    const std::string bytes(sequence.Bytes, sequence.Size);
+    const auto decoded = DecodeUtf8At(bytes, 0);
+    ASSERT_TRUE(decoded.has_value()) << "the decoder takes what the encoder makes";
+    EXPECT_EQ(decoded->CodePoint, row.codePoint);
+    EXPECT_EQ(decoded->Length, row.size);
+    std::string appended = "x";
+    AppendUtf8(appended, row.codePoint);
+    EXPECT_EQ(appended, "x" + bytes);
+  }
+}
+
 TEST(Utf8, Utf16BothWaysWithOneReplacementPerFault) {
   const std::string text = "a\xC4\x8D\xE2\x82\xAC\xF0\x9F\x98\x80";
   EXPECT_EQ(Utf16FromUtf8(text), u"a\u010D\u20AC\U0001F600");

@@ -46,9 +46,14 @@ class Host final : public IRunHost {
  public:
   explicit Host(TCalendarDate cutoff) : cutoff_(cutoff) {}
   TCalendarDate CutoffDate() override { return cutoff_; }
-  void AppendLogLine(std::string_view line) override { Lines.emplace_back(line); }
+  void RecordDone(const TRecordDone& record) override {
+    Lines.emplace_back(record.LogLine);
+    Done.push_back(record);
+    Done.back().LogLine = {};  // the run's buffer, gone after the call
+  }
   void ShowNotice(std::string_view text) override { Notices.emplace_back(text); }
   std::vector<std::string> Lines;
+  std::vector<TRecordDone> Done;  // the facts of each line, in the same order
   std::vector<std::string> Notices;
 
  private:
@@ -212,14 +217,18 @@ void RunOnce(const TFuzzInput& input) {
   Expect(lines <= records, "no log line for a record the source did not have");
   for (std::size_t i = 0; i < lines; ++i) {
     const TConstRecordBytes record(input.Source.data() + i * r, r);
-    const bool before = IsBeforeCutoff(TPackedDate::Load(record.data() + profile.DateOffset), packedCutoff);
+    const TPackedDate date = TPackedDate::Load(record.data() + profile.DateOffset);
+    const TRecordOutcome outcome = IsBeforeCutoff(date, packedCutoff) ? TRecordOutcome::Copied : TRecordOutcome::Converted;
     std::string expected;
     try {
-      expected = LogLine(before ? kUnchangedPrefix : kConvertedPrefix, record, profile, pattern);
+      expected = LogLine(outcome, record, profile, pattern);
     } catch (const TRunError&) {
       Broken("a logged record has a date text", i);
     }
     Expect(host.Lines[i] == expected, "the log line is the record's prefix, date, identifier and number", i);
+    const TRecordDone& done = host.Done[i];
+    Expect(done.Record == i + 1 && done.Outcome == outcome && done.Date == date,
+           "the run tells the record's number, outcome and date with its line", i);
   }
 
   // Notices: "Error " only from the VAT summary rebuild; "Koniec" only after a completed run.

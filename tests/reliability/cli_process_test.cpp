@@ -27,6 +27,7 @@
 #include "engine/run_error.h"
 #include "tests/support/record_generator.h"
 #include "tests/support/immutable_linux.h"
+#include "tests/support/record_builder.h"
 #include "tests/support/test_support.h"
 
 namespace tolmar {
@@ -414,7 +415,7 @@ TEST_F(CliProcessTest, ALostLogEndsNothingButIsReported) {
     SCOPED_TRACE("a run that fails for its own reason says 1");
     std::filesystem::remove(destination);
     Bytes broken = sourceBytes;
-    testing::PutDate(broken, 2 * profile.RecordSize + profile.DateOffset, 0, 0, 2011);
+    testing::RecordIn(profile, broken, 2).Date({2011, 0, 0});
     testing::WriteBytes(folder.Path("broken.dat"), broken);
     TRunning running =
         Start(Arguments({}, folder.Path("broken.dat"), destination), NullDevice(), File("/dev/full"), File(errPath));
@@ -477,7 +478,7 @@ TEST_F(CliProcessTest, ControlCharactersNeverBreakALineOrReachTheTerminal) {
   Bytes forged = sourceBytes;
   const std::size_t records = forged.size() / profile.RecordSize;
   for (std::size_t r = 0; r < records; ++r) {
-    testing::PutNumber(forged, r * profile.RecordSize + profile.NumberOffset, "A\nzapis:\x1B]\r\x7F");
+    testing::RecordIn(profile, forged, r).Number("A\nzapis:\x1B]\r\x7F");
   }
   testing::WriteBytes(source, forged);
   const TFinished finished = Run(Arguments({}, source, destination));

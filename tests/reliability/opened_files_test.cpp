@@ -21,6 +21,7 @@
 #include "engine/run_error.h"
 #include "engine/windows1250.h"
 #include "tests/reliability/sample_records.h"
+#include "tests/support/record_builder.h"
 #include "tests/support/test_support.h"
 
 namespace tolmar {
@@ -259,8 +260,8 @@ TEST_F(OpenedFilesTest, BytesWithoutACharacterAreShownAsTheReplacementCharacter)
   for (const char byte : {'\x81', '\x83', '\x88', '\x90', '\x98'}) {
     SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(byte)));
     Bytes record = testing::SampleRecord(profile, 0, {2011, 5, 17});
-    testing::PutNumber(record, profile.NumberOffset, std::string("A") + byte + "B");
-    const std::string line = LogLine(kConvertedPrefix, record, profile, TDatePattern::Iso());
+    testing::TRecordBuilder(profile, record).Number(std::string("A") + byte + "B");
+    const std::string line = LogLine(TRecordOutcome::Converted, record, profile, TDatePattern::Iso());
     EXPECT_TRUE(line.ends_with("A\uFFFDB")) << line;
     EXPECT_EQ(WithControlPictures("Error " + DecodeWindows1250(std::string("A") + byte)), "Error A\uFFFD");
   }

@@ -2,6 +2,7 @@
 #include "tests/support/memory_files.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace tolmar::testing {
@@ -10,17 +11,24 @@ struct MemoryFileServices::Node {
   std::vector<std::uint8_t> Data;
   std::uint64_t Identity = 0;
   int Changes = 0;
+  // The runs' locks on the file, as flock keeps them: readers share, a writer is alone.
+  int ReadingLocks = 0;
+  bool WritingLock = false;
 };
 
 class MemoryFileServices::Handle final : public IFile {
  public:
-  Handle(MemoryFileServices& services, std::string path, std::shared_ptr<Node> node)
-      : services_(services), path_(std::move(path)), node_(std::move(node)) {
+  enum class TAccess { ReadWrite, ReadOnly };
+
+  Handle(MemoryFileServices& services, std::string path, std::shared_ptr<Node> node, TAccess access)
+      : services_(services), path_(std::move(path)), node_(std::move(node)), access_(access) {
     ++services_.openHandles_;
     ++services_.handlesOpened_;
   }
   ~Handle() override {
-    if (open_) --services_.openHandles_;
+    if (!open_) return;
+    --services_.openHandles_;
+    ReleaseLock();
   }
 
   std::uint64_t Size() override {
@@ -44,6 +52,7 @@ class MemoryFileServices::Handle final : public IFile {
 
   std::size_t Write(const std::uint8_t* buffer, std::size_t count) override {
     const TFault* fault = Start(TFileOp::Write);
+    RefuseIfReadOnly();
     ++node_->Changes;
     const std::size_t n = fault && fault->Transfer ? std::min(count, *fault->Transfer) : count;
     if (node_->Data.size() < position_ + n) node_->Data.resize(position_ + n);
@@ -55,10 +64,39 @@ class MemoryFileServices::Handle final : public IFile {
 
   void Truncate(std::uint64_t size) override {
     const TFault* fault = Start(TFileOp::Truncate);
+    RefuseIfReadOnly();
     Fail(fault);
     ++node_->Changes;
     node_->Data.resize(size);
     position_ = size;
+  }
+
+  // Another handle's lock holds this one off; the handle's own lock is changed, as flock does.
+  bool LockForWriting() override {
+    CheckOpen();
+    if (lock_ == TLock::Writing) return true;
+    const int othersReading = node_->ReadingLocks - (lock_ == TLock::Reading ? 1 : 0);
+    if (node_->WritingLock || othersReading > 0) return false;
+    ReleaseLock();
+    node_->WritingLock = true;
+    lock_ = TLock::Writing;
+    return true;
+  }
+
+  bool LockForReading() override {
+    CheckOpen();
+    if (lock_ == TLock::Reading) return true;
+    if (node_->WritingLock && lock_ != TLock::Writing) return false;
+    ReleaseLock();
+    ++node_->ReadingLocks;
+    lock_ = TLock::Reading;
+    return true;
+  }
+
+  // Memory holds regular files only.
+  TFileKind Kind() override {
+    CheckOpen();
+    return TFileKind::Regular;
   }
 
   TFileIdentity Identity() override {
@@ -73,17 +111,34 @@ class MemoryFileServices::Handle final : public IFile {
     // The handle is released whatever the close reports.
     open_ = false;
     --services_.openHandles_;
+    ReleaseLock();
     ++services_.closeCalls_;
     Fail(fault);
   }
 
  private:
+  enum class TLock { None, Reading, Writing };
+
+  void CheckOpen() {
+    if (open_) return;
+    ++services_.callsAfterClose_;
+    throw TIoError(TIoErrorKind::Other, kOsInvalidHandle);
+  }
+
   const TFault* Start(TFileOp op) {
-    if (!open_) {
-      ++services_.callsAfterClose_;
-      throw TIoError(TIoErrorKind::Other, kOsInvalidHandle);
-    }
+    CheckOpen();
     return services_.Begin(op, path_);
+  }
+
+  // A handle opened for reading only is never written: the system refuses it too.
+  void RefuseIfReadOnly() const {
+    if (access_ == TAccess::ReadOnly) throw TIoError(TIoErrorKind::AccessDenied, kOsAccessDenied);
+  }
+
+  void ReleaseLock() {
+    if (lock_ == TLock::Reading) --node_->ReadingLocks;
+    if (lock_ == TLock::Writing) node_->WritingLock = false;
+    lock_ = TLock::None;
   }
 
   static void Fail(const TFault* fault) {
@@ -93,8 +148,10 @@ class MemoryFileServices::Handle final : public IFile {
   MemoryFileServices& services_;
   std::string path_;
   std::shared_ptr<Node> node_;
+  TAccess access_;
   std::uint64_t position_ = 0;
   bool open_ = true;
+  TLock lock_ = TLock::None;
 };
 
 namespace {
@@ -174,6 +231,30 @@ void MemoryFileServices::CheckFolder(const std::string& path) {
 
 bool MemoryFileServices::FileExists(const std::string& path) { return files_.count(path) != 0; }
 
+TFileKind MemoryFileServices::KindOf(const std::string& path) {
+  if (files_.count(path) != 0) return TFileKind::Regular;
+  if (folders_.count(path) != 0) return TFileKind::Folder;
+  return TFileKind::Missing;
+}
+
+void MemoryFileServices::CheckCreatable(const std::string& path) { CheckFolder(path); }
+
+std::unique_ptr<IFile> MemoryFileServices::OpenForReading(const std::string& path) {
+  return OpenFileThere(path, /*readOnly=*/true);
+}
+
+void MemoryFileServices::AimStandardStream(TStandardStreamNumber stream, const std::string& path) {
+  const auto it = files_.find(path);
+  assert(it != files_.end() && "a stream is aimed at a file that is there");
+  streams_[stream] = TFileIdentity{1, it->second->Identity};
+}
+
+std::optional<TFileIdentity> MemoryFileServices::StandardStreamFile(TStandardStreamNumber stream) {
+  const auto it = streams_.find(stream);
+  if (it == streams_.end()) return std::nullopt;
+  return it->second;
+}
+
 std::optional<TFileIdentity> MemoryFileServices::IdentityOf(const std::string& path) {
   const auto it = files_.find(path);
   if (it == files_.end()) return std::nullopt;
@@ -181,12 +262,17 @@ std::optional<TFileIdentity> MemoryFileServices::IdentityOf(const std::string& p
 }
 
 std::unique_ptr<IFile> MemoryFileServices::OpenExisting(const std::string& path) {
+  return OpenFileThere(path, /*readOnly=*/false);
+}
+
+std::unique_ptr<IFile> MemoryFileServices::OpenFileThere(const std::string& path, bool readOnly) {
   const TFault* fault = Begin(TFileOp::OpenExisting, path);
   if (fault && fault->Fail) throw TIoError(*fault->Fail, fault->OsCode);
   CheckFolder(path);
   const auto it = files_.find(path);
   if (it == files_.end()) throw TIoError(TIoErrorKind::FileNotFound, kOsFileNotFound);
-  return std::make_unique<Handle>(*this, path, it->second);
+  return std::make_unique<Handle>(*this, path, it->second,
+                                  readOnly ? Handle::TAccess::ReadOnly : Handle::TAccess::ReadWrite);
 }
 
 std::unique_ptr<IFile> MemoryFileServices::OpenOrCreate(const std::string& path) {
@@ -194,7 +280,7 @@ std::unique_ptr<IFile> MemoryFileServices::OpenOrCreate(const std::string& path)
   if (fault && fault->Fail) throw TIoError(*fault->Fail, fault->OsCode);
   CheckFolder(path);
   if (files_.count(path) == 0) PutFile(path, {});
-  return std::make_unique<Handle>(*this, path, files_[path]);
+  return std::make_unique<Handle>(*this, path, files_[path], Handle::TAccess::ReadWrite);
 }
 
 std::unique_ptr<IFile> MemoryFileServices::CreateNew(const std::string& path) {

@@ -69,12 +69,24 @@ class MemoryFileServices final : public IFileServices {
   // Operations in the order they came, "Op path", e.g. "OpenExisting in.dat".
   const std::vector<std::string>& Journal() const { return journal_; }
 
+  // Aims a standard stream at the file under path, as a shell's redirection would; until then
+  // no stream writes to a file (a console, a pipe).
+  void AimStandardStream(TStandardStreamNumber stream, const std::string& path);
+
   bool FileExists(const std::string& path) override;
+  // Files, folders and nothing: memory holds no other kind.
+  TFileKind KindOf(const std::string& path) override;
   std::optional<TFileIdentity> IdentityOf(const std::string& path) override;
   std::unique_ptr<IFile> OpenExisting(const std::string& path) override;
   std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override;
   // As OpenOrCreate (its faults and journal entries), after refusing a file that is there.
   std::unique_ptr<IFile> CreateNew(const std::string& path) override;
+  // The folder's failures of OpenOrCreate; scripted faults are the real opening's only.
+  void CheckCreatable(const std::string& path) override;
+  // As OpenExisting (its faults and journal entries: a script names the opening of an existing
+  // file whatever access it asks), but the handle refuses every Write and Truncate.
+  std::unique_ptr<IFile> OpenForReading(const std::string& path) override;
+  std::optional<TFileIdentity> StandardStreamFile(TStandardStreamNumber stream) override;
 
   struct Node;
   class Handle;
@@ -84,12 +96,15 @@ class MemoryFileServices final : public IFileServices {
   // Counts the operation, applies a matching fault's Resize and returns the fault (or null).
   const TFault* Begin(TFileOp op, const std::string& path);
   void CheckFolder(const std::string& path);
+  // Opens the file under path, which must be there: the faults and journal entries of OpenExisting.
+  std::unique_ptr<IFile> OpenFileThere(const std::string& path, bool readOnly);
 
   std::map<std::string, std::shared_ptr<Node>> files_;
   std::set<std::string> folders_;
   std::vector<TFault> faults_;
   std::map<std::pair<TFileOp, std::string>, std::uint64_t> calls_;
   std::vector<std::string> journal_;
+  std::map<TStandardStreamNumber, TFileIdentity> streams_;
   std::uint64_t nextIdentity_ = 1;
   int openHandles_ = 0;
   int handlesOpened_ = 0;

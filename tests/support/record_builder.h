@@ -81,4 +81,10 @@ class TRecordBuilder {
   std::span<std::uint8_t> record_;
 };
 
+// The builder of a file's index-th record of the profile's layout (a file, or the head of one).
+inline TRecordBuilder RecordIn(const TRecordProfile& profile, std::span<std::uint8_t> file, std::size_t index) {
+  assert((index + 1) * profile.RecordSize <= file.size() && "the record lies in the file");
+  return TRecordBuilder(profile, file.subspan(index * profile.RecordSize, profile.RecordSize));
+}
+
 }  // namespace tolmar::testing

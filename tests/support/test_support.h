@@ -36,13 +36,16 @@ class RecordingHost : public IRunHost {
  public:
   TCalendarDate Cutoff{2011, 1, 1};
   std::vector<std::string> Lines;
+  std::vector<TRecordDone> Done;  // the facts told with each line; their LogLine is left empty
   std::vector<std::string> Notices;
   std::vector<std::string> Events;  // lines and notices in the order they came: "log:..." / "notice:..."
 
   TCalendarDate CutoffDate() override { return Cutoff; }
-  void AppendLogLine(std::string_view line) override {
-    Lines.emplace_back(line);
-    Events.push_back("log:" + std::string(line));
+  void RecordDone(const TRecordDone& record) override {
+    Lines.emplace_back(record.LogLine);
+    Events.push_back("log:" + std::string(record.LogLine));
+    Done.push_back(record);
+    Done.back().LogLine = {};  // the run's buffer, reused for the next record
   }
   void ShowNotice(std::string_view text) override {
     Notices.emplace_back(text);
@@ -65,7 +68,9 @@ class ScriptedBoxes : public IMessageBoxes {
   }
 };
 
-// Little-endian helpers for building records in tests.
+// Little-endian helpers at raw offsets. A record's fields are written with TRecordBuilder
+// (record_builder.h), which takes their places from the profile; the window's tests still use
+// PutDate and PutNumber until they move to it.
 void PutDate(Bytes& record, std::size_t offset, int day, int month, int year);
 void PutInt32(Bytes& record, std::size_t offset, std::int32_t value);
 void PutNumber(Bytes& record, std::size_t offset, const std::string& windows1250, int lengthByte = -1);

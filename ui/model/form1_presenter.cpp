@@ -68,7 +68,7 @@ class TWindowRunHost final : public IRunHost {
   TWindowRunHost(const ICutoffDateView& cutoff, TBatchedLog& log, INotices& notices)
       : cutoff_(cutoff), log_(log), notices_(notices) {}
   TCalendarDate CutoffDate() override { return cutoff_.CutoffDate(); }
-  void AppendLogLine(std::string_view utf8Line) override { log_.Append(utf8Line); }
+  void RecordDone(const TRecordDone& record) override { log_.Append(record.LogLine); }
   void ShowNotice(std::string_view utf8Text) override { notices_.ShowNotice(utf8Text); }
 
  private:

@@ -1,0 +1,34 @@
+// Windows-1250 to UTF-8: the plain decoding of a notice and the one-line text of a log line.
+#include "engine/windows1250.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/control_pictures.h"
+#include "engine/utf8.h"
+
+namespace tolmar {
+namespace {
+
+// The log line's table is made at compile time, the plain decoding at run time: for every byte
+// both must give the same character, the log line's with its control shown as a picture.
+TEST(Windows1250, TheLogLinesTextOfEveryByteIsItsDecodingShownOnOneLine) {
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    SCOPED_TRACE(byte);
+    const std::string one(1, static_cast<char>(byte));
+    const std::string decoded = DecodeWindows1250(one);
+    ASSERT_TRUE(IsUtf8(decoded));
+    std::string shown = "zapis:";
+    AppendWindows1250Shown(shown, one);
+    EXPECT_EQ(shown, "zapis:" + WithControlPictures(decoded));
+  }
+}
+
+TEST(Windows1250, KnownLettersAndTheEuroSign) {
+  EXPECT_EQ(DecodeWindows1250("\xAF\xF3\xB3w"), "Żółw");
+  EXPECT_EQ(DecodeWindows1250("\x80 \xA5\xB9"), "€ Ąą");
+}
+
+}  // namespace
+}  // namespace tolmar
