@@ -39,22 +39,6 @@ Bytes ReadBytes(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void PutDate(Bytes& record, std::size_t offset, int day, int month, int year) {
-  record.at(offset) = static_cast<std::uint8_t>(day);
-  record.at(offset + 1) = static_cast<std::uint8_t>(month);
-  StoreLE16(&record.at(offset + 2), static_cast<std::uint16_t>(year));
-}
-
-void PutInt32(Bytes& record, std::size_t offset, std::int32_t value) {
-  (void)record.at(offset + 3);  // bounds
-  StoreLE32(record.data() + offset, static_cast<std::uint32_t>(value));
-}
-
-void PutNumber(Bytes& record, std::size_t offset, const std::string& windows1250, int lengthByte) {
-  record.at(offset) = static_cast<std::uint8_t>(lengthByte >= 0 ? lengthByte : static_cast<int>(windows1250.size()));
-  for (std::size_t i = 0; i < windows1250.size(); ++i) record.at(offset + 1 + i) = static_cast<std::uint8_t>(windows1250[i]);
-}
-
 void PutDouble(Bytes& record, std::size_t offset, double value) {
   (void)record.at(offset + 7);  // bounds
   StoreLE64(record.data() + offset, std::bit_cast<std::uint64_t>(value));

@@ -68,12 +68,8 @@ class ScriptedBoxes : public IMessageBoxes {
   }
 };
 
-// Little-endian helpers at raw offsets. A record's fields are written with TRecordBuilder
-// (record_builder.h), which takes their places from the profile; the window's tests still use
-// PutDate and PutNumber until they move to it.
-void PutDate(Bytes& record, std::size_t offset, int day, int month, int year);
-void PutInt32(Bytes& record, std::size_t offset, std::int32_t value);
-void PutNumber(Bytes& record, std::size_t offset, const std::string& windows1250, int lengthByte = -1);
+// A little-endian helper at a raw offset, for bytes that are no field of a layout. A record's fields
+// are written with TRecordBuilder (record_builder.h), which takes their places from the profile.
 void PutDouble(Bytes& record, std::size_t offset, double value);
 
 Bytes Concat(const std::vector<Bytes>& records);

@@ -115,7 +115,7 @@ void TForm1Presenter::FormCreate() {
 }
 
 void TForm1Presenter::FormShow() {
-  view_.SetCutoffDate(kShownCutoffDate);
+  view_.SetCutoffDate(kDefaultCutoffDate);
   keptFocus_ = FirstFocus(layout_);
   view_.FocusControl(keptFocus_);
 }

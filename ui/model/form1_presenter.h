@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/conversion_run.h"
+#include "engine/defaults.h"
 #include "engine/file_pair_checks.h"
 #include "engine/packed_date.h"
 #include "engine/platform/platform.h"
@@ -20,9 +21,9 @@
 
 namespace tolmar {
 
-// The date stored with the window, and the one FormShow puts in its place before it is first seen.
+// The date stored with the window; FormShow puts the default cut-off date (kDefaultCutoffDate) in
+// its place before it is first seen.
 inline constexpr TCalendarDate kStoredCutoffDate{2011, 4, 18};
-inline constexpr TCalendarDate kShownCutoffDate{2011, 1, 1};
 
 // The boxes over the window, all modal to the whole program. The checks' boxes ("Błąd",
 // "Pytanie") come through IMessageBoxes; the notice and the standard error report are captioned

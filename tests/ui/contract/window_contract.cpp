@@ -142,7 +142,7 @@ TEST_P(WindowContract, StartsWithTheWarningOnlyAndTheFocusOnTheBoxThatSpaceTicks
   EXPECT_TRUE(W().IsShown("pnl_1"));
   EXPECT_FALSE(W().IsShown("pnl_2"));
   EXPECT_FALSE(W().IsChecked("chk_1"));
-  EXPECT_EQ(W().CutoffDate(), kShownCutoffDate);
+  EXPECT_EQ(W().CutoffDate(), kDefaultCutoffDate);
   for (const TControlRow& row : layout.Controls) {
     const bool showsText = row.Kind == Label || row.Kind == WrappingLabel || row.Kind == CheckBox || row.Kind == Button;
     if (!showsText) continue;

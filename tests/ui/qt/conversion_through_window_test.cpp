@@ -13,6 +13,7 @@
 
 #include "engine/file_pair_checks.h"
 #include "engine/platform/forwarding_file_services.h"
+#include "tests/support/record_builder.h"
 #include "tests/support/test_support.h"
 #include "tests/ui/qt/modal_answers.h"
 #include "tests/ui/qt/window_test_support.h"
@@ -40,12 +41,9 @@ const QStringList kPrograms = testing::Programs();
 Bytes Record(const TRecordProfile& profile, int day, int month, int year, const std::string& number,
              std::int32_t id = 0, std::uint8_t itemId = 4) {
   Bytes record(profile.RecordSize);
-  testing::PutDate(record, profile.DateOffset, day, month, year);
-  testing::PutNumber(record, profile.NumberOffset, number);
-  if (profile.IdOffset) testing::PutInt32(record, *profile.IdOffset, id);
-  if (profile.ItemRateIdOffset) {
-    for (std::size_t i = 0; i < *profile.ItemCount; ++i) record[profile.ItemRateIdOffsetOf(i)] = itemId;
-  }
+  testing::TRecordBuilder built(profile, record);
+  built.Date({year, month, day}).Number(number).ItemRateIds(itemId);
+  if (profile.IdOffset) built.Id(id);
   return record;
 }
 
@@ -326,8 +324,7 @@ class ConversionThroughWindowTest : public QObject {
     const std::string destination = folder.Path("destination.dat");
     const TRecordProfile& profile = PurchaseProfile;
     Bytes fifty = Record(profile, 3, 1, 2011, "NR3");
-    testing::PutDouble(fifty, *profile.VatSummaryOffset, 1.0);      // net
-    testing::PutDouble(fifty, *profile.VatSummaryOffset + 8, 0.5);  // VAT: 50 %, a rate without a slot
+    testing::TRecordBuilder(profile, fifty).VatEntry(0, 1.0, 0.5);  // VAT 50 % of the net: a rate without a slot
     testing::WriteBytes(source, testing::Concat({Record(profile, 1, 12, 2010, "NR1"),
                                                  Record(profile, 2, 12, 2010, "NR2"), fifty}));
 
