@@ -1,6 +1,7 @@
 // The main window's handlers: what each event does, in which order, with which boxes.
 #include "ui/model/form1_presenter.h"
 
+#include <algorithm>
 #include <cassert>
 #include <exception>
 
@@ -145,12 +146,28 @@ void TForm1Presenter::Clicked(std::string_view name, bool checked) {
   if (name == "btn_3") btn_3Click();
 }
 
-TKeyRoute TForm1Presenter::KeyPressed(const TKeyPress& key) {
-  const std::string focused = view_.FocusedControl();
-  const TControlRow* control = FindControl(layout_, focused);
-  const TKeyRoute route = RouteKey(control, key);
-  if (route == TKeyRoute::PressButton) Clicked(control->Name);
-  return route;
+bool TForm1Presenter::KeyPressed(const TKeyPress& key) {
+  const TControlRow* control = FindControl(layout_, view_.FocusedControl());
+  switch (RouteKey(control, key)) {
+    case TKeyRoute::PressButton:
+      Clicked(control->Name);
+      return true;
+    case TKeyRoute::OpenGuide:
+      view_.OpenGuide();
+      return true;
+    case TKeyRoute::Field: {
+      const auto field = std::ranges::find(kRuleFieldNames, control->Name);
+      view_.RateFieldKey(static_cast<std::size_t>(field - std::ranges::begin(kRuleFieldNames)), key);
+      return true;
+    }
+    case TKeyRoute::Nothing:
+      return true;
+    case TKeyRoute::Control:
+    case TKeyRoute::Navigate:
+    case TKeyRoute::Log:
+      return false;
+  }
+  return false;
 }
 
 void TForm1Presenter::WindowDeactivated() {

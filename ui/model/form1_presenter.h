@@ -83,6 +83,11 @@ class IForm1View : public IWindowBoxes, public ILogView, public ICutoffDateView,
   // ed_1 to ed_4. Asked only in editions with rules (never with an index outside 0 to 3), once
   // per field per run.
   virtual TExtended RuleFieldValue(std::size_t index) = 0;
+  // F1: the user guide in the system's browser, or a beep without one (OpenGuidePage).
+  virtual void OpenGuide() = 0;
+  // A key that a rate identifier field's rule takes (Escape, Enter: TRateField::Key); index 0 to 3
+  // is ed_1 to ed_4.
+  virtual void RateFieldKey(std::size_t index, const TKeyPress& key) = 0;
   // The name of the tab stop that has the keyboard focus; empty when none of them has it.
   virtual std::string FocusedControl() const = 0;
   // Gives the focus to the control of that name, or keeps it for the control until the window
@@ -140,9 +145,9 @@ class TForm1Presenter {
   // A click on a button or the box (checked: the box's state after it), by mouse or keyboard;
   // taken only where MayBePressed says so, and then handed to the control's handler.
   void Clicked(std::string_view name, bool checked = false);
-  // A key pressed anywhere in the window, before any control sees it: Enter on a button presses it
-  // here; what else it does is the route's (RouteKey), which the view carries out.
-  TKeyRoute KeyPressed(const TKeyPress& key);
+  // A key pressed anywhere in the window, before any control sees it, where RouteKey sends it. True
+  // when it is done with; false when it is the toolkit's own (typing, Tab, Space, the log's keys).
+  bool KeyPressed(const TKeyPress& key);
   // The window lost or got the activation: the control that had the focus gets it back, as it
   // does after every box.
   void WindowDeactivated();

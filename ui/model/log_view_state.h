@@ -19,6 +19,10 @@ namespace tolmar {
 // Enter do nothing there (Tab never reaches it: it leaves the log).
 enum class TLogKeyResult { Done, Copy };
 
+// What happened to the lines that a view is told of: they were emptied or grew (Lines), or a run
+// ended or a box comes up and the end is to be in sight (End).
+enum class TLogChange { Lines, End };
+
 // The scroll bar's moves, as both systems' scroll bars report them.
 enum class TScrollMove { LineUp, LineDown, PageUp, PageDown, Top, Bottom };
 
@@ -59,6 +63,7 @@ class TLogViewState {
   void LinesChanged();
   // After a run and before every box: the caret on the last line, that line in sight at the bottom.
   void ShowEnd();
+  void Follow(TLogChange change) { change == TLogChange::End ? ShowEnd() : LinesChanged(); }
 
   std::size_t Top() const { return top_; }
   std::size_t Caret() const { return caret_; }

@@ -232,29 +232,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
   if (widget == nullptr || (widget != this && !isAncestorOf(widget))) return false;
-  switch (presenter_.KeyPressed(KeyPressOf(*static_cast<QKeyEvent*>(event)))) {
-    case TKeyRoute::OpenGuide:
-      OpenGuidePage(
-          programFile_,
-          [](const std::filesystem::path& path) {
-            std::error_code ignored;
-            return std::filesystem::is_regular_file(path, ignored);
-          },
-          [](const std::filesystem::path& page) {
-            return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdU16String(page.u16string())));
-          },
-          [] { QApplication::beep(); });
-      return true;
-    case TKeyRoute::PressButton:
-    case TKeyRoute::Nothing:
-      return true;
-    case TKeyRoute::Control:
-    case TKeyRoute::Navigate:
-    case TKeyRoute::Field:
-    case TKeyRoute::Log:
-      return false;
-  }
-  return false;
+  return presenter_.KeyPressed(KeyPressOf(*static_cast<QKeyEvent*>(event)));
 }
 
 void TForm1::changeEvent(QEvent* event) {
@@ -299,11 +277,11 @@ void TForm1::ShowStandardErrorReport(std::string_view utf8ReportText) {
   tolmar::ShowStandardErrorReport(this, utf8ReportText);
 }
 
-void TForm1::ClearLog() { mmo_1->LinesChanged(); }
+void TForm1::ClearLog() { mmo_1->Follow(TLogChange::Lines); }
 
-void TForm1::ShowLogLines(const TLogLines&) { mmo_1->LinesChanged(); }
+void TForm1::ShowLogLines(const TLogLines&) { mmo_1->Follow(TLogChange::Lines); }
 
-void TForm1::ShowLogEnd() { mmo_1->ShowEnd(); }
+void TForm1::ShowLogEnd() { mmo_1->Follow(TLogChange::End); }
 
 TCalendarDate TForm1::CutoffDate() const {
   const QDate date = dtp_1->date();
@@ -363,6 +341,24 @@ void TForm1::FocusControl(std::string_view name) {
   // After a box the window takes the activation back itself rather than wait for the desktop's.
   if (isVisible() && !isActiveWindow() && !QApplication::activeModalWidget()) activateWindow();
   control->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::OpenGuide() {
+  OpenGuidePage(
+      programFile_,
+      [](const std::filesystem::path& path) {
+        std::error_code ignored;
+        return std::filesystem::is_regular_file(path, ignored);
+      },
+      [](const std::filesystem::path& page) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdU16String(page.u16string())));
+      },
+      [] { QApplication::beep(); });
+}
+
+void TForm1::RateFieldKey(std::size_t index, const TKeyPress& key) {
+  Q_ASSERT_X(index < ed_.size() && ed_[index], "TForm1::RateFieldKey", "a key for a field the edition lacks");
+  ed_[index]->Key(key);
 }
 
 TExtended TForm1::RuleFieldValue(std::size_t index) {

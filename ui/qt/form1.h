@@ -69,6 +69,8 @@ class TForm1 : public QWidget, private IForm1View {
   void ShowPathText(TPathLabel label, std::string_view utf8Path) override;
   std::optional<std::string> ChooseFile(std::string_view utf8InitialFile) override;
   TExtended RuleFieldValue(std::size_t index) override;
+  void OpenGuide() override;
+  void RateFieldKey(std::size_t index, const TKeyPress& key) override;
   std::string FocusedControl() const override;
   void FocusControl(std::string_view name) override;
 

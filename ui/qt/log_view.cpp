@@ -216,13 +216,8 @@ void TLogView::Refresh() {
   QAccessible::updateAccessibility(&moved);
 }
 
-void TLogView::LinesChanged() {
-  state_.LinesChanged();
-  Refresh();
-}
-
-void TLogView::ShowEnd() {
-  state_.ShowEnd();
+void TLogView::Follow(TLogChange change) {
+  state_.Follow(change);
   Refresh();
 }
 

@@ -23,10 +23,8 @@ class TLogView final : public QAbstractScrollArea {
   const TLogLines& Lines() const { return lines_; }
   const TLogViewState& State() const { return state_; }
   bool WordWrap() const { return wordWrap_; }
-  // The log was emptied or grew.
-  void LinesChanged();
-  // The caret on the last line, and that line in sight at the bottom.
-  void ShowEnd();
+  // The lines were emptied or grew, or the end is to be in sight.
+  void Follow(TLogChange change);
   // The line under a point of the viewport, or the nearest one.
   std::size_t LineAt(QPoint viewportPoint) const;
   // Where a line in sight is drawn (viewport coordinates); empty when it is not in sight.

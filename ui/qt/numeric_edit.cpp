@@ -38,32 +38,46 @@ void TNumericEdit::SetValue(TExtended value) { setText(Shown(field_.SetValue(val
 
 TExtended TNumericEdit::ValueNow() const { return field_.ValueNow(Held(text())); }
 
-void TNumericEdit::keyPressEvent(QKeyEvent* event) {
-  const std::u16string shown = Held(text());
-  const TFieldEditState state{
+TFieldEditState TNumericEdit::EditState(const std::u16string& shown) const {
+  return TFieldEditState{
       .Text = shown,
       .SelectionStart = static_cast<std::size_t>(hasSelectedText() ? selectionStart() : cursorPosition()),
       .SelectionLength = static_cast<std::size_t>(hasSelectedText() ? selectedText().size() : 0),
       .Cursor = static_cast<std::size_t>(cursorPosition()),
   };
-  TFieldKeyResult result = field_.Key(KeyPressOf(*event), Held(event->text()), state);
+}
+
+void TNumericEdit::Key(const TKeyPress& key) {
+  const std::u16string shown = Held(text());
+  Apply(field_.Key(key, {}, EditState(shown)));
+}
+
+void TNumericEdit::keyPressEvent(QKeyEvent* event) {
+  const std::u16string shown = Held(text());
+  if (!Apply(field_.Key(KeyPressOf(*event), Held(event->text()), EditState(shown)))) {
+    QLineEdit::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+}
+
+bool TNumericEdit::Apply(const TFieldKeyResult& result) {
   switch (result.Action) {
     case TFieldKeyResult::TAction::Default:
-      QLineEdit::keyPressEvent(event);
-      return;
+      return false;
     case TFieldKeyResult::TAction::Insert:
       insert(Shown(result.Text));
-      break;
+      return true;
     case TFieldKeyResult::TAction::Refuse:
       QApplication::beep();
       emit KeystrokeRefused();
-      break;
+      return true;
     case TFieldKeyResult::TAction::PutBack:
       setText(Shown(result.Text));
       selectAll();
-      break;
+      return true;
   }
-  event->accept();
+  return false;
 }
 
 void TNumericEdit::focusInEvent(QFocusEvent* event) {

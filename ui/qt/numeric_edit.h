@@ -23,6 +23,8 @@ class TNumericEdit : public QLineEdit {
   TExtended ValueNow() const;
   // Makes value the accepted value and shows it.
   void SetValue(TExtended value);
+  // A key the window routes to the field's rule (Escape, Enter: TKeyRoute::Field).
+  void Key(const TKeyPress& key);
 
  signals:
   // A typed character was refused (after the beep).
@@ -34,6 +36,10 @@ class TNumericEdit : public QLineEdit {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  TFieldEditState EditState(const std::u16string& shown) const;
+  // The field's answer to a key carried out; false when the key is the control's own.
+  bool Apply(const TFieldKeyResult& result);
+
   TRateField field_;
 };
 

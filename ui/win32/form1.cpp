@@ -164,26 +164,7 @@ TForm1* TForm1::FromHandle(HWND window) {
 
 bool TForm1::PreTranslate(const MSG& message) {
   if (message.message != WM_KEYDOWN || (message.hwnd != window_ && !IsChild(window_, message.hwnd))) return false;
-  const TKeyPress key = KeyPressOf(message.wParam, message.lParam);
-  switch (presenter_.KeyPressed(key)) {
-    case TKeyRoute::OpenGuide:
-      OpenGuide(window_);
-      return true;
-    case TKeyRoute::Field: {
-      const std::string focused = FocusedControl();
-      for (std::size_t i = 0; i < ed_.size(); ++i)
-        if (ed_[i] && focused == kRuleFieldNames[i]) ed_[i]->Key(key);
-      return true;
-    }
-    case TKeyRoute::PressButton:
-    case TKeyRoute::Nothing:
-      return true;
-    case TKeyRoute::Control:
-    case TKeyRoute::Navigate:
-    case TKeyRoute::Log:
-      return false;
-  }
-  return false;
+  return presenter_.KeyPressed(KeyPressOf(message.wParam, message.lParam));
 }
 
 LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -412,11 +393,11 @@ void TForm1::PlaceControl(const TControlRow& row, HWND control, bool redraw) con
   TWindow(control).Place(rect.Left, rect.Top, rect.Width, rect.Height, redraw);
 }
 
-void TForm1::ClearLog() { mmo_1->LinesChanged(); }
+void TForm1::ClearLog() { mmo_1->Follow(TLogChange::Lines); }
 
-void TForm1::ShowLogLines(const TLogLines&) { mmo_1->LinesChanged(); }
+void TForm1::ShowLogLines(const TLogLines&) { mmo_1->Follow(TLogChange::Lines); }
 
-void TForm1::ShowLogEnd() { mmo_1->ShowEnd(); }
+void TForm1::ShowLogEnd() { mmo_1->Follow(TLogChange::End); }
 
 TCalendarDate TForm1::CutoffDate() const {
   const SYSTEMTIME date = dtp_1.Time();
@@ -451,6 +432,13 @@ std::optional<std::string> TForm1::ChooseFile(std::string_view utf8InitialFile) 
   const std::optional<std::wstring> chosen = services_.Chooser->Choose(window_, Wide(utf8InitialFile));
   if (!chosen) return std::nullopt;
   return Utf8(*chosen);
+}
+
+void TForm1::OpenGuide() { win32::OpenGuide(window_); }
+
+void TForm1::RateFieldKey(std::size_t index, const TKeyPress& key) {
+  assert(index < ed_.size() && ed_[index] && "a key for a field the edition lacks");
+  ed_[index]->Key(key);
 }
 
 TExtended TForm1::RuleFieldValue(std::size_t index) {

@@ -72,25 +72,27 @@ class TForm1 final : private IForm1View {
   // What the control's text needs, measured with the font and on the device that draw it.
   TPixelSize TextSize(const TControlRow& row, HWND control) const;
 
-  // IForm1View: what the presenter asks the window to draw or tell.
+  // IForm1View: what the presenter asks the window to draw or tell, the focus and the fields first.
+  std::string FocusedControl() const override;
+  void FocusControl(std::string_view name) override;
+  void RateFieldKey(std::size_t index, const TKeyPress& key) override;
+  TExtended RuleFieldValue(std::size_t index) override;
+  void OpenGuide() override;
+  std::optional<std::string> ChooseFile(std::string_view utf8InitialFile) override;
+  void ShowPathText(TPathLabel label, std::string_view utf8Path) override;
+  void ShowWorkPanel(bool visible) override;
+  void SetCaption(std::string_view utf8Caption) override;
+  void SetBusy(bool busy) override;
+  TCalendarDate CutoffDate() const override;
+  void SetCutoffDate(TCalendarDate date) override;
+  void ClearLog() override;
+  void ShowLogLines(const TLogLines& lines) override;
+  void ShowLogEnd() override;
   TBoxAnswer Show(const TMessageBox& box) override { return services_.Boxes->Show(box); }
   void ShowNotice(std::string_view utf8Text) override { services_.Boxes->ShowNotice(utf8Text); }
   void ShowStandardErrorReport(std::string_view utf8ReportText) override {
     services_.Boxes->ShowStandardErrorReport(utf8ReportText);
   }
-  void ClearLog() override;
-  void ShowLogLines(const TLogLines& lines) override;
-  void ShowLogEnd() override;
-  TCalendarDate CutoffDate() const override;
-  void SetCutoffDate(TCalendarDate date) override;
-  void SetBusy(bool busy) override;
-  void SetCaption(std::string_view utf8Caption) override;
-  void ShowWorkPanel(bool visible) override;
-  void ShowPathText(TPathLabel label, std::string_view utf8Path) override;
-  std::optional<std::string> ChooseFile(std::string_view utf8InitialFile) override;
-  TExtended RuleFieldValue(std::size_t index) override;
-  std::string FocusedControl() const override;
-  void FocusControl(std::string_view name) override;
 
   TWindowServices services_;
   TForm1Presenter presenter_;

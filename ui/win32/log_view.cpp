@@ -189,13 +189,8 @@ void TLogView::Refresh() {
   InvalidateRect(window_, nullptr, TRUE);
 }
 
-void TLogView::LinesChanged() {
-  state_.LinesChanged();
-  Refresh();
-}
-
-void TLogView::ShowEnd() {
-  state_.ShowEnd();
+void TLogView::Follow(TLogChange change) {
+  state_.Follow(change);
   Refresh();
 }
 

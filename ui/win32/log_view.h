@@ -34,8 +34,8 @@ class TLogView {
   const TLogViewState& State() const { return state_; }
   bool WordWrap() const { return wordWrap_; }
   int RowHeight() const { return lineHeight_; }
-  void LinesChanged();
-  void ShowEnd();
+  // The lines were emptied or grew, or the end is to be in sight.
+  void Follow(TLogChange change);
   // The lines joined by CR LF, as the clipboard and WM_GETTEXT get them.
   std::wstring Text(std::size_t first, std::size_t last) const;
   // Where a line in sight is drawn (client coordinates); empty when it is not in sight.

@@ -77,6 +77,10 @@ class TRecordingView final : public IForm1View {
     FieldsRead.push_back(index);
     return Fields.at(index);
   }
+  void OpenGuide() override { Events.push_back("guide"); }
+  void RateFieldKey(std::size_t index, const TKeyPress& key) override {
+    Events.push_back("field " + std::to_string(index) + " key " + std::to_string(static_cast<int>(key.Key)));
+  }
   std::string FocusedControl() const override { return Focus; }
   void FocusControl(std::string_view name) override {
     Focus = name;
@@ -222,7 +226,7 @@ TEST(Form1Presenter, ClicksAndEnterReachTheWorkingPanelsButtonsOnlyWhileItIsShow
   window.presenter.Clicked("btn_1");
   window.presenter.Clicked("btn_2");
   window.view.Focus = "btn_1";
-  EXPECT_EQ(window.presenter.KeyPressed(TKeyPress{TKey::Enter}), TKeyRoute::PressButton);
+  EXPECT_TRUE(window.presenter.KeyPressed(TKeyPress{TKey::Enter})) << "done with, though nothing was pressed";
   EXPECT_TRUE(window.view.Events.empty());
   EXPECT_EQ(window.view.OfferedFiles.size(), 0u);
 
@@ -235,14 +239,42 @@ TEST(Form1Presenter, ClicksAndEnterReachTheWorkingPanelsButtonsOnlyWhileItIsShow
             (std::vector<std::string>{"panel shown", "source " + AbsolutePath("/data/a.dat"), "clear log",
                                       "box " + std::string(kErrorCaption) + ": " + std::string(kSourceMissingText) +
                                           " [0 lines]"}));
-  // Escape and Enter elsewhere do nothing at all.
+  // Escape and Enter elsewhere do nothing at all, and the toolkit does not see them either.
   window.view.Events.clear();
   for (const char* focused : {"chk_1", "dtp_1", "mmo_1", ""}) {
     window.view.Focus = focused;
-    EXPECT_EQ(window.presenter.KeyPressed(TKeyPress{TKey::Escape}), TKeyRoute::Nothing);
-    EXPECT_EQ(window.presenter.KeyPressed(TKeyPress{TKey::Enter}), TKeyRoute::Nothing);
+    EXPECT_TRUE(window.presenter.KeyPressed(TKeyPress{TKey::Escape}));
+    EXPECT_TRUE(window.presenter.KeyPressed(TKeyPress{TKey::Enter}));
   }
   EXPECT_TRUE(window.view.Events.empty());
+}
+
+// The keys the presenter carries out itself, and those it leaves to the toolkit.
+TEST(Form1Presenter, KeysGoToTheGuideTheFieldsOrTheToolkit) {
+  TWindow window("sales-convert-export");
+  struct Case {
+    const char* focused;
+    TKeyPress key;
+    bool done;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"ed_3", TKeyPress{TKey::Escape}, true, {"field 2 key 2"}},
+      {"ed_2", TKeyPress{TKey::Enter}, true, {"field 1 key 3"}},
+      {"btn_2", TKeyPress{TKey::F1}, true, {"guide"}},
+      {"btn_2", TKeyPress{TKey::F1, false, false, false, true}, true, {}},
+      {"ed_1", TKeyPress{TKey::Other}, false, {}},
+      {"mmo_1", TKeyPress{TKey::Down}, false, {}},
+      {"btn_2", TKeyPress{TKey::Tab, true}, false, {}},
+      {"btn_2", TKeyPress{TKey::Space}, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.focused) + " key " + std::to_string(static_cast<int>(c.key.Key)));
+    window.view.Events.clear();
+    window.view.Focus = c.focused;
+    EXPECT_EQ(window.presenter.KeyPressed(c.key), c.done);
+    EXPECT_EQ(window.view.Events, c.events);
+  }
 }
 
 // Leaving the window and coming back, by a box or another program, gives the focus back to the

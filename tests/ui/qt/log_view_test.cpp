@@ -30,8 +30,7 @@ struct TShownLog {
   }
   void Append(int count) {
     for (int i = 0; i < count; ++i) lines.Append(Line(static_cast<int>(lines.Count())).toStdString());
-    view.LinesChanged();
-    view.ShowEnd();
+    view.Follow(TLogChange::End);
   }
 
   TLogLines lines;

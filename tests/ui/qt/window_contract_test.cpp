@@ -219,7 +219,7 @@ class TQtLogDriver final : public ILogDriver {
   }
   void Clear() override {
     lines_.Clear();
-    view_.LinesChanged();
+    view_.Follow(TLogChange::Lines);
   }
   const TLogViewState& State() override { return view_.State(); }
   TScrollBarState ScrollBar() override {
@@ -263,8 +263,7 @@ class TQtLogDriver final : public ILogDriver {
 
  private:
   void ShowEnd() {
-    view_.LinesChanged();
-    view_.ShowEnd();
+    view_.Follow(TLogChange::End);
   }
 
   QWidget frame_;

@@ -67,8 +67,7 @@ class TShownLog {
   }
   void Append(std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) lines.Append(NumberedLine(lines.Count()));
-    view->LinesChanged();
-    view->ShowEnd();
+    view->Follow(TLogChange::End);
   }
   HWND Log() const { return view->Handle(); }
   int ClientHeight() const {
@@ -100,7 +99,7 @@ TEST(Win32LogView, TheClipboardAndTheWindowTextJoinTheLinesWithCrLf) {
   EXPECT_EQ(ClipboardText().substr(0, ClipboardText().find(L"\r\n")), Wide(NumberedLine(0)));
   EXPECT_EQ(SendMessageW(log.Log(), EM_GETLINECOUNT, 0, 0), 50);
   log.lines.Clear();
-  log.view->LinesChanged();
+  log.view->Follow(TLogChange::Lines);
   EXPECT_EQ(TWindow(log.Log()).TextLength(), 0);
   EXPECT_EQ(SendMessageW(log.Log(), EM_GETLINECOUNT, 0, 0), 1) << "an empty memo has one empty line";
 }

@@ -357,7 +357,7 @@ class TWin32LogDriver final : public ILogDriver {
   }
   void Clear() override {
     lines_.Clear();
-    view_->LinesChanged();
+    view_->Follow(TLogChange::Lines);
   }
   const TLogViewState& State() override { return view_->State(); }
   TScrollBarState ScrollBar() override {
@@ -449,8 +449,7 @@ class TWin32LogDriver final : public ILogDriver {
  private:
   HWND Log() const { return view_->Handle(); }
   void ShowEnd() {
-    view_->LinesChanged();
-    view_->ShowEnd();
+    view_->Follow(TLogChange::End);
     ServeMessages(frame_);
   }
 
