@@ -23,6 +23,20 @@ class LogContract : public ::testing::Test {
     ASSERT_NE(log_, nullptr);
   }
   ILogDriver& L() { return *log_; }
+  // Lines appended (ContractLogLine, numbered on from the last) or the log emptied, the view told
+  // as after a run: the end in sight.
+  void Append(std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) L().Lines().Append(ContractLogLine(L().Lines().Count()));
+    L().Follow(TLogChange::End);
+  }
+  void Append(const std::string& line) {
+    L().Lines().Append(line);
+    L().Follow(TLogChange::End);
+  }
+  void Clear() {
+    L().Lines().Clear();
+    L().Follow(TLogChange::Lines);
+  }
   const TLogViewState& S() { return log_->State(); }
 
   // The middle of a line in sight, without word wrap.
@@ -48,12 +62,12 @@ class LogContract : public ::testing::Test {
 
 TEST_F(LogContract, TheLastLineIsInSightAfterLinesAreAdded) {
   Open();
-  L().Append(1000);
+  Append(1000);
   EXPECT_GT(L().ScrollBar().Last, 0u);
   EXPECT_EQ(L().ScrollBar().Position, L().ScrollBar().Last);
   EXPECT_EQ(S().Caret(), 999u);
   EXPECT_GT(L().LineHeight(999), 0);
-  L().Append(5);
+  Append(5);
   EXPECT_EQ(L().ScrollBar().Position, L().ScrollBar().Last);
   EXPECT_GT(L().LineHeight(1004), 0);
 }
@@ -64,8 +78,8 @@ TEST_F(LogContract, ALongLineWrapsOnlyWhereTheLayoutSays) {
     Open(wrap, TPixelSize{409, 265});
     std::string longLine = "b/z:02.01.1979 ";
     for (int i = 0; i < 40; ++i) longLine += "FV/2011/" + std::to_string(i) + " ";
-    L().Append(longLine);
-    L().Append("short");
+    Append(longLine);
+    Append("short");
     EXPECT_EQ(L().LineHeight(0) > L().RowHeight(), wrap);
     EXPECT_EQ(L().LineHeight(1), L().RowHeight());
     EXPECT_FALSE(L().HasHorizontalScrollBar());
@@ -74,7 +88,7 @@ TEST_F(LogContract, ALongLineWrapsOnlyWhereTheLayoutSays) {
 
 TEST_F(LogContract, KeysMoveTheCaretByLinesAndPagesAndTheScrollBarFollows) {
   Open();
-  L().Append(500);
+  Append(500);
   Click(S().Top());  // the focus into the log
   ASSERT_TRUE(L().HasFocus());
   L().Press(TKey::Home, false, true);
@@ -102,7 +116,7 @@ TEST_F(LogContract, KeysMoveTheCaretByLinesAndPagesAndTheScrollBarFollows) {
 
 TEST_F(LogContract, APageIsTheSameForTheKeysTheScrollBarAndTheWheel) {
   Open();
-  L().Append(500);
+  Append(500);
   Click(S().Top());
   L().Press(TKey::Home, false, true);
   const std::size_t page = S().PageSize();
@@ -120,7 +134,7 @@ TEST_F(LogContract, APageIsTheSameForTheKeysTheScrollBarAndTheWheel) {
 
 TEST_F(LogContract, TheMouseSelectsWholeLinesShiftExtendsAndCtrlCCopies) {
   Open();
-  L().Append(50);
+  Append(50);
   Click(S().Top());
   L().Press(TKey::Home, false, true);
   Click(2);
@@ -156,7 +170,7 @@ TEST_F(LogContract, AClickInAnEmptyLogTakesTheFocusAndSelectsNothing) {
 
 TEST_F(LogContract, DraggingPastEitherEdgeScrollsForAsLongAsTheMouseStaysThere) {
   Open();
-  L().Append(200);
+  Append(200);
   Click(S().Top());
   L().Press(TKey::Home, false, true);
   L().MousePress(YOf(1));
@@ -185,10 +199,10 @@ TEST_F(LogContract, DraggingPastEitherEdgeScrollsForAsLongAsTheMouseStaysThere) 
 
 TEST_F(LogContract, AnEmptiedLogShowsNothingSelectsNothingAndCopiesNothing) {
   Open();
-  L().Append(300);
+  Append(300);
   Click(S().Top());
   L().Press(TKey::A, false, true);
-  L().Clear();
+  Clear();
   EXPECT_EQ(L().ScrollBar().Position, 0u);
   EXPECT_EQ(L().ScrollBar().Last, 0u);
   EXPECT_FALSE(S().HasSelection());

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ui/model/form1_layout.h"
+#include "ui/model/log_lines.h"
 #include "ui/model/log_view_state.h"
 
 namespace tolmar::testing {
@@ -20,11 +21,10 @@ class ILogDriver {
  public:
   virtual ~ILogDriver() = default;
 
-  // Lines appended (ContractLogLine, numbered on from the last) or the log emptied, and the view
-  // told as after a run: the end in sight.
-  virtual void Append(std::size_t count) = 0;
-  virtual void Append(const std::string& line) = 0;
-  virtual void Clear() = 0;
+  // The log's lines, which the contract fills and empties, and the view told of it as the window
+  // tells it (and its events served).
+  virtual TLogLines& Lines() = 0;
+  virtual void Follow(TLogChange change) = 0;
 
   virtual const TLogViewState& State() = 0;
   // The scroll bar as the system shows it, in the model's terms.

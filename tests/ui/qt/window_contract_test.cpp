@@ -209,17 +209,9 @@ class TQtLogDriver final : public ILogDriver {
   }
   ~TQtLogDriver() override { frame_.close(); }
 
-  void Append(std::size_t count) override {
-    for (std::size_t i = 0; i < count; ++i) lines_.Append(ContractLogLine(lines_.Count()));
-    ShowEnd();
-  }
-  void Append(const std::string& line) override {
-    lines_.Append(line);
-    ShowEnd();
-  }
-  void Clear() override {
-    lines_.Clear();
-    view_.Follow(TLogChange::Lines);
+  TLogLines& Lines() override { return lines_; }
+  void Follow(TLogChange change) override {
+    view_.Follow(change);
   }
   const TLogViewState& State() override { return view_.State(); }
   TScrollBarState ScrollBar() override {
@@ -262,10 +254,6 @@ class TQtLogDriver final : public ILogDriver {
   void SetClipboard(const std::string& text) override { QApplication::clipboard()->setText(QString::fromStdString(text)); }
 
  private:
-  void ShowEnd() {
-    view_.Follow(TLogChange::End);
-  }
-
   QWidget frame_;
   QPushButton other_{QStringLiteral("other")};
   TLogLines lines_;

@@ -24,6 +24,7 @@ namespace tolmar::win32 {
 namespace {
 
 using tolmar::testing::Bytes;
+using tolmar::testing::FixedLocale;
 using tolmar::testing::ReadBytes;
 using tolmar::testing::ScratchFolder;
 using tolmar::testing::WriteBytes;
@@ -92,13 +93,6 @@ class TScriptedChooser final : public IFileChooser {
     return path;
   }
 };
-
-TUserLocale FixedLocale() {
-  TUserLocale locale;
-  locale.ShortDate = TDatePattern::Iso();
-  locale.Separators = TNumberSeparators{".", ","};
-  return locale;
-}
 
 // The window of one edition, created and shown as the program does it.
 class TWindowUnderTest {

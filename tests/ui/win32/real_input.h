@@ -1,5 +1,6 @@
-// Keys for the Win32 window tests through the system's real input path: SendInput, then the
-// program's own message loop (DispatchProgramMessage) until the window has handled them.
+// Keys and the mouse for the Win32 window tests through the system's real input path: SendInput,
+// then the program's own message loop (DispatchProgramMessage) until the window has handled them;
+// and the tests' fixed regional settings.
 #pragma once
 
 #include <windows.h>
@@ -7,7 +8,17 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/user_locale.h"
+
 namespace tolmar::testing {
+
+// The regional settings of the Win32 window tests, whatever Wine's are: ISO dates, "." and ",".
+inline TUserLocale FixedLocale() {
+  TUserLocale locale;
+  locale.ShortDate = TDatePattern::Iso();
+  locale.Separators = TNumberSeparators{".", ","};
+  return locale;
+}
 
 // A key by its virtual-key code, pressed or let go.
 INPUT KeyInput(WORD virtualKey, bool release);

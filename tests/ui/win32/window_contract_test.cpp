@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <utility>
 
 #include "tests/ui/win32/real_input.h"
@@ -31,13 +33,6 @@ using win32::Wide;
 
 // The caption of the modal window that stands in for od_1.
 constexpr wchar_t kFileDialogCaption[] = L"od_1";
-
-TUserLocale FixedLocale() {
-  TUserLocale locale;
-  locale.ShortDate = TDatePattern::Iso();
-  locale.Separators = TNumberSeparators{".", ","};
-  return locale;
-}
 
 // What the boxes' hook reports to: the window driven now.
 struct TCaughtBoxes {
@@ -105,6 +100,43 @@ class TQueuedChooser final : public win32::IFileChooser {
     return path;
   }
 };
+
+// How far right ink reaches in a picture of width x height that draw makes on a bitmap compatible
+// with window: the rightmost pixel unlike background (none given: the picture's top right pixel).
+int InkIn(HWND window, int width, int height, std::optional<COLORREF> background,
+          const std::function<void(HDC)>& draw) {
+  if (width <= 0 || height <= 0) return 0;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  const win32::TWindowDC screen(window);
+  const HDC dc = CreateCompatibleDC(screen.Get());
+  void* bits = nullptr;
+  const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HGDIOBJ previous = SelectObject(dc, bitmap);
+  draw(dc);
+  GdiFlush();
+  const auto* pixels = static_cast<const std::uint32_t*>(bits);
+  // The bitmap's pixels are blue, green, red from the lowest byte up.
+  const std::uint32_t unlike = background ? (GetRValue(*background) << 16) | (GetGValue(*background) << 8) |
+                                                GetBValue(*background)
+                                          : pixels[width - 1] & 0xFFFFFF;
+  int ink = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = width - 1; x >= ink; --x)
+      if ((pixels[y * width + x] & 0xFFFFFF) != unlike) {
+        ink = x + 1;
+        break;
+      }
+  SelectObject(dc, previous);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return ink;
+}
 
 // What the system's accessibility (MSAA) answers for a window's name.
 std::string AccessibleNameOf(HWND window) {
@@ -214,37 +246,14 @@ class TWin32WindowDriver final : public IWindowDriver {
     // wider for the drawing and put back after it.
     const HWND label = form_.Control(name);
     const RECT place = TWindow(label).RectInParent();
-    const int width = place.right - place.left + 400;
     const int height = place.bottom - place.top;
+    const int width = place.right - place.left + 400;
     SetWindowPos(label, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    const win32::TWindowDC screen(label);
-    const HDC dc = CreateCompatibleDC(screen.Get());
-    const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    const HGDIOBJ previousBitmap = SelectObject(dc, bitmap);
-    SendMessageW(label, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
-    GdiFlush();
-    SetWindowPos(label, nullptr, 0, 0, place.right - place.left, height, SWP_NOMOVE | SWP_NOZORDER);
     // Ink: any pixel unlike the background at the far right.
-    const auto* pixels = static_cast<const std::uint32_t*>(bits);
-    const std::uint32_t background = pixels[width - 1] & 0xFFFFFF;
-    int ink = 0;
-    for (int y = 0; y < height; ++y)
-      for (int x = width - 1; x >= ink; --x)
-        if ((pixels[y * width + x] & 0xFFFFFF) != background) {
-          ink = x + 1;
-          break;
-        }
-    SelectObject(dc, previousBitmap);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
+    const int ink = InkIn(label, width, height, std::nullopt, [label](HDC dc) {
+      SendMessageW(label, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    });
+    SetWindowPos(label, nullptr, 0, 0, place.right - place.left, height, SWP_NOMOVE | SWP_NOZORDER);
     return ink;
   }
 
@@ -258,39 +267,13 @@ class TWin32WindowDriver final : public IWindowDriver {
     POINT origin{0, 0};
     MapWindowPoints(label, form_.Handle(), &origin, 1);
     const RECT place = TWindow(label).RectInParent();
-    // Up to the panels' bevel at the window's right edge.
-    const int width = client.right - 2 - origin.x;
-    const int height = place.bottom - place.top;
-    if (width <= 0 || height <= 0) return 0;
+    // Up to the panels' bevel at the window's right edge; ink is any pixel unlike the panel's face.
     const win32::TWindowDC screen(form_.Handle());
-    const HDC dc = CreateCompatibleDC(screen.Get());
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    const HGDIOBJ previous = SelectObject(dc, bitmap);
-    BitBlt(dc, 0, 0, width, height, screen.Get(), origin.x, origin.y, SRCCOPY);
-    GdiFlush();
-    const auto* pixels = static_cast<const std::uint32_t*>(bits);
-    // The panel's face, in the bitmap's blue-green-red order.
-    const COLORREF face = GetSysColor(COLOR_BTNFACE);
-    const std::uint32_t background = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
-    int ink = 0;
-    for (int y = 0; y < height; ++y)
-      for (int x = width - 1; x >= ink; --x)
-        if ((pixels[y * width + x] & 0xFFFFFF) != background) {
-          ink = x + 1;
-          break;
-        }
-    SelectObject(dc, previous);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    return ink;
+    return InkIn(form_.Handle(), client.right - 2 - origin.x, place.bottom - place.top, GetSysColor(COLOR_BTNFACE),
+                 [&](HDC dc) {
+                   BitBlt(dc, 0, 0, client.right - 2 - origin.x, place.bottom - place.top, screen.Get(), origin.x,
+                          origin.y, SRCCOPY);
+                 });
   }
 
   std::string AccessibleName(std::string_view name) override { return AccessibleNameOf(form_.Control(name)); }
@@ -347,17 +330,10 @@ class TWin32LogDriver final : public ILogDriver {
   }
   bool Shown() const { return GetActiveWindow() == frame_; }
 
-  void Append(std::size_t count) override {
-    for (std::size_t i = 0; i < count; ++i) lines_.Append(ContractLogLine(lines_.Count()));
-    ShowEnd();
-  }
-  void Append(const std::string& line) override {
-    lines_.Append(line);
-    ShowEnd();
-  }
-  void Clear() override {
-    lines_.Clear();
-    view_->Follow(TLogChange::Lines);
+  TLogLines& Lines() override { return lines_; }
+  void Follow(TLogChange change) override {
+    view_->Follow(change);
+    ServeMessages(frame_);
   }
   const TLogViewState& State() override { return view_->State(); }
   TScrollBarState ScrollBar() override {
@@ -448,10 +424,6 @@ class TWin32LogDriver final : public ILogDriver {
 
  private:
   HWND Log() const { return view_->Handle(); }
-  void ShowEnd() {
-    view_->Follow(TLogChange::End);
-    ServeMessages(frame_);
-  }
 
   win32::TFont font_;
   TLogLines lines_;
