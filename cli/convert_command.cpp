@@ -352,6 +352,26 @@ int ReportEnd(const TRunSummary& summary, const TConvertOptions& options, const 
 
 }  // namespace
 
+TStreamsWritingTo StreamsWritingToNamedFiles(std::span<const std::string> arguments, IFileServices& files) {
+  const std::optional<TFileIdentity> output = files.StandardStreamFile(TStandardStreamNumber::Output);
+  const std::optional<TFileIdentity> error = files.StandardStreamFile(TStandardStreamNumber::Error);
+  TStreamsWritingTo aimed;
+  if (!output && !error) return aimed;
+  for (const std::string& argument : arguments) {
+    const std::size_t equals = argument.starts_with("--") ? argument.find('=') : std::string::npos;
+    const std::string value = equals == std::string::npos ? std::string() : argument.substr(equals + 1);
+    for (const std::string& name : {argument, std::string(TrimControlsAndBlanks(argument)), value}) {
+      if (name.empty()) continue;
+      const std::optional<TFileIdentity> file = files.IdentityOf(name);
+      if (!file) continue;
+      const TStreamsWritingTo streams = StandardStreamsWritingTo(*file, output, error);
+      aimed.Output = aimed.Output || streams.Output;
+      aimed.Error = aimed.Error || streams.Error;
+    }
+  }
+  return aimed;
+}
+
 std::string SummaryText(const std::string& source, const TRunSummary& summary) {
   return AboutFile(source, "records read " + std::to_string(summary.RecordsRead) + ", converted " +
                   std::to_string(summary.RecordsConverted) + ", copied unchanged " +

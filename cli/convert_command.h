@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "cli/console.h"
@@ -37,6 +38,12 @@ struct TCommandEnvironment {
 // Runs the command with the given file services (the system's, or a test double).
 int RunConvertCommand(const TConvertOptions& options, TConsole& console, IFileServices& files,
                       const TCommandEnvironment& environment = {});
+
+// Which standard streams write to a file that an argument names: as it is given, without the
+// blanks and control characters around it, or as the value of an --option=value. Until the command
+// line is read, any argument may be a file, and a usage text written into it would land among its
+// records.
+TStreamsWritingTo StreamsWritingToNamedFiles(std::span<const std::string> arguments, IFileServices& files);
 
 // The --summary line of a run of source.
 std::string SummaryText(const std::string& source, const TRunSummary& summary);

@@ -15,14 +15,29 @@ int main(int argc, char** argv) {
   PrepareConsoleForUtf8();
   const std::vector<std::string> arguments = Utf8Arguments(argc, argv);
   const TCommandLine commandLine = ParseCommandLine(arguments, UserLocale());
+  // A run and a preview check their streams against their files themselves, with a message of
+  // their own; the texts below are checked here against whatever the line names.
+  const auto aimed = [&] { return StreamsWritingToNamedFiles(arguments, SystemFileServices()); };
   switch (commandLine.Action) {
     case TCommandLine::TAction::Help:
+    case TCommandLine::TAction::Version:
+      if (const TStreamsWritingTo streams = aimed(); streams.Output) {
+        // Standard error aimed at a named file too: nothing can be told safely.
+        if (!streams.Error) {
+          std::fprintf(stderr, "%s: standard output is a file named on the command line: the text would be written "
+                               "into it; send it elsewhere\n", kProgramName.data());
+        }
+        return kExitRefused;
+      }
+      if (commandLine.Action == TCommandLine::TAction::Version) {
+        std::puts(VersionText().c_str());
+        return std::fflush(stdout) == 0 ? kExitCompleted : kExitFailed;
+      }
       std::fputs(UsageText().c_str(), stdout);
       return std::fflush(stdout) == 0 ? kExitCompleted : kExitFailed;
-    case TCommandLine::TAction::Version:
-      std::puts(VersionText().c_str());
-      return std::fflush(stdout) == 0 ? kExitCompleted : kExitFailed;
     case TCommandLine::TAction::UsageError:
+      // The message would be written into a file the line names, maybe a record file.
+      if (aimed().Error) return kExitRefused;
       std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgramName.data(),
                    commandLine.Error.c_str(), kProgramName.data());
       return kExitRefused;

@@ -342,6 +342,51 @@ TEST_F(CliProcessTest, AStandardStreamAimedAtTheSourceOrTheDestinationIsRefused)
   }
 }
 
+// A command line that is not read to its end still names files: a usage error or the usage
+// written into one of them would land among its records, also through another name of it.
+TEST_F(CliProcessTest, AUsageTextIsNeverWrittenIntoANamedFile) {
+  const std::string link = folder.Path("link.dat");
+  ASSERT_EQ(::link(source.c_str(), link.c_str()), 0);
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    TStream out, err;
+    const char* message;  // on standard error when it is safe to write to, nullptr for none
+  };
+  const std::vector<Case> cases = {
+      {"a usage error, standard error appended to the source", {"--edition", "bogus", source, destination},
+       File(outPath), AppendTo(source), nullptr},
+      {"a usage error, standard error appended to a hard link of the source", {"--edition", "bogus", source, "x"},
+       File(outPath), AppendTo(link), nullptr},
+      {"a usage error, standard error appended to the destination", {"--cutoff", "x", source, destination},
+       File(outPath), AppendTo(destination), nullptr},
+      {"a usage error naming the file as an option's value", {"--edition=" + source}, File(outPath),
+       AppendTo(source), nullptr},
+      {"the usage, standard output appended to the source", {"--help", source}, AppendTo(source), File(errPath),
+       "standard output is a file named on the command line"},
+      {"the version, both streams appended to the destination", {"--version", destination}, AppendTo(destination),
+       AppendTo(destination), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteBytes(source, sourceBytes);  // the same file, so the hard link stays one
+    testing::WriteBytes(destination, cleanDestination);
+    testing::WriteBytes(errPath, {});
+    TRunning running = Start(c.arguments, NullDevice(), c.out, c.err);
+    const TFinished finished = Finish(running);
+    EXPECT_EQ(finished.ExitStatus, kRefused);
+    EXPECT_TRUE(testing::ReadBytes(source) == sourceBytes) << "the source was written";
+    EXPECT_TRUE(testing::ReadBytes(destination) == cleanDestination) << "the destination was written";
+    const std::string said = Err();
+    if (c.message == nullptr) {
+      EXPECT_EQ(said, "");
+      continue;
+    }
+    EXPECT_NE(said.find(c.message), std::string::npos) << said;
+    EXPECT_EQ(LineCount(said), 1u) << said;
+  }
+}
+
 // A signal stops the run between two records: whole records only, one log line for each of them,
 // a message that says so, and the exit status a shell reports for the signal.
 TEST_F(CliProcessTest, ASignalStopsTheRunBetweenTwoRecords) {
