@@ -7,6 +7,23 @@
 #include "cli/preview.h"
 #include "engine/platform/platform.h"
 
+namespace {
+
+// The usage or the version on standard output. A text that did not all get out (a full disk, a
+// closed stream) is a failure, as a report that could not be written is.
+// mayTell: standard error goes to no file the command line names.
+int WriteOut(const std::string& text, bool mayTell) {
+  using namespace tolmar;
+  std::string failure;
+  if (WriteStandardStream(TStandardStreamNumber::Output, text, failure) == text.size()) return cli::kExitCompleted;
+  if (!mayTell) return cli::kExitFailed;
+  std::fprintf(stderr, "%s: the text could not be written to standard output (%s)\n", cli::kProgramName.data(),
+               failure.c_str());
+  return cli::kExitFailed;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace tolmar;
   using namespace tolmar::cli;
@@ -21,7 +38,9 @@ int main(int argc, char** argv) {
   switch (commandLine.Action) {
     case TCommandLine::TAction::Help:
     case TCommandLine::TAction::Version:
-      if (const TStreamsWritingTo streams = aimed(); streams.Output) {
+    {
+      const TStreamsWritingTo streams = aimed();
+      if (streams.Output) {
         // Standard error aimed at a named file too: nothing can be told safely.
         if (!streams.Error) {
           std::fprintf(stderr, "%s: standard output is a file named on the command line: the text would be written "
@@ -29,12 +48,9 @@ int main(int argc, char** argv) {
         }
         return kExitRefused;
       }
-      if (commandLine.Action == TCommandLine::TAction::Version) {
-        std::puts(VersionText().c_str());
-        return std::fflush(stdout) == 0 ? kExitCompleted : kExitFailed;
-      }
-      std::fputs(UsageText().c_str(), stdout);
-      return std::fflush(stdout) == 0 ? kExitCompleted : kExitFailed;
+      return WriteOut(commandLine.Action == TCommandLine::TAction::Version ? VersionText() + "\n" : UsageText(),
+                      !streams.Error);
+    }
     case TCommandLine::TAction::UsageError:
       // The message would be written into a file the line names, maybe a record file.
       if (aimed().Error) return kExitRefused;

@@ -105,7 +105,8 @@ int RunPreviewCommand(const TConvertOptions& options, TConsole& console, IFileSe
   for (const std::string& line : lines) console.LogLine(line);
   console.Finish();
   if (console.OutputFailed()) {
-    console.ErrorLine(std::string(kProgramName) + ": the report could not be written to standard output");
+    console.ErrorLine(std::string(kProgramName) + ": the report could not be written to standard output (" +
+                      console.OutputFailure() + ")");
     return kExitFailed;
   }
   return kExitCompleted;

@@ -132,7 +132,9 @@ IFileServices& SystemFileServices();
 
 // Makes sure that standard input, output and error are open, opening the null device in place of
 // any that is closed. Called first thing in every program: a file opened while one of them is
-// closed would get its number, and the log or a notice would be written into that file.
+// closed would get its number, and the log or a notice would be written into that file. POSIX: the
+// null device is opened for reading only, so that writing to a stream that was closed still fails
+// (EBADF) and a log that never got out is reported, not taken as written.
 void EnsureStandardStreamsOpen();
 
 // The regular file a standard stream is, or nullopt when it is none (a console, a pipe, a device).

@@ -426,8 +426,10 @@ IFileServices& SystemFileServices() {
 void EnsureStandardStreamsOpen() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    // The lowest free number is this one, as the ones below it are open by now.
-    const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    // The lowest free number is this one, as the ones below it are open by now. Read-only even for
+    // standard output and error: a log written to a closed stream fails as it would have, instead
+    // of vanishing into the null device as if it had been written.
+    const int opened = ::open("/dev/null", O_RDONLY);
     if (opened < 0 || opened == fd) continue;
     ::dup2(opened, fd);
     ::close(opened);

@@ -269,12 +269,13 @@ TEST_F(CliProcessTest, AClosedStandardStreamNeverLendsItsNumberToAFile) {
   struct Streams {
     const char* name;
     TStream in, out, err;
+    int exitStatus;  // a closed standard output loses the log, and says so
   };
   const std::string log = folder.Path("log");
   const Streams streams[] = {
-      {"standard output closed", NullDevice(), Closed(), File(errPath)},
-      {"standard error closed", NullDevice(), File(log), Closed()},
-      {"standard input and output closed", Closed(), Closed(), File(errPath)},
+      {"standard output closed", NullDevice(), Closed(), File(errPath), kLogLost},
+      {"standard error closed", NullDevice(), File(log), Closed(), 0},
+      {"standard input and output closed", Closed(), Closed(), File(errPath), kLogLost},
   };
   const char* modes[] = {"", "--dry-run", "--verify"};
   for (const Streams& s : streams) {
@@ -286,7 +287,7 @@ TEST_F(CliProcessTest, AClosedStandardStreamNeverLendsItsNumberToAFile) {
                                          destination),
                                s.in, s.out, s.err);
       const TFinished finished = Finish(running);
-      EXPECT_EQ(finished.ExitStatus, 0);
+      EXPECT_EQ(finished.ExitStatus, s.exitStatus);
       EXPECT_TRUE(testing::ReadBytes(source) == sourceBytes) << "the source was written";
       if (mode == "--dry-run") {
         EXPECT_FALSE(std::filesystem::exists(destination));
@@ -465,6 +466,41 @@ TEST_F(CliProcessTest, ALostLogEndsNothingButIsReported) {
     TRunning running =
         Start(Arguments({}, folder.Path("broken.dat"), destination), NullDevice(), File("/dev/full"), File(errPath));
     EXPECT_EQ(Finish(running).ExitStatus, kFailed);
+  }
+}
+
+// A standard output that takes nothing (closed by the shell, a full device) never passes for one
+// that took the log, the report or the usage: each says so on standard error, with its failure.
+TEST_F(CliProcessTest, AStandardOutputThatTookNothingIsNeverTakenForWritten) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    TStream out;
+    int exitStatus;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"a run, standard output closed", Arguments({}, source, destination), Closed(), kLogLost,
+       "tolmar-convert: the log was lost: standard output could not be written (Bad file descriptor)"},
+      {"a preview, standard output closed", {"--preview", source}, Closed(), kFailed,
+       "tolmar-convert: the report could not be written to standard output (Bad file descriptor)"},
+      {"a brief preview, a full device", {"--preview", "--brief", source}, File("/dev/full"), kFailed,
+       "tolmar-convert: the report could not be written to standard output (No space left on device)"},
+      {"the usage, a full device", {"--help"}, File("/dev/full"), kFailed,
+       "tolmar-convert: the text could not be written to standard output (No space left on device)"},
+      {"the usage, standard output closed", {"--help"}, Closed(), kFailed,
+       "tolmar-convert: the text could not be written to standard output (Bad file descriptor)"},
+      {"the version, a full device", {"--version"}, File("/dev/full"), kFailed,
+       "tolmar-convert: the text could not be written to standard output (No space left on device)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(destination);
+    TRunning running = Start(c.arguments, NullDevice(), c.out, File(errPath));
+    const TFinished finished = Finish(running);
+    EXPECT_EQ(finished.ExitStatus, c.exitStatus);
+    EXPECT_TRUE(testing::ReadBytes(source) == sourceBytes) << "the source was written";
+    EXPECT_NE(Err().find(c.message), std::string::npos) << Err();
   }
 }
 
