@@ -42,6 +42,9 @@ struct TLayoutFit {
   std::size_t NumbersTooLong = 0;   // a length byte above the number field's capacity
   std::size_t ItemIds = 0;          // item rate identifiers looked at (none in layouts without items)
   std::size_t ItemIdsUsual = 0;     // of them, identifiers below 32 or 255, as rate identifiers are
+  // Examined records that look written by Tolmar: a plausible date, and more than one byte value
+  // in the record. Zeros, or one value repeated, fit several layouts alike and tell none of them.
+  std::size_t RecordsTelling = 0;
 
   // At least one record, every date examined plausible or absent, every number within its field.
   bool Fits() const { return Records > 0 && DatesImplausible == 0 && NumbersTooLong == 0; }
@@ -126,7 +129,7 @@ TEditionPreview PreviewEdition(const TConvertOptions& options, IFileServices& fi
 std::vector<std::string> LayoutFitReport(const std::string& source, std::uint64_t fileSize,
                                          const std::vector<TLayoutFit>& fits);
 // --brief: the name of the program the file belongs to, the one line; none when no edition fits
-// the file, or two fit it alike.
+// the file, two fit it alike, or no examined record tells anything (RecordsTelling).
 std::vector<std::string> BriefReport(std::uint64_t fileSize, const std::vector<TLayoutFit>& fits);
 std::vector<std::string> EditionPreviewReport(const TConvertOptions& options, const TEditionPreview& preview,
                                               const std::vector<TLayoutFit>& fits);

@@ -14,6 +14,10 @@ bool IsPlausibleDate(TPackedDate date) {
 
 bool IsUsualRateId(std::uint8_t id) { return id < 32 || id == 255; }
 
+bool IsOneByteValue(std::span<const std::uint8_t> record) {
+  return std::all_of(record.begin(), record.end(), [&](std::uint8_t b) { return b == record.front(); });
+}
+
 TLayoutFit FitOf(const TEdition& edition, std::span<const std::uint8_t> head, std::uint64_t fileSize) {
   const TRecordProfile& profile = *edition.Profile;
   TLayoutFit fit;
@@ -29,6 +33,7 @@ TLayoutFit FitOf(const TEdition& edition, std::span<const std::uint8_t> head, st
       ++fit.DatesNone;
     } else if (IsPlausibleDate(date)) {
       ++fit.DatesPlausible;
+      if (!IsOneByteValue({record, profile.RecordSize})) ++fit.RecordsTelling;
     } else {
       ++fit.DatesImplausible;
     }

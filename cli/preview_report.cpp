@@ -176,7 +176,8 @@ std::vector<std::string> LayoutFitReport(const std::string& source, std::uint64_
 }
 
 std::vector<std::string> BriefReport(std::uint64_t fileSize, const std::vector<TLayoutFit>& fits) {
-  if (fileSize == 0 || fits.empty() || !fits.front().Fits()) return {};
+  // A name is what a script acts on: a file that only fits, without a record that looks written, gets none.
+  if (fileSize == 0 || fits.empty() || !fits.front().Fits() || fits.front().RecordsTelling == 0) return {};
   if (fits.size() > 1 && FitsAlike(fits[0], fits[1])) return {};
   return {std::string(fits.front().Edition->ProgramName)};
 }

@@ -281,6 +281,11 @@ TEST_F(PreviewEndToEndTest, BriefSaysNothingWhenNoEditionFits) {
       {"an empty file", {}},
       {"smaller than any record", Bytes(100, 0x41)},
       {"dates of no calendar", Bytes(3 * 4332, 0xFF)},
+      // Whole records of one layout, but nothing in them that any layout would have put there.
+      {"zeros in whole export purchase records", Bytes(3 * 4330, 0)},
+      {"4331 export purchase records of zeros", Bytes(4331 * 4330, 0)},
+      // 0x08 08 08 08 reads as a plausible date in every layout, and 8 as a number's length.
+      {"one byte value in whole export purchase records", Bytes(3 * 4330, 0x08)},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
