@@ -55,10 +55,8 @@ class TComparingFile final : public TForwardingFile {
   // it wrote, which this size never does.
   void Truncate(std::uint64_t size) override { comparison_.Written = std::min(comparison_.Written, size); }
 
-  // The file is only read and never changed, so the comparison holds no other run off it: no
-  // lock is taken, and none is refused.
-  bool LockForWriting() override { return true; }
-  bool LockForReading() override { return true; }
+  // The locks are the real file's, taken as a run takes its destination's: a file that another run
+  // is writing is no finished file to compare, and while the comparison lasts no run starts writing it.
 
   void Close() override {
     comparison_.SizeAtClose = Wrapped().Size();

@@ -6,10 +6,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "documents/editions.h"
 #include "engine/file_pair_checks.h"
 #include "engine/platform/forwarding_file_services.h"
+#include "engine/run_error.h"
 #include "tests/support/record_generator.h"
 #include "tests/support/test_support.h"
 
@@ -31,26 +33,33 @@ class RacingFileServices final : public TForwardingFileServices {
   Bytes theirs_;
 };
 
-// A handle whose every lock another run holds.
+// A handle that another run holds: writing it (no lock to be had), or reading it as its source
+// (the shared lock can be had, the exclusive one cannot).
 class HeldFile final : public TForwardingFile {
  public:
-  using TForwardingFile::TForwardingFile;
+  HeldFile(std::unique_ptr<IFile> file, bool otherRunWrites)
+      : TForwardingFile(std::move(file)), otherRunWrites_(otherRunWrites) {}
   bool LockForWriting() override { return false; }
-  bool LockForReading() override { return false; }
+  bool LockForReading() override { return !otherRunWrites_; }
+
+ private:
+  bool otherRunWrites_;
 };
 
-// The system's file services, but another run holds every lock of the destination.
+// The system's file services, but another run holds the destination.
 class DestinationHeldFileServices final : public TForwardingFileServices {
  public:
-  explicit DestinationHeldFileServices(std::string destination)
-      : TForwardingFileServices(SystemFileServices()), destination_(std::move(destination)) {}
+  DestinationHeldFileServices(std::string destination, bool otherRunWrites)
+      : TForwardingFileServices(SystemFileServices()), destination_(std::move(destination)),
+        otherRunWrites_(otherRunWrites) {}
   std::unique_ptr<IFile> OpenForReading(const std::string& path) override {
     if (path != destination_) return Wrapped().OpenForReading(path);
-    return std::make_unique<HeldFile>(Wrapped().OpenForReading(path));
+    return std::make_unique<HeldFile>(Wrapped().OpenForReading(path), otherRunWrites_);
   }
 
  private:
   std::string destination_;
+  bool otherRunWrites_;
 };
 
 class ConvertCommandTest : public ::testing::Test {
@@ -121,26 +130,42 @@ TEST_F(ConvertCommandTest, ADestinationThatAppearsAfterTheChecksIsAskedAboutAgai
   }
 }
 
-// --verify only reads the destination: it neither takes a lock on it nor is refused one, so a
-// file that another run holds is compared all the same. The source's lock is the run's as ever.
-TEST_F(ConvertCommandTest, VerifyComparesADestinationAnotherRunHolds) {
+// --verify meets a destination that another run holds as the run would: a file being written is
+// no file to compare yet, and the refusal is the lock's, before any record is compared.
+TEST_F(ConvertCommandTest, VerifyIsRefusedADestinationAnotherRunHolds) {
   {
     options.Mode = TDestinationMode::Create;
     TConsole console(output, error, false, false);
     ASSERT_EQ(RunConvertCommand(options, console, SystemFileServices()), kExitCompleted);
   }
-  std::freopen(folder.Path("out.txt").c_str(), "w+b", output);
-  std::freopen(folder.Path("err.txt").c_str(), "w+b", error);
-  options.Mode = TDestinationMode::Verify;
-  DestinationHeldFileServices files(options.Destination);
-  int status = -1;
-  {
-    TConsole console(output, error, false, false);
-    status = RunConvertCommand(options, console, files);
+  struct Case {
+    const char* name;
+    bool otherRunWrites;
+    std::string_view text;
+  };
+  const std::vector<Case> cases = {
+      {"another run writes the destination", true, kDestinationLockedText},
+      {"another run reads the destination as its source", false, kDestinationReadText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::freopen(folder.Path("out.txt").c_str(), "w+b", output);
+    std::freopen(folder.Path("err.txt").c_str(), "w+b", error);
+    options.Mode = TDestinationMode::Verify;
+    DestinationHeldFileServices files(options.Destination, c.otherRunWrites);
+    int status = -1;
+    {
+      TConsole console(output, error, false, false);
+      status = RunConvertCommand(options, console, files);
+    }
+    const std::string err = Read(error, "err.txt");
+    EXPECT_EQ(status, kExitRefused) << err;
+    EXPECT_NE(err.find("tolmar-convert: " + options.Destination + ": " + StandardErrorReportText(c.text)),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("identical"), std::string::npos) << err;
+    EXPECT_EQ(Read(output, "out.txt"), "") << "records were compared";
   }
-  const std::string err = Read(error, "err.txt");
-  EXPECT_EQ(status, kExitCompleted) << err;
-  EXPECT_NE(err.find("identical: all 5 records match byte for byte"), std::string::npos) << err;
 }
 
 }  // namespace
