@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QtGlobal>
+#include <cstdio>
+#include <string>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -22,8 +25,27 @@ QTranslator* LoadQtTranslations(QCoreApplication& application, const QLocale& lo
   return translator;
 }
 
+namespace {
+
+// The Qt build runs on an X11 or a Wayland desktop. Started without one (over ssh, from cron), Qt
+// would abort with a page about plugins and reinstalling; the user is told in one line instead.
+// A platform chosen outright (QT_QPA_PLATFORM, offscreen in the tests) is left to Qt.
+bool HasNoDesktop() {
+  return qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
 int RunWindowProgram(char* programName, const TWindowEdition& edition) {
   EnsureStandardStreamsOpen();  // before any file is opened: see its contract
+  if (HasNoDesktop()) {
+    const std::string line = std::string(edition.ProgramName) +
+                             ": brak ekranu (zmienna DISPLAY ani WAYLAND_DISPLAY nie jest ustawiona); program "
+                             "okienkowy wymaga pulpitu.\n";
+    std::fputs(line.c_str(), stderr);
+    return 1;
+  }
   static char unnamed[] = "";
   if (programName == nullptr) programName = unnamed;
   // Qt keeps argc and argv for the application's lifetime; both live in this frame.

@@ -1,0 +1,74 @@
+// The window programs started where there is no desktop to show them (Linux): one line and exit 1.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace tolmar {
+namespace {
+
+struct TFinished {
+  int ExitStatus = -1;  // -1 when a signal ended it
+  int Signal = 0;
+  std::string Err;
+};
+
+// Starts program with no environment but PATH, as cron or a bare ssh command would, standard
+// output and error in files of their own, and waits for it.
+TFinished StartWithoutDesktop(const std::string& program, testing::ScratchFolder& folder) {
+  const std::string out = folder.Path("out"), err = folder.Path("err");
+  const char* path = std::getenv("PATH");
+  const std::string pathVariable = std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin");
+  std::vector<char*> environment = {const_cast<char*>(pathVariable.c_str()), nullptr};
+  std::vector<char*> argv = {const_cast<char*>(program.c_str()), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t child = -1;
+  const int started = ::posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environment.data());
+  posix_spawn_file_actions_destroy(&actions);
+  TFinished finished;
+  if (started != 0) {
+    ADD_FAILURE() << "cannot start " << program;
+    return finished;
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (WIFEXITED(status)) finished.ExitStatus = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) finished.Signal = WTERMSIG(status);
+  const testing::Bytes said = testing::ReadBytes(err);
+  finished.Err.assign(said.begin(), said.end());
+  return finished;
+}
+
+TEST(WindowStartTest, WithoutADesktopEachProgramSaysSoInOneLine) {
+  struct Case {
+    std::string program;
+  };
+  const std::vector<Case> cases = {
+      {"purchase-convert"}, {"purchase-convert-export"}, {"transfer-convert"}, {"sales-convert"},
+      {"sales-convert-export"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    testing::ScratchFolder folder;
+    const TFinished finished = StartWithoutDesktop(std::string(TOLMAR_WINDOW_PROGRAMS_DIR) + "/" + c.program, folder);
+    EXPECT_EQ(finished.Signal, 0) << "ended by a signal: " << finished.Err;
+    EXPECT_EQ(finished.ExitStatus, 1);
+    EXPECT_EQ(finished.Err, c.program +
+                                ": brak ekranu (zmienna DISPLAY ani WAYLAND_DISPLAY nie jest ustawiona); program "
+                                "okienkowy wymaga pulpitu.\n");
+  }
+}
+
+}  // namespace
+}  // namespace tolmar
