@@ -37,8 +37,7 @@ int main(int argc, char** argv) {
   const auto aimed = [&] { return StreamsWritingToNamedFiles(arguments, SystemFileServices()); };
   switch (commandLine.Action) {
     case TCommandLine::TAction::Help:
-    case TCommandLine::TAction::Version:
-    {
+    case TCommandLine::TAction::Version: {
       const TStreamsWritingTo streams = aimed();
       if (streams.Output) {
         // Standard error aimed at a named file too: nothing can be told safely.
