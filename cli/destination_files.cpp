@@ -55,8 +55,10 @@ class TComparingFile final : public TForwardingFile {
   // it wrote, which this size never does.
   void Truncate(std::uint64_t size) override { comparison_.Written = std::min(comparison_.Written, size); }
 
-  // The locks are the real file's, taken as a run takes its destination's: a file that another run
-  // is writing is no finished file to compare, and while the comparison lasts no run starts writing it.
+  // The file is only read, so the lock a run takes on its destination is a reader's here: a file
+  // that another run is writing is no finished file to compare and is refused, and while the
+  // comparison lasts no run starts writing it; another run reading it is no reason to refuse.
+  bool LockForWriting() override { return Wrapped().LockForReading(); }
 
   void Close() override {
     comparison_.SizeAtClose = Wrapped().Size();

@@ -44,7 +44,7 @@ struct TDifference {
 
 // Passes everything to the system except the destination, which is opened for reading only
 // and compared with each record the run writes, in order; it is never written, but it is locked
-// as a run's destination is, so that a file another run holds is refused, not compared.
+// for reading, so that a file another run is writing is refused, not compared.
 class TComparingFileServices final : public TForwardingFileServices {
  public:
   explicit TComparingFileServices(IFileServices& system) : TForwardingFileServices(system) {}

@@ -132,7 +132,7 @@ TEST_F(ConvertCommandTest, ADestinationThatAppearsAfterTheChecksIsAskedAboutAgai
 
 // --verify meets a destination that another run holds as the run would: a file being written is
 // no file to compare yet, and the refusal is the lock's, before any record is compared.
-TEST_F(ConvertCommandTest, VerifyIsRefusedADestinationAnotherRunHolds) {
+TEST_F(ConvertCommandTest, VerifyIsRefusedADestinationAnotherRunWritesButNotOneItReads) {
   {
     options.Mode = TDestinationMode::Create;
     TConsole console(output, error, false, false);
@@ -141,11 +141,11 @@ TEST_F(ConvertCommandTest, VerifyIsRefusedADestinationAnotherRunHolds) {
   struct Case {
     const char* name;
     bool otherRunWrites;
-    std::string_view text;
+    bool refused;
   };
   const std::vector<Case> cases = {
-      {"another run writes the destination", true, kDestinationLockedText},
-      {"another run reads the destination as its source", false, kDestinationReadText},
+      {"another run writes the destination", true, true},
+      {"another run reads the destination as its source", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,8 +159,13 @@ TEST_F(ConvertCommandTest, VerifyIsRefusedADestinationAnotherRunHolds) {
       status = RunConvertCommand(options, console, files);
     }
     const std::string err = Read(error, "err.txt");
+    if (!c.refused) {
+      EXPECT_EQ(status, kExitCompleted) << err;
+      EXPECT_NE(Read(output, "out.txt"), "") << "the records were compared";
+      continue;
+    }
     EXPECT_EQ(status, kExitRefused) << err;
-    EXPECT_NE(err.find("tolmar-convert: " + options.Destination + ": " + StandardErrorReportText(c.text)),
+    EXPECT_NE(err.find("tolmar-convert: " + options.Destination + ": " + StandardErrorReportText(kDestinationLockedText)),
               std::string::npos)
         << err;
     EXPECT_EQ(err.find("identical"), std::string::npos) << err;
