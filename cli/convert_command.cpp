@@ -87,6 +87,9 @@ class TTracedFile final : public TForwardingFile {
   TFileIdentity Identity() override {
     return trace_.Do(path_, opening_, [&] { return Wrapped().Identity(); });
   }
+  void Flush() override {
+    trace_.Do(path_, "cannot flush to the disk", [&] { Wrapped().Flush(); });
+  }
   void Close() override {
     trace_.Do(path_, "cannot close", [&] { Wrapped().Close(); });
   }
@@ -120,6 +123,9 @@ class TTracedFileServices final : public TForwardingFileServices {
   }
   std::unique_ptr<IFile> CreateNew(const std::string& path) override {
     return Traced(path, destinationOpening_, [&] { return Wrapped().CreateNew(path); });
+  }
+  void FlushFolderOf(const std::string& path) override {
+    trace_.Do(path, "cannot flush its folder to the disk", [&] { Wrapped().FlushFolderOf(path); });
   }
 
  private:

@@ -26,6 +26,8 @@ class TDiscardingFile final : public IFile {
   TFileKind Kind() override { return TFileKind::Regular; }
   void Truncate(std::uint64_t size) override { size_ = size; }
   TFileIdentity Identity() override { return identity_; }
+  // Nothing was written anywhere that a power loss could take.
+  void Flush() override {}
   void Close() override {}
 
  private:
@@ -59,6 +61,9 @@ class TComparingFile final : public TForwardingFile {
   // that another run is writing is no finished file to compare and is refused, and while the
   // comparison lasts no run starts writing it; another run reading it is no reason to refuse.
   bool LockForWriting() override { return Wrapped().LockForReading(); }
+
+  // The file is only read: nothing to flush (and Win32 refuses to flush a handle opened for reading).
+  void Flush() override {}
 
   void Close() override {
     comparison_.SizeAtClose = Wrapped().Size();

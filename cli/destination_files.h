@@ -28,6 +28,8 @@ class TDiscardingFileServices final : public TForwardingFileServices {
   // test still sees a destination that is the source under another name.
   std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override;
   std::unique_ptr<IFile> CreateNew(const std::string& path) override;
+  // Nothing was created, so there is no entry to flush.
+  void FlushFolderOf(const std::string&) override {}
 };
 
 // Where what the run would write first parts from the existing destination.
@@ -53,6 +55,8 @@ class TComparingFileServices final : public TForwardingFileServices {
   std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override;
   // The comparison needs the existing file: it is opened for reading as OpenOrCreate does.
   std::unique_ptr<IFile> CreateNew(const std::string& path) override { return OpenOrCreate(path); }
+  // The destination is only read: nothing of it is new.
+  void FlushFolderOf(const std::string&) override {}
 
   // The first difference among the bytes the run wrote, if any.
   const std::optional<TDifference>& FirstDifference() const { return comparison_.First; }

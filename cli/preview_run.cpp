@@ -174,6 +174,8 @@ class TLookingSink final : public IFile {
   TFileKind Kind() override { return TFileKind::Regular; }
   void Truncate(std::uint64_t size) override { size_ = std::min(size_, size); }
   TFileIdentity Identity() override { return kNoFile; }
+  // No file stands behind it: nothing to flush.
+  void Flush() override {}
   void Close() override {}
 
  private:
@@ -196,6 +198,7 @@ class TPreviewFileServices final : public TForwardingFileServices {
     return std::make_unique<TLookingSink>(recordSize_, looker_);
   }
   std::unique_ptr<IFile> CreateNew(const std::string& path) override { return OpenOrCreate(path); }
+  void FlushFolderOf(const std::string&) override {}
 
  private:
   std::size_t recordSize_;

@@ -29,6 +29,7 @@ class TForwardingFileServices : public IFileServices {
   std::optional<TFileIdentity> StandardStreamFile(TStandardStreamNumber stream) override {
     return wrapped_.StandardStreamFile(stream);
   }
+  void FlushFolderOf(const std::string& path) override { wrapped_.FlushFolderOf(path); }
 
  protected:
   IFileServices& Wrapped() { return wrapped_; }
@@ -50,6 +51,7 @@ class TForwardingFile : public IFile {
   TFileKind Kind() override { return wrapped_->Kind(); }
   void Truncate(std::uint64_t size) override { wrapped_->Truncate(size); }
   TFileIdentity Identity() override { return wrapped_->Identity(); }
+  void Flush() override { wrapped_->Flush(); }
   void Close() override { wrapped_->Close(); }
 
  protected:

@@ -71,6 +71,10 @@ class IFile {
   // length to cut and is left as it is.
   virtual void Truncate(std::uint64_t size) = 0;
   virtual TFileIdentity Identity() = 0;
+  // Makes what was written to this file survive a power loss: returns once the system says the
+  // data are on the medium (POSIX: fsync; Win32: FlushFileBuffers). Only for a regular file that
+  // was opened for writing. Throws TIoError: a failure here means that written bytes may be lost.
+  virtual void Flush() = 0;
   // Releases the handle; throws if the OS reports a failure. The handle is released either way.
   virtual void Close() = 0;
 };
@@ -108,6 +112,11 @@ class IFileServices {
   // console, a pipe, a device): the run writes no record into it and reads none from it, as the
   // log or the messages would go into that file.
   virtual std::optional<TFileIdentity> StandardStreamFile(TStandardStreamNumber stream) = 0;
+  // Makes the entry of a file just created under path survive a power loss, so that the name
+  // still leads to the file's flushed data (POSIX: fsync of the folder, opened O_RDONLY|O_DIRECTORY;
+  // Win32: nothing, NTFS journals the entry). A folder that this user may not open, or a file system
+  // that cannot flush a folder, leaves nothing to do. Throws TIoError when the flush itself fails.
+  virtual void FlushFolderOf(const std::string& path) = 0;
 };
 
 // The standard streams that write to one file; both can. A log line or a message written there

@@ -1,4 +1,4 @@
-// POSIX implementation of the platform layer: only open/read/write/stat/flock, the standard
+// POSIX implementation of the platform layer: only open/read/write/stat/flock/fsync, the standard
 // descriptors and isatty, signal dispositions, the C library locale and the working folder.
 #include "engine/platform/platform.h"
 
@@ -223,6 +223,10 @@ class TPosixFile final : public IFile {
     return TFileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
   }
 
+  void Flush() override {
+    if (RetryOnEintr([&] { return ::fsync(fd_); }) != 0) throw ErrorFromErrno(errno, path_);
+  }
+
   void Close() override {
     if (fd_ < 0) return;
     const int fd = fd_;
@@ -287,6 +291,20 @@ class TPosixFileServices final : public IFileServices {
 
   std::optional<TFileIdentity> StandardStreamFile(TStandardStreamNumber stream) override {
     return StandardStreamIdentity(stream);
+  }
+
+  // A new file's name is an entry of its folder, written to the disk on the folder's own
+  // schedule: without this, a power loss can leave the flushed data under no name at all. As
+  // SQLite does, a folder that cannot be opened or synced (no read permission, a file system
+  // without folder sync: EINVAL) is passed over; a sync that fails (EIO, ENOSPC) is reported.
+  void FlushFolderOf(const std::string& path) override {
+    const std::string folder = FolderOf(path);
+    const int fd = RetryOnEintr([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (fd < 0) return;
+    const int synced = RetryOnEintr([&] { return ::fsync(fd); });
+    const int err = errno;
+    ::close(fd);
+    if (synced != 0 && err != EINVAL) throw ErrorFromErrno(err, path);
   }
 
  private:

@@ -1,5 +1,5 @@
-// Win32 implementation of the platform layer: only CreateFileW/ReadFile/WriteFile/GetFileSizeEx/LockFileEx,
-// the standard handles, the console's code page and control handler, CommandLineToArgvW,
+// Win32 implementation of the platform layer: only CreateFileW/ReadFile/WriteFile/FlushFileBuffers/
+// GetFileSizeEx/LockFileEx, the standard handles, the console's code page and control handler, CommandLineToArgvW,
 // GetLocaleInfoEx and GetFullPathNameW.
 #include "engine/platform/platform.h"
 
@@ -182,6 +182,10 @@ class TWin32File final : public IFile {
 
   TFileIdentity Identity() override { return IdentityOfHandle(handle_); }
 
+  void Flush() override {
+    if (!::FlushFileBuffers(handle_)) throw LastError();
+  }
+
   void Close() override {
     if (handle_ == INVALID_HANDLE_VALUE) return;
     const HANDLE handle = handle_;
@@ -270,6 +274,9 @@ class TWin32FileServices final : public IFileServices {
   std::optional<TFileIdentity> StandardStreamFile(TStandardStreamNumber stream) override {
     return StandardStreamIdentity(stream);
   }
+
+  // NTFS journals a new file's entry with the file system's metadata: flushing the file is enough.
+  void FlushFolderOf(const std::string&) override {}
 
  private:
   // For the queries that answer "no" rather than fail: a path that cannot be converted names nothing.

@@ -247,6 +247,19 @@ TEST_P(FileServicesContract, CloseReleasesTheFileOnce) {
   EXPECT_NO_THROW(file->Close()) << "a second close does nothing";
 }
 
+TEST_P(FileServicesContract, AFlushKeepsTheBytesAndThePositionAsTheyWere) {
+  const Bytes first = Pattern(kRecord, 3), second = Pattern(kRecord, 4);
+  auto file = files().CreateNew(path);
+  ASSERT_EQ(file->Write(first.data(), kRecord), kRecord);
+  EXPECT_NO_THROW(file->Flush());
+  EXPECT_NO_THROW(files().FlushFolderOf(path)) << "the entry of a file just created";
+  ASSERT_EQ(file->Write(second.data(), kRecord), kRecord) << "writing goes on after a flush";
+  EXPECT_NO_THROW(file->Flush());
+  EXPECT_EQ(file->Size(), 2 * kRecord);
+  file->Close();
+  EXPECT_EQ(scene->Contents(path), testing::Concat({first, second}));
+}
+
 TEST_P(FileServicesContract, CreateNewNeverTakesAFileThatIsThere) {
   const Bytes theirs = Pattern(10, 7);
   scene->Put(path, theirs);

@@ -11,6 +11,7 @@ struct MemoryFileServices::Node {
   std::vector<std::uint8_t> Data;
   std::uint64_t Identity = 0;
   int Changes = 0;
+  int Flushes = 0;
   // The runs' locks on the file, as flock keeps them: readers share, a writer is alone.
   int ReadingLocks = 0;
   bool WritingLock = false;
@@ -105,6 +106,13 @@ class MemoryFileServices::Handle final : public IFile {
     return TFileIdentity{1, node_->Identity};
   }
 
+  // Memory loses nothing: a flush is only counted, or fails as scripted.
+  void Flush() override {
+    const TFault* fault = Start(TFileOp::Flush);
+    Fail(fault);
+    ++node_->Flushes;
+  }
+
   void Close() override {
     if (!open_) return;  // released once; a second close does nothing
     const TFault* fault = Start(TFileOp::Close);
@@ -172,6 +180,8 @@ const char* FileOpName(TFileOp op) {
     case TFileOp::Write: return "Write";
     case TFileOp::Truncate: return "Truncate";
     case TFileOp::Identity: return "Identity";
+    case TFileOp::Flush: return "Flush";
+    case TFileOp::FlushFolder: return "FlushFolder";
     case TFileOp::Close: return "Close";
   }
   return "?";
@@ -204,6 +214,16 @@ void PutRunFiles(MemoryFileServices& files, std::vector<std::uint8_t> source) {
   files.AddFolder(FolderOf(kRunSource));
   files.AddFolder(FolderOf(kRunDestination));
   files.PutFile(kRunSource, std::move(source));
+}
+
+int MemoryFileServices::Flushes(const std::string& path) const {
+  const auto it = files_.find(path);
+  return it == files_.end() ? 0 : it->second->Flushes;
+}
+
+void MemoryFileServices::FlushFolderOf(const std::string& path) {
+  const TFault* fault = Begin(TFileOp::FlushFolder, path);
+  if (fault && fault->Fail) throw TIoError(*fault->Fail, fault->OsCode);
 }
 
 bool MemoryFileServices::FolderExists(const std::string& path) const {

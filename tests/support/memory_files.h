@@ -15,7 +15,8 @@
 
 namespace tolmar::testing {
 
-enum class TFileOp { OpenExisting, OpenOrCreate, Size, Read, Write, Truncate, Identity, Close };
+// FlushFolder is FlushFolderOf, named by the path of the file whose entry it flushes.
+enum class TFileOp { OpenExisting, OpenOrCreate, Size, Read, Write, Truncate, Identity, Flush, FlushFolder, Close };
 
 // What the Call-th operation Op on the file under Path does instead of its plain work. The
 // effects combine in this order: Resize (another program cuts or grows the file first), then the
@@ -66,6 +67,8 @@ class MemoryFileServices final : public IFileServices {
   int CallsAfterClose() const { return callsAfterClose_; }
   // Write and Truncate calls on handles of the file under path.
   int Changes(const std::string& path) const;
+  // Flush calls on handles of the file under path that succeeded.
+  int Flushes(const std::string& path) const;
   // Operations in the order they came, "Op path", e.g. "OpenExisting in.dat".
   const std::vector<std::string>& Journal() const { return journal_; }
 
@@ -87,6 +90,9 @@ class MemoryFileServices final : public IFileServices {
   // file whatever access it asks), but the handle refuses every Write and Truncate.
   std::unique_ptr<IFile> OpenForReading(const std::string& path) override;
   std::optional<TFileIdentity> StandardStreamFile(TStandardStreamNumber stream) override;
+  // Memory keeps everything: the call is journaled ("FlushFolder out/destination.dat") and can fail
+  // as scripted.
+  void FlushFolderOf(const std::string& path) override;
 
   struct Node;
   class Handle;
