@@ -201,12 +201,14 @@ void OpenFilePair(const std::string& sourcePath, const std::string& destinationP
 }
 
 // The run's two files. Whichever way the run ends before Close, the destination is cut back to the
-// whole records written and both files are released, the destination first, quietly: the failure
-// that ended the run is the one to report.
+// whole records written, flushed to the disk (they stay, and a power loss must not take them) and
+// both files are released, the destination first, quietly: the failure that ended the run is the
+// one to report.
 class TRunFiles {
  public:
-  TRunFiles(std::size_t recordSize, const std::uint64_t& recordsWritten)
-      : recordSize_(recordSize), recordsWritten_(recordsWritten) {}
+  TRunFiles(IFileServices& files, const std::string& destinationPath, std::size_t recordSize,
+            const std::uint64_t& recordsWritten)
+      : files_(files), destinationPath_(destinationPath), recordSize_(recordSize), recordsWritten_(recordsWritten) {}
   TRunFiles(const TRunFiles&) = delete;
   TRunFiles& operator=(const TRunFiles&) = delete;
   ~TRunFiles() { Abandon(); }
@@ -215,20 +217,39 @@ class TRunFiles {
   std::unique_ptr<IFile> Destination;
 
   // From now on the destination is the run's own (emptied, locked, not the source): a record cut
-  // short in it is the run's to remove.
-  void StartWriting() { writing_ = true; }
-  // Releases both, the source first; throws the first failure (the other file is then abandoned).
+  // short in it is the run's to remove. A destination the run created has a new folder entry,
+  // which a power loss could take with it unless it is flushed too.
+  void StartWriting(bool destinationIsNew) {
+    writing_ = true;
+    destinationIsNew_ = destinationIsNew;
+  }
+  // Flushes the destination to the disk, then releases both, the source first; throws the first
+  // failure (the other file is then abandoned). Done means on the disk: nothing says that the
+  // run ended before the flush has.
   void Close() {
+    FlushDestination();
     Release(Source);
     Release(Destination);
   }
 
  private:
+  // Tried once: a flush that failed is not repeated on the way out, where it would report nothing.
+  void FlushDestination() {
+    if (flushTried_) return;
+    flushTried_ = true;
+    Destination->Flush();
+    if (destinationIsNew_) files_.FlushFolderOf(destinationPath_);
+  }
+
   void Abandon() noexcept {
     if (Destination && writing_) {
       try {
         const std::uint64_t whole = recordsWritten_ * recordSize_;
         if (Destination->Size() != whole) Destination->Truncate(whole);
+      } catch (...) {
+      }
+      try {
+        FlushDestination();
       } catch (...) {
       }
     }
@@ -243,9 +264,13 @@ class TRunFiles {
     }
   }
 
+  IFileServices& files_;
+  const std::string& destinationPath_;
   std::size_t recordSize_;
   const std::uint64_t& recordsWritten_;
   bool writing_ = false;
+  bool destinationIsNew_ = false;
+  bool flushTried_ = false;
 };
 
 }  // namespace
@@ -262,7 +287,7 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
                           TDestinationOpening opening) {
   TRunSummary summary;
   TCountingNotices notices(host, summary.NoticesShown);
-  TRunFiles run(profile.RecordSize, summary.RecordsWritten);
+  TRunFiles run(files, destinationPath, profile.RecordSize, summary.RecordsWritten);
   // The two record buffers of the run; nothing else grows with the file. A record is converted in
   // the buffer it was read into, and written from there, unless a step reads the record as read
   // while it changes the copy (the VAT summary rebuild): only then is the destination a copy.
@@ -274,7 +299,8 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
   if (profile.ConvertedSteps.CountOf(ConversionStep::RemapItemRateIds) > 0) remap.emplace(profile, rule1, rule2);
   try {
     OpenFilePair(sourcePath, destinationPath, files, opening, run.Source, run.Destination, summary);
-    run.StartWriting();
+    // CreateNew is the opening for a destination that the checks did not find: its entry is new.
+    run.StartWriting(opening == TDestinationOpening::CreateNew);
     const std::unique_ptr<IFile>& source = run.Source;
     const std::unique_ptr<IFile>& destination = run.Destination;
 

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <thread>
@@ -864,6 +865,92 @@ TEST_F(CliProcessTest, ANameSwappedWhileTheRunOpensItIsRefused) {
     }
     std::filesystem::remove(name);
     std::filesystem::rename(name + ".moved", name);
+  }
+}
+
+// The lines of an strace log and the descriptor that an opening of a name returned.
+class TTraceLog {
+ public:
+  explicit TTraceLog(const std::string& text) {
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+      lines_.push_back(text.substr(start, end - start));
+  }
+  // The line of the first call that holds every piece, from the line after `from`; npos when none.
+  std::size_t Find(std::initializer_list<std::string> pieces, std::size_t from = 0) const {
+    for (std::size_t i = from; i < lines_.size(); ++i) {
+      if (std::all_of(pieces.begin(), pieces.end(),
+                      [&](const std::string& piece) { return lines_[i].find(piece) != std::string::npos; }))
+        return i;
+    }
+    return std::string::npos;
+  }
+  // The number after "= " on a line: the descriptor an opening returned.
+  std::string Result(std::size_t line) const {
+    const std::size_t at = lines_[line].rfind("= ");
+    return at == std::string::npos ? std::string() : lines_[line].substr(at + 2);
+  }
+  const std::string& Last() const { return lines_.back(); }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+// Done means on the disk: the destination's descriptor is synced before it is closed and before the
+// program exits 0, and a new destination's folder entry is synced too.
+TEST_F(CliProcessTest, TheDestinationIsSyncedBeforeTheRunEnds) {
+  const std::string strace = "/usr/bin/strace";
+  if (!std::filesystem::exists(strace) ||
+      std::system((strace + " -o /dev/null true >/dev/null 2>&1").c_str()) != 0) {
+    GTEST_SKIP() << "strace cannot trace here";
+  }
+  struct Case {
+    const char* name;
+    bool existing;  // the destination is there before the run, and replaced
+    bool folderSynced;
+  };
+  const Case cases[] = {
+      {"a new destination: its data and its folder entry", false, true},
+      {"a replaced destination: its data; its entry is old", true, false},
+  };
+  const std::string trace = folder.Path("trace");
+  const std::string destinationFolder = destination.substr(0, destination.rfind('/'));
+  const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+  const std::string untracedLeaks =
+      "ASAN_OPTIONS=" + std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") + ":detect_leaks=0";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(destination);
+    if (c.existing) testing::WriteBytes(destination, {'o', 'l', 'd'});
+    std::filesystem::remove(trace);
+    TRunning running = Start(Arguments(c.existing ? std::vector<std::string>{"--overwrite"} : std::vector<std::string>{},
+                                       source, destination),
+                             NullDevice(), File(outPath), File(errPath),
+                             {strace, "-f", "-o", trace, "-E", untracedLeaks, "-e",
+                              "trace=fsync,fdatasync,openat,close"});
+    const TFinished finished = Finish(running);
+    ASSERT_EQ(finished.ExitStatus, 0) << Err();
+    EXPECT_EQ(testing::ReadBytes(destination), cleanDestination);
+
+    const TTraceLog log(Text(testing::ReadBytes(trace)));
+    const std::size_t opened = log.Find({"openat(", "\"" + destination + "\"", "O_RDWR"});
+    ASSERT_NE(opened, std::string::npos) << "the destination's opening is not in the trace";
+    const std::string fd = log.Result(opened);
+    const std::size_t synced = log.Find({"fsync(" + fd + ")", "= 0"}, opened + 1);
+    const std::size_t closed = log.Find({"close(" + fd + ")"}, opened + 1);
+    EXPECT_NE(synced, std::string::npos) << "the destination was never synced";
+    EXPECT_LT(synced, closed) << "the destination was closed before it was synced";
+    EXPECT_NE(log.Last().find("+++ exited with 0 +++"), std::string::npos) << log.Last();
+
+    const std::size_t folderOpened = log.Find({"openat(", "\"" + destinationFolder + "\"", "O_DIRECTORY"});
+    if (!c.folderSynced) {
+      EXPECT_EQ(folderOpened, std::string::npos) << "a replaced destination's folder was synced";
+      continue;
+    }
+    ASSERT_NE(folderOpened, std::string::npos) << "the new destination's folder was never opened";
+    const std::size_t folderSynced = log.Find({"fsync(" + log.Result(folderOpened) + ")", "= 0"}, folderOpened + 1);
+    EXPECT_NE(folderSynced, std::string::npos) << "the new destination's folder was never synced";
+    EXPECT_GT(folderSynced, synced) << "the entry was synced before the data";
   }
 }
 

@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "documents/editions.h"
@@ -26,6 +27,7 @@ using testing::Bytes;
 using testing::MemoryFileServices;
 using testing::TFault;
 using testing::TFileOp;
+using testing::kOsDiskFull;
 using testing::kOsSharingViolation;
 
 const std::string& kSource = testing::kRunSource;
@@ -33,6 +35,11 @@ const std::string& kDestination = testing::kRunDestination;
 
 TFault Fails(TFileOp op, const std::string& path, std::uint64_t call, TIoErrorKind kind, int osCode) {
   return TFault{.Op = op, .Path = path, .Call = call, .Fail = kind, .OsCode = osCode};
+}
+
+// Where an operation ("Flush out/destination.dat") first came in the journal; its size when never.
+std::size_t PlaceOf(const std::vector<std::string>& journal, const std::string& operation) {
+  return static_cast<std::size_t>(std::find(journal.begin(), journal.end(), operation) - journal.begin());
 }
 
 struct TOutcome {
@@ -83,6 +90,14 @@ class FaultInjectionTest : public ::testing::TestWithParam<TEdition> {
       EXPECT_EQ(outcome.Summary.RecordsWritten, *written);
     } else {
       EXPECT_EQ(services.Contents(kDestination), std::nullopt) << "the destination was created";
+    }
+    // Records that stay in the destination are flushed to the disk before it is closed, however
+    // the run ended.
+    if (outcome.Summary.RecordsWritten > 0) {
+      const std::vector<std::string>& journal = services.Journal();
+      const std::size_t flushed = PlaceOf(journal, "Flush " + kDestination);
+      EXPECT_LT(flushed, journal.size()) << "the records written were never flushed";
+      EXPECT_LT(flushed, PlaceOf(journal, "Close " + kDestination)) << "the destination was closed before its flush";
     }
     ASSERT_LE(lines, cleanLines.size());
     EXPECT_EQ(outcome.Lines, std::vector<std::string>(cleanLines.begin(), cleanLines.begin() + static_cast<std::ptrdiff_t>(lines)));
@@ -161,6 +176,16 @@ std::vector<FaultCase> FileLayerFaults(std::size_t r) {
       {"closing the source fails", {Fails(TFileOp::Close, kSource, 1, K::Other, 1117)}, "I/O error 1117", 4, 4},
       {"closing the destination fails", {Fails(TFileOp::Close, kDestination, 1, K::DiskFull, kOsDiskFull)},
        "Disk full", 4, 4},
+      {"flushing the destination finds the disk full", {Fails(TFileOp::Flush, kDestination, 1, K::DiskFull, kOsDiskFull)},
+       "Disk full", 4, 4},
+      {"flushing the destination meets an I/O error", {Fails(TFileOp::Flush, kDestination, 1, K::Other, 1117)},
+       "I/O error 1117", 4, 4},
+      {"a write fails, then flushing the records before it fails too",
+       {Fails(TFileOp::Write, kDestination, 3, K::DiskFull, kOsDiskFull), Fails(TFileOp::Flush, kDestination, 1, K::Other, 1117)},
+       "Disk full", 2, 3},
+      {"a read fails, then flushing the records before it fails too",
+       {Fails(TFileOp::Read, kSource, 3, K::Other, 23), Fails(TFileOp::Flush, kDestination, 1, K::DiskFull, kOsDiskFull)},
+       "I/O error 23", 2, 2},
   };
 }
 
@@ -250,6 +275,80 @@ TEST_P(FaultInjectionTest, AFailingStepClosesBothFilesAfterTheRecordsBeforeIt) {
     EXPECT_EQ(services.Contents(kSource), c.source);
     EXPECT_EQ(services.OpenHandles(), 0);
     EXPECT_EQ(services.CloseCalls(), 2);
+  }
+}
+
+// Notes how far the destination had been flushed when the completion notice came.
+class FlushWatchingHost final : public testing::RecordingHost {
+ public:
+  explicit FlushWatchingHost(MemoryFileServices& files) : files_(files) {}
+  void ShowNotice(std::string_view text) override {
+    if (text == kCompletionNoticeText) journalAtCompletion = files_.Journal();
+    RecordingHost::ShowNotice(text);
+  }
+  std::optional<std::vector<std::string>> journalAtCompletion;
+
+ private:
+  MemoryFileServices& files_;
+};
+
+// What the file services did to the destination once its records were written: the flushes and
+// the close, in order.
+std::vector<std::string> DestinationEnding(const std::vector<std::string>& journal) {
+  std::vector<std::string> ending;
+  for (const std::string& operation : journal) {
+    for (const char* op : {"Flush ", "FlushFolder ", "Close "})
+      if (operation == op + kDestination) ending.push_back(operation);
+  }
+  return ending;
+}
+
+TEST_P(FaultInjectionTest, TheDestinationIsOnTheDiskBeforeTheRunSaysItIsDone) {
+  using K = TIoErrorKind;
+  const std::string flush = "Flush " + kDestination, entry = "FlushFolder " + kDestination,
+                    close = "Close " + kDestination;
+  struct Case {
+    const char* name;
+    TDestinationOpening opening;
+    std::vector<TFault> faults;
+    std::string text;  // empty: the run completes
+    std::vector<std::string> ending;
+  };
+  const std::vector<Case> cases = {
+      {"a replaced destination: its data, its entry is old", TDestinationOpening::Replace, {}, "", {flush, close}},
+      {"a new destination: its data and its folder entry", TDestinationOpening::CreateNew, {}, "", {flush, entry, close}},
+      {"the new entry cannot be flushed", TDestinationOpening::CreateNew,
+       {Fails(TFileOp::FlushFolder, kDestination, 1, K::Other, 1117)}, "I/O error 1117", {flush, entry, close}},
+      {"the data cannot be flushed: the entry is not tried twice", TDestinationOpening::CreateNew,
+       {Fails(TFileOp::Flush, kDestination, 1, K::DiskFull, kOsDiskFull)}, "Disk full", {flush, close}},
+      {"a new destination whose third write fails keeps the two records before it", TDestinationOpening::CreateNew,
+       {Fails(TFileOp::Write, kDestination, 3, K::DiskFull, kOsDiskFull)}, "Disk full", {flush, entry, close}},
+      {"the entry's flush fails after a write failed: the write's failure is told", TDestinationOpening::CreateNew,
+       {Fails(TFileOp::Write, kDestination, 3, K::Other, 1117),
+        Fails(TFileOp::FlushFolder, kDestination, 1, K::DiskFull, kOsDiskFull)},
+       "I/O error 1117", {flush, entry, close}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileServices services;
+    testing::PutRunFiles(services, source);
+    if (c.opening == TDestinationOpening::Replace) services.PutFile(kDestination, Bytes(7, 0x77));
+    for (const TFault& fault : c.faults) services.AddFault(fault);
+    FlushWatchingHost host(services);
+    host.Cutoff = testing::kSampleCutoff;
+    const TRunSummary summary = RunConversion(kSource, kDestination, profile, testing::kSampleRule1,
+                                              testing::kSampleRule2, TDatePattern::Iso(), host, services, c.opening);
+    EXPECT_EQ(summary.FailureText, c.text);
+    EXPECT_EQ(summary.Completed, c.text.empty());
+    EXPECT_EQ(DestinationEnding(services.Journal()), c.ending);
+    EXPECT_EQ(services.OpenHandles(), 0);
+    if (!summary.Completed || !profile.ShowCompletionNotice) {
+      EXPECT_FALSE(host.journalAtCompletion) << "\"Koniec\" after a failure";
+      continue;
+    }
+    ASSERT_TRUE(host.journalAtCompletion) << "no completion notice";
+    const std::vector<std::string> before = DestinationEnding(*host.journalAtCompletion);
+    EXPECT_EQ(before, c.ending) << "the completion notice came before the destination was on the disk";
   }
 }
 
