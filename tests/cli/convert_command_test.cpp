@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "documents/editions.h"
@@ -60,6 +62,45 @@ class DestinationHeldFileServices final : public TForwardingFileServices {
  private:
   std::string destination_;
   bool otherRunWrites_;
+};
+
+// The system's file services, counting the flushes that reach them; a file's flush can be made to
+// fail as a full disk would make it.
+class FlushCountingFileServices final : public TForwardingFileServices {
+ public:
+  explicit FlushCountingFileServices(bool flushFails) : TForwardingFileServices(SystemFileServices()), flushFails_(flushFails) {}
+
+  std::unique_ptr<IFile> OpenExisting(const std::string& path) override { return Counted(Wrapped().OpenExisting(path)); }
+  std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override { return Counted(Wrapped().OpenOrCreate(path)); }
+  std::unique_ptr<IFile> CreateNew(const std::string& path) override { return Counted(Wrapped().CreateNew(path)); }
+  std::unique_ptr<IFile> OpenForReading(const std::string& path) override {
+    return Counted(Wrapped().OpenForReading(path));
+  }
+  void FlushFolderOf(const std::string& path) override {
+    ++FolderFlushes;
+    Wrapped().FlushFolderOf(path);
+  }
+
+  int FileFlushes = 0;
+  int FolderFlushes = 0;
+
+ private:
+  class CountedFile final : public TForwardingFile {
+   public:
+    CountedFile(std::unique_ptr<IFile> file, FlushCountingFileServices& owner)
+        : TForwardingFile(std::move(file)), owner_(owner) {}
+    void Flush() override {
+      ++owner_.FileFlushes;
+      if (owner_.flushFails_) throw TIoError(TIoErrorKind::DiskFull, 28);
+      Wrapped().Flush();
+    }
+
+   private:
+    FlushCountingFileServices& owner_;
+  };
+  std::unique_ptr<IFile> Counted(std::unique_ptr<IFile> file) { return std::make_unique<CountedFile>(std::move(file), *this); }
+
+  bool flushFails_;
 };
 
 class ConvertCommandTest : public ::testing::Test {
@@ -170,6 +211,55 @@ TEST_F(ConvertCommandTest, VerifyIsRefusedADestinationAnotherRunWritesButNotOneI
         << err;
     EXPECT_EQ(err.find("identical"), std::string::npos) << err;
     EXPECT_EQ(Read(output, "out.txt"), "") << "records were compared";
+  }
+}
+
+// Only a run that writes its destination flushes it (and a new one's folder entry) before it says
+// it is done; the dry run and --verify write nothing, so nothing of theirs reaches the disk's flush.
+TEST_F(ConvertCommandTest, OnlyARunThatWritesFlushesAndAFailedFlushFailsIt) {
+  struct Case {
+    const char* name;
+    TDestinationMode mode;
+    bool destinationThere;
+    bool flushFails;
+    int status;
+    int fileFlushes;
+    int folderFlushes;
+    std::string errorLine;  // a line standard error must hold; empty: none
+  };
+  const std::string named = "tolmar-convert: " + options.Destination + ": ";
+  const std::vector<Case> cases = {
+      {"a new destination", TDestinationMode::Create, false, false, kExitCompleted, 1, 1, ""},
+      {"a replaced destination", TDestinationMode::Overwrite, true, false, kExitCompleted, 1, 0, ""},
+      {"the flush finds the disk full", TDestinationMode::Create, false, true, kExitFailed, 1, 0,
+       named + "cannot flush to the disk: Disk full."},
+      {"a dry run of a new destination", TDestinationMode::DryRun, false, false, kExitCompleted, 0, 0, ""},
+      {"--verify", TDestinationMode::Verify, true, false, kExitCompleted, 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(options.Destination);
+    if (c.destinationThere) {
+      options.Mode = TDestinationMode::Create;
+      TConsole console(output, error, false, false);
+      ASSERT_EQ(RunConvertCommand(options, console, SystemFileServices()), kExitCompleted);
+    }
+    std::freopen(folder.Path("out.txt").c_str(), "w+b", output);
+    std::freopen(folder.Path("err.txt").c_str(), "w+b", error);
+    options.Mode = c.mode;
+    FlushCountingFileServices files(c.flushFails);
+    int status = -1;
+    {
+      TConsole console(output, error, false, false);
+      status = RunConvertCommand(options, console, files);
+    }
+    const std::string err = Read(error, "err.txt");
+    EXPECT_EQ(status, c.status) << err;
+    EXPECT_EQ(files.FileFlushes, c.fileFlushes);
+    EXPECT_EQ(files.FolderFlushes, c.folderFlushes);
+    if (!c.errorLine.empty()) {
+      EXPECT_NE(err.find(c.errorLine + "\n"), std::string::npos) << err;
+    }
   }
 }
 
