@@ -98,8 +98,8 @@ std::string LogLine(TRecordOutcome outcome, TConstRecordBytes record, const TRec
 // holds exactly the whole records written, flushed to the disk (and, when the run created it, its
 // folder entry): a completed run says so, and shows its completion notice, only once the flush
 // has succeeded, and a failed flush fails the run with the text of a failed write. A run that
-// fails after writing records flushes them too; a flush failure then does not replace the first. The source is opened for reading and writing but never
-// written. What was opened is checked before anything is written, whatever the names led to
+// fails after writing records flushes them too; a flush failure then does not replace the first.
+// The source is opened for reading and writing but never written. What was opened is checked before anything is written, whatever the names led to
 // when the checks looked: the source and the destination must be regular files, two different
 // ones, and neither the file a standard stream writes to (TOpeningRefusal). The source is locked
 // shared and the destination exclusively against other runs while the run lasts; a file that

@@ -68,10 +68,15 @@ class DestinationHeldFileServices final : public TForwardingFileServices {
 // fail as a full disk would make it.
 class FlushCountingFileServices final : public TForwardingFileServices {
  public:
-  explicit FlushCountingFileServices(bool flushFails) : TForwardingFileServices(SystemFileServices()), flushFails_(flushFails) {}
+  explicit FlushCountingFileServices(bool flushFails)
+      : TForwardingFileServices(SystemFileServices()), flushFails_(flushFails) {}
 
-  std::unique_ptr<IFile> OpenExisting(const std::string& path) override { return Counted(Wrapped().OpenExisting(path)); }
-  std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override { return Counted(Wrapped().OpenOrCreate(path)); }
+  std::unique_ptr<IFile> OpenExisting(const std::string& path) override {
+    return Counted(Wrapped().OpenExisting(path));
+  }
+  std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override {
+    return Counted(Wrapped().OpenOrCreate(path));
+  }
   std::unique_ptr<IFile> CreateNew(const std::string& path) override { return Counted(Wrapped().CreateNew(path)); }
   std::unique_ptr<IFile> OpenForReading(const std::string& path) override {
     return Counted(Wrapped().OpenForReading(path));
@@ -98,7 +103,9 @@ class FlushCountingFileServices final : public TForwardingFileServices {
    private:
     FlushCountingFileServices& owner_;
   };
-  std::unique_ptr<IFile> Counted(std::unique_ptr<IFile> file) { return std::make_unique<CountedFile>(std::move(file), *this); }
+  std::unique_ptr<IFile> Counted(std::unique_ptr<IFile> file) {
+    return std::make_unique<CountedFile>(std::move(file), *this);
+  }
 
   bool flushFails_;
 };
