@@ -808,14 +808,26 @@ TEST_F(CliProcessTest, APreviewNeitherWritesIntoItsSourceNorReadsWhatIsNoFile) {
   }
 }
 
+const std::string kStrace = "/usr/bin/strace";
+
+// Whether strace is here and may trace (a container may forbid ptrace).
+bool StraceTraces() {
+  return std::filesystem::exists(kStrace) &&
+         std::system((kStrace + " -o /dev/null true >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The environment setting for a traced run: LeakSanitizer cannot work under ptrace, so a sanitizer
+// build leaves the leak check to the untraced runs.
+std::string UntracedLeakCheck() {
+  const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+  return "ASAN_OPTIONS=" + std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") + ":detect_leaks=0";
+}
+
 // The real system's race: strace holds the run's opening of a name while the test gives that name
 // to a device or a pipe. What was opened is refused, nothing is written, nothing hangs.
 TEST_F(CliProcessTest, ANameSwappedWhileTheRunOpensItIsRefused) {
-  const std::string strace = "/usr/bin/strace";
-  if (!std::filesystem::exists(strace) ||
-      std::system((strace + " -o /dev/null true >/dev/null 2>&1").c_str()) != 0) {
-    GTEST_SKIP() << "strace cannot trace here";
-  }
+  const std::string strace = kStrace;
+  if (!StraceTraces()) GTEST_SKIP() << "strace cannot trace here";
   const std::string fifo = folder.Path("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   struct Case {
@@ -833,11 +845,7 @@ TEST_F(CliProcessTest, ANameSwappedWhileTheRunOpensItIsRefused) {
        "the source is a named pipe (FIFO)"},
   };
   const std::string trace = folder.Path("trace");
-  // LeakSanitizer cannot work under ptrace: a sanitizer build leaves the leak check to the
-  // untraced runs.
-  const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
-  const std::string untracedLeaks =
-      "ASAN_OPTIONS=" + std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") + ":detect_leaks=0";
+  const std::string untracedLeaks = UntracedLeakCheck();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(destination);
@@ -899,11 +907,8 @@ class TTraceLog {
 // Done means on the disk: the destination's descriptor is synced before it is closed and before the
 // program exits 0, and a new destination's folder entry is synced too.
 TEST_F(CliProcessTest, TheDestinationIsSyncedBeforeTheRunEnds) {
-  const std::string strace = "/usr/bin/strace";
-  if (!std::filesystem::exists(strace) ||
-      std::system((strace + " -o /dev/null true >/dev/null 2>&1").c_str()) != 0) {
-    GTEST_SKIP() << "strace cannot trace here";
-  }
+  const std::string strace = kStrace;
+  if (!StraceTraces()) GTEST_SKIP() << "strace cannot trace here";
   struct Case {
     const char* name;
     bool existing;  // the destination is there before the run, and replaced
@@ -915,9 +920,7 @@ TEST_F(CliProcessTest, TheDestinationIsSyncedBeforeTheRunEnds) {
   };
   const std::string trace = folder.Path("trace");
   const std::string destinationFolder = destination.substr(0, destination.rfind('/'));
-  const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
-  const std::string untracedLeaks =
-      "ASAN_OPTIONS=" + std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") + ":detect_leaks=0";
+  const std::string untracedLeaks = UntracedLeakCheck();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(destination);
