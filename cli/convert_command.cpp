@@ -87,6 +87,9 @@ class TTracedFile final : public TForwardingFile {
   TFileIdentity Identity() override {
     return trace_.Do(path_, opening_, [&] { return Wrapped().Identity(); });
   }
+  TFileState State() override {
+    return trace_.Do(path_, "cannot read", [&] { return Wrapped().State(); });
+  }
   void Flush() override {
     trace_.Do(path_, "cannot flush to the disk", [&] { Wrapped().Flush(); });
   }
@@ -309,11 +312,17 @@ std::string DifferenceText(const TDifference& difference, const TRecordProfile& 
                   "; this run writes " + Plural(recordsWritten, "record", "records"));
 }
 
+// The file that another program changed during the run.
+const std::string& ChangedFile(const TRunSummary& summary, const TConvertOptions& options) {
+  return summary.Changed == TChangedFile::Source ? options.Source : options.Destination;
+}
+
 // The line that reports the failure that ended a run: the file, what was being done, and the
 // window's failure text.
 std::string FailureText(const TRunSummary& summary, const TConvertOptions& options, const TRunTrace& trace) {
   const std::string text = StandardErrorReportText(summary.FailureText);
   if (summary.Refusal != TOpeningRefusal::None) return AboutFile(FileOfText(summary.FailureText, options), text);
+  if (summary.Changed != TChangedFile::None) return AboutFile(ChangedFile(summary, options), text);
   if (const auto& failed = trace.Failed()) return AboutFile(failed->Path, failed->Doing + ": " + text);
   // No file call failed: the record just read stopped the run (its date, a step).
   return AboutFile(options.Source, "record " + std::to_string(summary.RecordsRead) + ": " + text);
@@ -341,6 +350,7 @@ int ReportEnd(const TRunSummary& summary, const TConvertOptions& options, const 
     if (!summary.RefusalDetail.empty()) {
       console.ErrorLine(AboutFile(FileOfText(summary.FailureText, options), summary.RefusalDetail));
     }
+    if (!summary.ChangeDetail.empty()) console.ErrorLine(AboutFile(ChangedFile(summary, options), summary.ChangeDetail));
     if (const auto hint = LayoutHint(summary, options)) console.ErrorLine(*hint);
     // A difference found before the failure is still a fact worth knowing.
     if (options.Mode == TDestinationMode::Verify && comparing.FirstDifference()) {

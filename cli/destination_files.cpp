@@ -26,6 +26,7 @@ class TDiscardingFile final : public IFile {
   TFileKind Kind() override { return TFileKind::Regular; }
   void Truncate(std::uint64_t size) override { size_ = size; }
   TFileIdentity Identity() override { return identity_; }
+  TFileState State() override { return TFileState{size_, 0, 1}; }
   // Nothing was written anywhere that a power loss could take.
   void Flush() override {}
   void Close() override {}
@@ -89,6 +90,12 @@ class TComparingFile final : public TForwardingFile {
 };
 
 }  // namespace
+
+// A run opens its source for writing too: a source it could not open so fails the dry run as well.
+std::unique_ptr<IFile> TDiscardingFileServices::OpenExisting(const std::string& path) {
+  Wrapped().CheckWritable(path);
+  return Wrapped().OpenForReading(path);
+}
 
 std::unique_ptr<IFile> TDiscardingFileServices::OpenOrCreate(const std::string& path) {
   Wrapped().CheckCreatable(path);

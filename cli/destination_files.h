@@ -12,10 +12,6 @@
 
 namespace tolmar::cli {
 
-// An identity no file has: the sink's, where it stands for a destination that does not exist yet
-// (or, in a preview, for none at all), so that a run never takes the sink for its source.
-inline constexpr TFileIdentity kNoFile{~std::uint64_t{0}, ~std::uint64_t{0}};
-
 // Passes everything to the system except the destination, which is a sink of the run's bytes.
 // Nothing under the destination's path is created, opened or changed; but what creating it would
 // meet (a missing folder, a folder that may not be written) fails the dry run as it fails the run.
@@ -23,7 +19,8 @@ class TDiscardingFileServices final : public TForwardingFileServices {
  public:
   explicit TDiscardingFileServices(IFileServices& system) : TForwardingFileServices(system) {}
 
-  std::unique_ptr<IFile> OpenExisting(const std::string& path) override { return Wrapped().OpenForReading(path); }
+  // The source is read only, but what the run's opening for writing would meet fails the dry run too.
+  std::unique_ptr<IFile> OpenExisting(const std::string& path) override;
   // The sink takes the identity of an existing file under path, so the run's same-file
   // test still sees a destination that is the source under another name.
   std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override;

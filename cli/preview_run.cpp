@@ -174,6 +174,7 @@ class TLookingSink final : public IFile {
   TFileKind Kind() override { return TFileKind::Regular; }
   void Truncate(std::uint64_t size) override { size_ = std::min(size_, size); }
   TFileIdentity Identity() override { return kNoFile; }
+  TFileState State() override { return TFileState{size_, 0, 1}; }
   // No file stands behind it: nothing to flush.
   void Flush() override {}
   void Close() override {}

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -154,6 +155,62 @@ class TRefusedOpening final : public TRunError {
   std::string detail_;
 };
 
+// Another program changed one of the run's files while the run had it open.
+class TChangedDuringRun final : public TRunError {
+ public:
+  TChangedDuringRun(TChangedFile file, std::string detail)
+      : TRunError(std::string(file == TChangedFile::Source ? kSourceChangedText : kDestinationGoneText)),
+        file_(file),
+        detail_(std::move(detail)) {}
+  TChangedFile File() const { return file_; }
+  const std::string& Detail() const { return detail_; }
+
+ private:
+  TChangedFile file_;
+  std::string detail_;
+};
+
+// The source as the run found it once it had opened it: what the end of the run compares with.
+struct TSourceAtStart {
+  TFileIdentity Identity;
+  TFileState State;
+};
+
+// Fails the run when another program changed the source since the run opened it: its size or its
+// data (the modification time), or the file that its name leads to. The run itself only reads it.
+void ThrowIfSourceChanged(IFile& source, const TSourceAtStart& start, const std::string& path, IFileServices& files) {
+  const TFileState now = source.State();
+  if (now.Size != start.State.Size) {
+    throw TChangedDuringRun(TChangedFile::Source, "its size went from " + std::to_string(start.State.Size) + " to " +
+                                                      std::to_string(now.Size) + " bytes while it was read");
+  }
+  if (now.Modified != start.State.Modified) {
+    throw TChangedDuringRun(TChangedFile::Source, "it was written into while it was read (its modification time changed)");
+  }
+  const std::optional<TFileIdentity> named = files.IdentityOf(path);
+  if (!named) throw TChangedDuringRun(TChangedFile::Source, "no file is under its name any more");
+  if (*named != start.Identity) throw TChangedDuringRun(TChangedFile::Source, "its name leads to another file now");
+}
+
+// Fails the run when the destination's records are under no name: the file was deleted (its folder
+// removed with it), or its name given to another file. A sink that stands for no file has no name.
+void ThrowIfDestinationLost(IFile& destination, const std::string& path, IFileServices& files) {
+  const bool linked = destination.State().Links > 0;
+  const TFileIdentity identity = destination.Identity();
+  const std::optional<TFileIdentity> named =
+      identity == kNoFile ? std::optional<TFileIdentity>(kNoFile) : files.IdentityOf(path);
+  if (named == identity && linked) return;
+  if (named && named != identity) {
+    throw TChangedDuringRun(TChangedFile::Destination,
+                            "its name leads to another file now: the records written are in a file under no name");
+  }
+  if (!linked) {
+    throw TChangedDuringRun(TChangedFile::Destination, "it was deleted while it was written: no file holds its records");
+  }
+  throw TChangedDuringRun(TChangedFile::Destination,
+                          "no file is under its name any more (its folder was removed or renamed)");
+}
+
 // Opens the source, then the destination, and checks each handle, never the name: a name can be
 // given to another file (a pipe, a device, the source, the log's file) after the checks looked.
 // The destination is emptied only once all of that holds and its lock is taken.
@@ -232,7 +289,6 @@ class TRunFiles {
     Release(Destination);
   }
 
- private:
   // Tried once: a flush that failed is not repeated on the way out, where it would report nothing.
   void FlushDestination() {
     if (flushTried_) return;
@@ -241,6 +297,7 @@ class TRunFiles {
     if (destinationIsNew_) files_.FlushFolderOf(destinationPath_);
   }
 
+ private:
   void Abandon() noexcept {
     if (Destination && writing_) {
       try {
@@ -303,6 +360,7 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
     run.StartWriting(opening == TDestinationOpening::CreateNew);
     const std::unique_ptr<IFile>& source = run.Source;
     const std::unique_ptr<IFile>& destination = run.Destination;
+    const TSourceAtStart sourceAtStart{source->Identity(), source->State()};
 
     while (!SourceExhausted(*source, summary.RecordsRead, profile.RecordSize, summary.TrailingBytes)) {
       // Between two records: the destination holds whole records only, the log their lines.
@@ -311,6 +369,8 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
         break;
       }
       if (source->Read(sourceRecord.data(), profile.RecordSize) != profile.RecordSize) {
+        // The end test found the record there: the file was cut since, most likely by another program.
+        ThrowIfSourceChanged(*source, sourceAtStart, sourcePath, files);
         throw TIoError(TIoErrorKind::ReadBeyondEnd, 0);
       }
       ++summary.RecordsRead;
@@ -336,6 +396,11 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
       ++(unchanged ? summary.RecordsUnchanged : summary.RecordsConverted);
     }
 
+    // The end: only what one file held, whole, in a file that still has the destination's name,
+    // and on the disk, is a completed run. A stopped run says what it wrote and no more.
+    if (!summary.Interrupted) ThrowIfSourceChanged(*source, sourceAtStart, sourcePath, files);
+    run.FlushDestination();
+    if (!summary.Interrupted) ThrowIfDestinationLost(*destination, destinationPath, files);
     run.Close();
     if (summary.Interrupted) return summary;
   } catch (const TRunError& failure) {
@@ -343,6 +408,9 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
     if (const auto* refused = dynamic_cast<const TRefusedOpening*>(&failure)) {
       summary.Refusal = refused->Refusal();
       summary.RefusalDetail = refused->Detail();
+    } else if (const auto* changed = dynamic_cast<const TChangedDuringRun*>(&failure)) {
+      summary.Changed = changed->File();
+      summary.ChangeDetail = changed->Detail();
     }
     // run cuts a record that a write stored only part of, and releases the files, on its way out.
     return summary;

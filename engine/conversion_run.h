@@ -69,6 +69,14 @@ enum class TOpeningRefusal {
   DestinationLocked,            // another run is writing it or reading it as its source
 };
 
+// Which file another program changed while the run had it open, so that what the run wrote is
+// not what it would say it wrote.
+enum class TChangedFile {
+  None,
+  Source,       // cut, grown, written into, or its name given to another file
+  Destination,  // deleted, or its name given to another file
+};
+
 struct TRunSummary {
   bool Completed = false;     // ended normally
   std::string FailureText;    // the failure that ended it, before the full-stop rule
@@ -84,6 +92,10 @@ struct TRunSummary {
   // text (the checks' box text, or the lock's) and RefusalDetail says what was found, in English.
   TOpeningRefusal Refusal = TOpeningRefusal::None;
   std::string RefusalDetail;
+  // Set when the run failed because another program changed one of its files: FailureText says
+  // so (kSourceChangedText, kDestinationGoneText) and ChangeDetail says what changed, in English.
+  TChangedFile Changed = TChangedFile::None;
+  std::string ChangeDetail;
 };
 
 // The log line of a record: the outcome's prefix, date text, one blank, the identifier where the layout
@@ -99,6 +111,10 @@ std::string LogLine(TRecordOutcome outcome, TConstRecordBytes record, const TRec
 // folder entry): a completed run says so, and shows its completion notice, only once the flush
 // has succeeded, and a failed flush fails the run with the text of a failed write. A run that
 // fails after writing records flushes them too; a flush failure then does not replace the first.
+// A run that reaches the end of the source asks both handles again before it says so: a source that
+// another program changed meanwhile (its size, its modification time, or the file its name leads
+// to), or a destination deleted or replaced under its name, fails the run (TChangedFile), with the
+// whole records written kept as for any failure; a read cut short by such a change fails so too.
 // The source is opened for reading and writing but never written. What was opened is checked before anything is written, whatever the names led to
 // when the checks looked: the source and the destination must be regular files, two different
 // ones, and neither the file a standard stream writes to (TOpeningRefusal). The source is locked

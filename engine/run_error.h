@@ -28,6 +28,16 @@ inline constexpr std::string_view kDestinationReadText =
 inline constexpr std::string_view kSourceLockedText =
     "Source file is being written by another conversion; try again when it has ended";
 
+// Another program changed the source while the run read it (cut it, added to it, wrote into it, or
+// gave its name to another file): the records written are not those of one file as it stands.
+inline constexpr std::string_view kSourceChangedText =
+    "Source file was changed by another program during the conversion; close the programs that write it "
+    "(Tolmar too) and convert it again";
+// The destination was deleted, or its name given to another file, while the run wrote it: no file
+// under its name holds the records written.
+inline constexpr std::string_view kDestinationGoneText =
+    "Destination file was deleted or replaced by another program during the conversion";
+
 // A failure that ends a run. Text() is what the user is shown (before the full-stop rule).
 class TRunError : public std::runtime_error {
  public:

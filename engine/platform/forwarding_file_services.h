@@ -25,6 +25,7 @@ class TForwardingFileServices : public IFileServices {
   std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override { return wrapped_.OpenOrCreate(path); }
   std::unique_ptr<IFile> CreateNew(const std::string& path) override { return wrapped_.CreateNew(path); }
   void CheckCreatable(const std::string& path) override { wrapped_.CheckCreatable(path); }
+  void CheckWritable(const std::string& path) override { wrapped_.CheckWritable(path); }
   std::unique_ptr<IFile> OpenForReading(const std::string& path) override { return wrapped_.OpenForReading(path); }
   std::optional<TFileIdentity> StandardStreamFile(TStandardStreamNumber stream) override {
     return wrapped_.StandardStreamFile(stream);
@@ -51,6 +52,7 @@ class TForwardingFile : public IFile {
   TFileKind Kind() override { return wrapped_->Kind(); }
   void Truncate(std::uint64_t size) override { wrapped_->Truncate(size); }
   TFileIdentity Identity() override { return wrapped_->Identity(); }
+  TFileState State() override { return wrapped_->State(); }
   void Flush() override { wrapped_->Flush(); }
   void Close() override { wrapped_->Close(); }
 

@@ -20,6 +20,22 @@ struct TFileIdentity {
   friend bool operator==(const TFileIdentity&, const TFileIdentity&) = default;
 };
 
+// An identity no file has: that of a handle with no file behind it (a sink that stands for a
+// destination not created, or for none at all), so that a run never takes it for a file of its own.
+inline constexpr TFileIdentity kNoFile{~std::uint64_t{0}, ~std::uint64_t{0}};
+
+// What an open handle says of its file now, asked at the start of a run and again at its end to
+// tell whether another program changed the file in between.
+struct TFileState {
+  std::uint64_t Size = 0;
+  // The last change of the file's data, in the system's own units (POSIX: nanoseconds since 1970;
+  // Win32: 100-nanosecond steps since 1601): only ever compared with another of the same file.
+  std::int64_t Modified = 0;
+  // Names that lead to the file; 0 once it was deleted while open (Win32: also while its deletion
+  // is pending, the name still there until the last handle goes).
+  std::uint32_t Links = 1;
+};
+
 // What a name leads to. Only a Regular file is ever a source or a destination: a pipe or a
 // device has no size to stream by and no records to keep.
 enum class TFileKind {
@@ -71,6 +87,9 @@ class IFile {
   // length to cut and is left as it is.
   virtual void Truncate(std::uint64_t size) = 0;
   virtual TFileIdentity Identity() = 0;
+  // The file's size, last modification and links now (POSIX: fstat; Win32:
+  // GetFileInformationByHandle and the pending deletion of FileStandardInfo).
+  virtual TFileState State() = 0;
   // Makes what was written to this file survive a power loss: returns once the system says the
   // data are on the medium (POSIX: fsync; Win32: FlushFileBuffers). Only for a regular file that
   // was opened for writing. Throws TIoError: a failure here means that written bytes may be lost.
@@ -104,6 +123,11 @@ class IFileServices {
   // Throws the failure that creating (or, when it exists, opening for writing) the file under
   // path would meet, without creating or changing anything: for a run that only pretends to write.
   virtual void CheckCreatable(const std::string& path) = 0;
+  // Throws the failure that OpenExisting would meet for lack of write access (a read-only file or
+  // mount, a file this user may only read; Win32: also a program that holds the file without
+  // sharing it for writing), without opening the file for writing or changing anything: for a run
+  // that only pretends to write, whose source a real run opens for reading and writing.
+  virtual void CheckWritable(const std::string& path) = 0;
   // Opens an existing file for reading only, shared for reading and writing: for a file that
   // is compared and never written (a destination being verified), which may be read-only.
   // The caller never writes or truncates the handle.

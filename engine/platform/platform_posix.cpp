@@ -223,6 +223,15 @@ class TPosixFile final : public IFile {
     return TFileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
   }
 
+  TFileState State() override {
+    struct stat st{};
+    if (::fstat(fd_, &st) != 0) throw ErrorFromErrno(errno, path_);
+    constexpr std::int64_t kNanoseconds = 1'000'000'000;
+    return TFileState{static_cast<std::uint64_t>(st.st_size),
+                      static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNanoseconds + st.st_mtim.tv_nsec,
+                      static_cast<std::uint32_t>(st.st_nlink)};
+  }
+
   void Flush() override {
     if (RetryOnEintr([&] { return ::fsync(fd_); }) != 0) throw ErrorFromErrno(errno, path_);
   }
@@ -288,6 +297,14 @@ class TPosixFileServices final : public IFileServices {
   std::unique_ptr<IFile> OpenForReading(const std::string& path) override { return Open(path, O_RDONLY); }
 
   void CheckCreatable(const std::string& path) override { CheckCreatable(path, 0); }
+
+  // As the opening would check: the permission bits for this user, a read-only mount (EROFS) and an
+  // immutable or append-only file (EPERM), the last two for root too.
+  void CheckWritable(const std::string& path) override {
+    if (::access(path.c_str(), R_OK | W_OK) != 0) throw ErrorFromErrno(errno, path);
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) throw ErrorFromErrno(EISDIR, path);
+  }
 
   std::optional<TFileIdentity> StandardStreamFile(TStandardStreamNumber stream) override {
     return StandardStreamIdentity(stream);

@@ -182,6 +182,24 @@ class TWin32File final : public IFile {
 
   TFileIdentity Identity() override { return IdentityOfHandle(handle_); }
 
+  TFileState State() override {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle_, &info)) throw LastError();
+    TFileState state;
+    state.Size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    state.Modified = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                               info.ftLastWriteTime.dwLowDateTime);
+    state.Links = info.nNumberOfLinks;
+    // A file deleted by a program that opened it for deletion keeps its name until the last
+    // handle goes, and then it is gone with what was written.
+    FILE_STANDARD_INFO standard{};
+    if (::GetFileInformationByHandleEx(handle_, FileStandardInfo, &standard, sizeof standard) &&
+        standard.DeletePending) {
+      state.Links = 0;
+    }
+    return state;
+  }
+
   void Flush() override {
     if (!::FlushFileBuffers(handle_)) throw LastError();
   }
@@ -268,6 +286,13 @@ class TWin32FileServices final : public IFileServices {
       throw ErrorFromWin32(err);
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) throw ErrorFromWin32(ERROR_ACCESS_DENIED);
+    Open(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING)->Close();
+  }
+
+  // Opened as OpenExisting opens it and closed again, which changes nothing: the read-only
+  // attribute, the file's permissions and a program that holds it without sharing it for writing
+  // all answer as they would to the run.
+  void CheckWritable(const std::string& path) override {
     Open(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING)->Close();
   }
 

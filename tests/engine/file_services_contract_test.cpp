@@ -204,6 +204,12 @@ TEST_P(FileServicesContract, FailuresCarryTheirKindAndTheSystemsOwnNumber) {
        TIoErrorKind::AccessDenied, "File access denied"},
       {"existing folder as the file to create", [&] { files().OpenOrCreate(scene->Path("folder")); },
        TIoErrorKind::AccessDenied, "File access denied"},
+      {"missing file, checked for writing", [&] { files().CheckWritable(scene->Path("none.dat")); },
+       TIoErrorKind::FileNotFound, "File not found"},
+      {"missing folder, checked for writing", [&] { files().CheckWritable(scene->Path("none/a.dat")); },
+       TIoErrorKind::InvalidFilename, "Invalid filename"},
+      {"existing folder, checked for writing", [&] { files().CheckWritable(scene->Path("folder")); },
+       TIoErrorKind::AccessDenied, "File access denied"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -218,6 +224,29 @@ TEST_P(FileServicesContract, FailuresCarryTheirKindAndTheSystemsOwnNumber) {
   }
   EXPECT_FALSE(scene->FolderExists(scene->Path("none"))) << "a failed opening creates nothing";
   EXPECT_FALSE(files().FileExists(scene->Path("none/a.dat")));
+}
+
+TEST_P(FileServicesContract, CheckingForWritingChangesNothing) {
+  const Bytes original = Pattern(kRecord, 5);
+  scene->Put(path, original);
+  EXPECT_NO_THROW(files().CheckWritable(path));
+  EXPECT_EQ(scene->Contents(path), original);
+  auto file = files().OpenExisting(path);
+  EXPECT_EQ(file->State().Size, kRecord) << "not emptied, nor grown";
+}
+
+// What a handle says of its file is asked afresh: another handle's change shows at once.
+TEST_P(FileServicesContract, AHandleSaysWhatItsFileIsNow) {
+  scene->Put(path, Pattern(kRecord, 6));
+  auto file = files().OpenExisting(path);
+  const TFileState opened = file->State();
+  EXPECT_EQ(opened.Size, kRecord);
+  EXPECT_EQ(opened.Links, 1u);
+  EXPECT_EQ(file->State().Modified, opened.Modified) << "asking changes nothing";
+  auto other = files().OpenExisting(path);
+  other->Truncate(kRecord / 2);
+  EXPECT_EQ(file->State().Size, kRecord / 2);
+  EXPECT_EQ(file->State().Links, 1u);
 }
 
 TEST_P(FileServicesContract, FileExistsMeansAFileNotAFolder) {

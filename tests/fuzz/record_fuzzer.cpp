@@ -104,9 +104,9 @@ void ExpectSlotPlan(const std::uint8_t* source, const std::uint8_t* converted, c
 }
 
 bool IsRunFailureText(const std::string& text) {
-  static const char* const kTexts[] = {"Invalid argument to date encode", "Invalid floating point operation",
-                                       "Disk full", "Read beyond end of file", "I/O error 1117"};
-  for (const char* known : kTexts)
+  static const std::string_view kTexts[] = {kInvalidDateText, kInvalidFloatText,  kDiskFullText,
+                                            kReadBeyondEndText, kSourceChangedText, "I/O error 1117"};
+  for (const std::string_view known : kTexts)
     if (text == known) return true;
   return false;
 }

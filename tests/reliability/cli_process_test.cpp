@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -582,7 +583,8 @@ TEST_F(CliProcessTest, ControlCharactersNeverBreakALineOrReachTheTerminal) {
 }
 
 // A dry run and a verification never write the source: they read it through a read-only opening,
-// so an immutable source works there, and no writer's close is ever seen on it.
+// and no writer's close is ever seen on it. A source that the run could not open for writing fails
+// the dry run as it fails the run; a verification only compares, and goes on.
 TEST_F(CliProcessTest, DryRunAndVerifyOpenTheSourceForReadingOnly) {
   ASSERT_EQ(Run(Arguments({}, source, destination)).ExitStatus, 0);
   Immutable immutable(source);
@@ -597,7 +599,7 @@ TEST_F(CliProcessTest, DryRunAndVerifyOpenTheSourceForReadingOnly) {
     const char* err;  // the last line
   };
   const Case cases[] = {
-      {"--dry-run", {"--dry-run"}, 0, "Koniec"},
+      {"--dry-run predicts the run's refusal", {"--dry-run"}, kFailed, "File access denied."},
       {"--verify", {"--verify"}, 0, "tolmar-convert: identical: all 60 records match byte for byte"},
       {"a real run opens the source for writing too, and is refused", {"--overwrite"}, kFailed, "File access denied."},
   };
@@ -1043,6 +1045,83 @@ TEST_F(CliProcessTest, RefusalsSayWhatIsThereAndExitWithTwo) {
     EXPECT_FALSE(std::filesystem::exists(destination));
     EXPECT_TRUE(testing::ReadBytes(source) == sourceBytes);
   }
+}
+
+
+// The real system's race at the end: strace holds the run's first read of the source, or the sync of
+// the destination, while another program (the test) changes the file. The run that would have ended
+// well fails, says what changed, exits 1, and the destination keeps the whole records written.
+TEST_F(CliProcessTest, AFileChangedByAnotherProgramDuringTheRunFailsIt) {
+  const std::string strace = kStrace;
+  if (!StraceTraces()) GTEST_SKIP() << "strace cannot trace here";
+  const std::size_t r = profile.RecordSize;
+  const std::string inner = folder.Path("inner");
+  const std::string other = folder.Path("other.dat");
+  struct Case {
+    const char* name;
+    bool atTheSource;  // held at the source's first read; otherwise at the destination's sync
+    std::function<void(const std::string& file)> change;
+    const char* detail;
+    std::optional<std::size_t> recordsKept;  // in the destination; nullopt: it is gone
+  };
+  const Case cases[] = {
+      {"the source cut to two records", true,
+       [&](const std::string& file) { ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(2 * r)), 0); },
+       "its size went from", 2},
+      {"the source grown by half a record", true,
+       [&](const std::string& file) {
+         ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(sourceBytes.size() + r / 2)), 0);
+       },
+       "its size went from", sourceBytes.size() / r},
+      {"the source's name given to another file", true,
+       [&](const std::string& file) {
+         testing::WriteBytes(other, sourceBytes);
+         std::filesystem::rename(other, file);
+       },
+       "its name leads to another file now", sourceBytes.size() / r},
+      {"the destination deleted", false, [](const std::string& file) { std::filesystem::remove(file); },
+       "it was deleted while it was written", std::nullopt},
+      {"the destination's folder removed", false,
+       [&](const std::string&) { std::filesystem::remove_all(inner); }, "it was deleted while it was written",
+       std::nullopt},
+      {"the destination's name given to another file", false,
+       [&](const std::string& file) {
+         testing::WriteBytes(other, {'n', 'e', 'w'});
+         std::filesystem::rename(other, file);
+       },
+       "its name leads to another file now", std::nullopt},
+  };
+  const std::string trace = folder.Path("trace");
+  const std::string untracedLeaks = UntracedLeakCheck();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteBytes(source, sourceBytes);
+    std::filesystem::create_directories(inner);
+    const std::string target = inner + "/converted.dat";
+    std::filesystem::remove(target);
+    std::filesystem::remove(trace);
+    const std::string& held = c.atTheSource ? source : target;
+    const std::string call = c.atTheSource ? "read" : "fsync";
+    TRunning running = Start(Arguments({}, source, target), NullDevice(), File(outPath), File(errPath),
+                             {strace, "-f", "-o", trace, "-E", untracedLeaks, "-P", held, "-e", "trace=" + call,
+                              "-e", "inject=" + call + ":delay_enter=1500000:when=1"});
+    ASSERT_TRUE(WaitForText(trace, call + "("));
+    c.change(held);
+    const TFinished finished = Finish(running);
+
+    EXPECT_EQ(finished.ExitStatus, kFailed);
+    const std::string err = Err();
+    const std::string named = "tolmar-convert: " + (c.atTheSource ? source : target) + ": ";
+    const std::string text(c.atTheSource ? kSourceChangedText : kDestinationGoneText);
+    EXPECT_NE(err.find(named + text + ".\n" + named + c.detail), std::string::npos) << err;
+    EXPECT_EQ(err.find("Koniec"), std::string::npos) << "a completion was shown: " << err;
+    if (c.recordsKept) {
+      const Bytes kept(cleanDestination.begin(), cleanDestination.begin() + static_cast<std::ptrdiff_t>(*c.recordsKept * r));
+      EXPECT_TRUE(testing::ReadBytes(target) == kept) << "the destination is not the whole records written";
+    }
+    std::filesystem::remove_all(inner);
+  }
+  testing::WriteBytes(source, sourceBytes);
 }
 
 }  // namespace

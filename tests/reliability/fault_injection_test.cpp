@@ -125,6 +125,7 @@ struct FaultCase {
 std::vector<FaultCase> FileLayerFaults(std::size_t r) {
   using K = TIoErrorKind;
   using namespace testing;
+  const std::string changed(kSourceChangedText);
   return {
       {"source not found", {Fails(TFileOp::OpenExisting, kSource, 1, K::FileNotFound, kOsFileNotFound)},
        "File not found", std::nullopt, 0},
@@ -148,18 +149,21 @@ std::vector<FaultCase> FileLayerFaults(std::size_t r) {
       {"source size unreadable before the third record", {Fails(TFileOp::Size, kSource, 3, K::Other, 1117)},
        "I/O error 1117", 2, 2},
       {"source cut inside the third record just before it is read",
-       {TFault{.Op = TFileOp::Read, .Path = kSource, .Call = 3, .Resize = 2 * r + r / 2}},
-       "Read beyond end of file", 2, 2},
+       {TFault{.Op = TFileOp::Read, .Path = kSource, .Call = 3, .Resize = 2 * r + r / 2}}, changed, 2, 2},
       {"source cut after the second record just before the third is read",
-       {TFault{.Op = TFileOp::Read, .Path = kSource, .Call = 3, .Resize = 2 * r}},
-       "Read beyond end of file", 2, 2},
+       {TFault{.Op = TFileOp::Read, .Path = kSource, .Call = 3, .Resize = 2 * r}}, changed, 2, 2},
       {"a read brings one byte less", {TFault{.Op = TFileOp::Read, .Path = kSource, .Call = 2, .Transfer = r - 1}},
        "Read beyond end of file", 1, 1},
       {"a read fails", {Fails(TFileOp::Read, kSource, 4, K::Other, 23)}, "I/O error 23", 3, 3},
       {"source cut to two records between records", {TFault{.Op = TFileOp::Size, .Path = kSource, .Call = 3, .Resize = 2 * r}},
-       "", 2, 2},
+       changed, 2, 2},
       {"source cut to part of a record between records",
-       {TFault{.Op = TFileOp::Size, .Path = kSource, .Call = 2, .Resize = r + r / 2}}, "", 1, 1},
+       {TFault{.Op = TFileOp::Size, .Path = kSource, .Call = 2, .Resize = r + r / 2}}, changed, 1, 1},
+      {"source grown by part of a record between records",
+       {TFault{.Op = TFileOp::Size, .Path = kSource, .Call = 2, .Resize = 4 * r + r / 2}}, changed, 4, 4},
+      {"source cut at its end as the run asks it again",
+       {TFault{.Op = TFileOp::State, .Path = kSource, .Call = 2, .Resize = 3 * r}}, changed, 4, 4},
+      {"source's state unreadable at the end", {Fails(TFileOp::State, kSource, 2, K::Other, 1117)}, "I/O error 1117", 4, 4},
       {"a write stores half a record", {TFault{.Op = TFileOp::Write, .Path = kDestination, .Call = 3, .Transfer = r / 2}},
        "Disk full", 2, 3},
       {"a write stores one byte less", {TFault{.Op = TFileOp::Write, .Path = kDestination, .Call = 4, .Transfer = r - 1}},
@@ -196,10 +200,10 @@ TEST_P(FaultInjectionTest, EachFailureOfTheFileLayerKeepsThePromises) {
     testing::PutRunFiles(services, source);
     for (const TFault& fault : c.faults) services.AddFault(fault);
 
-    // Where another program cuts the source, that is what the source must be afterwards.
+    // Where another program cuts or grows the source, that is what the source must be afterwards.
     Bytes sourceAfter = source;
     for (const TFault& fault : c.faults)
-      if (fault.Path == kSource && fault.Resize) sourceAfter.resize(*fault.Resize);
+      if (fault.Path == kSource && fault.Resize) sourceAfter.resize(*fault.Resize, testing::kGrownByte);
 
     const TOutcome outcome = Run(services);
 
@@ -226,6 +230,54 @@ TEST_P(FaultInjectionTest, AReplacedDestinationLosesItsOldBytesEvenWhenTheRunFai
   const TOutcome outcome = Run(files);
   EXPECT_EQ(outcome.Summary.FailureText, "Disk full");
   ExpectPromisesKept(outcome, files, 1, 2);
+}
+
+// A run that would have completed, but another program changed one of its files meanwhile: the
+// run says which and what, and keeps the whole records it wrote, as for any failure.
+TEST_P(FaultInjectionTest, AFileAnotherProgramChangedFailsARunThatWouldHaveCompleted) {
+  using testing::TOtherProgram;
+  struct Case {
+    const char* name;
+    TFault fault;
+    TChangedFile changed;
+    const char* detail;  // what the run says changed, from its start
+  };
+  const Case cases[] = {
+      {"source written into, its size kept",
+       {.Op = TFileOp::Size, .Path = kSource, .Call = 3, .Other = TOtherProgram::Writes}, TChangedFile::Source,
+       "it was written into while it was read"},
+      {"source's name given to another file",
+       {.Op = TFileOp::Size, .Path = kSource, .Call = 3, .Other = TOtherProgram::Replaces}, TChangedFile::Source,
+       "its name leads to another file now"},
+      {"source deleted", {.Op = TFileOp::Size, .Path = kSource, .Call = 3, .Other = TOtherProgram::Deletes},
+       TChangedFile::Source, "no file is under its name any more"},
+      {"destination deleted", {.Op = TFileOp::Write, .Path = kDestination, .Call = 2, .Other = TOtherProgram::Deletes},
+       TChangedFile::Destination, "it was deleted while it was written"},
+      {"destination's name given to another file",
+       {.Op = TFileOp::Write, .Path = kDestination, .Call = 2, .Other = TOtherProgram::Replaces},
+       TChangedFile::Destination, "its name leads to another file now"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileServices services;
+    testing::PutRunFiles(services, source);
+    services.AddFault(c.fault);
+    const TOutcome outcome = Run(services);
+    EXPECT_FALSE(outcome.Summary.Completed);
+    EXPECT_EQ(outcome.Summary.FailureText,
+              c.changed == TChangedFile::Source ? kSourceChangedText : kDestinationGoneText);
+    EXPECT_EQ(outcome.Summary.Changed, c.changed);
+    EXPECT_TRUE(outcome.Summary.ChangeDetail.starts_with(c.detail)) << outcome.Summary.ChangeDetail;
+    EXPECT_EQ(outcome.Summary.RecordsWritten, testing::kSampleRecordCount);
+    EXPECT_EQ(outcome.Lines, cleanLines);
+    EXPECT_EQ(std::count(outcome.Notices.begin(), outcome.Notices.end(), std::string(kCompletionNoticeText)), 0);
+    EXPECT_EQ(services.Changes(kSource), 0) << "the source was written or cut";
+    EXPECT_EQ(services.OpenHandles(), 0);
+    EXPECT_EQ(services.CloseCalls(), services.HandlesOpened());
+    if (c.changed == TChangedFile::Source) {
+      EXPECT_EQ(services.Contents(kDestination), cleanDestination) << "the records written were not kept";
+    }
+  }
 }
 
 TEST_P(FaultInjectionTest, WhenCuttingBackFailsTooTheFirstFailureIsReportedAndBothFilesAreClosed) {

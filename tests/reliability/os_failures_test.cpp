@@ -363,8 +363,8 @@ TEST_F(OsFailureTest, RunningOutOfDescriptorsIsTooManyOpenFiles) {
   }
 }
 
-// The real file services, with another program cutting the source at a chosen moment: just
-// before the n-th read, or just before the n-th end test.
+// The real file services, with another program cutting or growing the source at a chosen moment:
+// just before the n-th read, or just before the n-th end test.
 class CuttingFileServices final : public TForwardingFileServices {
  public:
   enum class TMoment { BeforeRead, BeforeEndTest };
@@ -416,11 +416,15 @@ TEST_F(OsFailureTest, ASourceCutByAnotherProgramDuringTheRun) {
     const char* report;  // empty: the run ends normally
     std::size_t written;
   };
+  const std::string changed = StandardErrorReportText(kSourceChangedText);
+  const std::size_t all = sourceBytes.size() / r;
   const Case cases[] = {
-      {"inside the third record, just before it is read", Moment::BeforeRead, 3, 2 * r + r / 2, "Read beyond end of file.", 2},
-      {"after the second record, just before the third is read", Moment::BeforeRead, 3, 2 * r, "Read beyond end of file.", 2},
-      {"to nothing, just before the first read", Moment::BeforeRead, 1, 0, "Read beyond end of file.", 0},
-      {"inside the third record, before the end test", Moment::BeforeEndTest, 3, 2 * r + 7, "", 2},
+      {"inside the third record, just before it is read", Moment::BeforeRead, 3, 2 * r + r / 2, changed.c_str(), 2},
+      {"after the second record, just before the third is read", Moment::BeforeRead, 3, 2 * r, changed.c_str(), 2},
+      {"to nothing, just before the first read", Moment::BeforeRead, 1, 0, changed.c_str(), 0},
+      {"inside the third record, before the end test", Moment::BeforeEndTest, 3, 2 * r + 7, changed.c_str(), 2},
+      {"grown by half a record, before the second end test", Moment::BeforeEndTest, 2, sourceBytes.size() + r / 2,
+       changed.c_str(), all},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -433,11 +437,14 @@ TEST_F(OsFailureTest, ASourceCutByAnotherProgramDuringTheRun) {
 
     EXPECT_EQ(StandardErrorReportText(summary.FailureText), c.report);
     EXPECT_EQ(summary.Completed, std::string(c.report).empty());
+    EXPECT_EQ(summary.Changed, TChangedFile::Source);
     EXPECT_EQ(summary.RecordsWritten, c.written);
     ExpectDestinationHolds(destination, c.written);
     EXPECT_EQ(host.Lines.size(), c.written);
     EXPECT_EQ(OpenDescriptors(), descriptorsBefore);
-    EXPECT_EQ(testing::ReadBytes(source), Bytes(sourceBytes.begin(), sourceBytes.begin() + static_cast<std::ptrdiff_t>(c.size)))
+    Bytes left = sourceBytes;
+    left.resize(c.size, 0);
+    EXPECT_EQ(testing::ReadBytes(source), left)
         << "the source holds anything but what the other program left";
   }
 }

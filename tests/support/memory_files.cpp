@@ -10,6 +10,8 @@ namespace tolmar::testing {
 struct MemoryFileServices::Node {
   std::vector<std::uint8_t> Data;
   std::uint64_t Identity = 0;
+  std::int64_t Modified = 0;  // counts the changes of the data, the run's and other programs'
+  std::uint32_t Links = 1;
   int Changes = 0;
   int Flushes = 0;
   // The runs' locks on the file, as flock keeps them: readers share, a writer is alone.
@@ -55,6 +57,7 @@ class MemoryFileServices::Handle final : public IFile {
     const TFault* fault = Start(TFileOp::Write);
     RefuseIfReadOnly();
     ++node_->Changes;
+    ++node_->Modified;
     const std::size_t n = fault && fault->Transfer ? std::min(count, *fault->Transfer) : count;
     if (node_->Data.size() < position_ + n) node_->Data.resize(position_ + n);
     if (n > 0) std::memcpy(node_->Data.data() + position_, buffer, n);
@@ -68,6 +71,7 @@ class MemoryFileServices::Handle final : public IFile {
     RefuseIfReadOnly();
     Fail(fault);
     ++node_->Changes;
+    ++node_->Modified;
     node_->Data.resize(size);
     position_ = size;
   }
@@ -104,6 +108,12 @@ class MemoryFileServices::Handle final : public IFile {
     const TFault* fault = Start(TFileOp::Identity);
     Fail(fault);
     return TFileIdentity{1, node_->Identity};
+  }
+
+  TFileState State() override {
+    const TFault* fault = Start(TFileOp::State);
+    Fail(fault);
+    return TFileState{node_->Data.size(), node_->Modified, node_->Links};
   }
 
   // Memory loses nothing: a flush is only counted, or fails as scripted.
@@ -180,6 +190,7 @@ const char* FileOpName(TFileOp op) {
     case TFileOp::Write: return "Write";
     case TFileOp::Truncate: return "Truncate";
     case TFileOp::Identity: return "Identity";
+    case TFileOp::State: return "State";
     case TFileOp::Flush: return "Flush";
     case TFileOp::FlushFolder: return "FlushFolder";
     case TFileOp::Close: return "Close";
@@ -235,9 +246,28 @@ const TFault* MemoryFileServices::Begin(TFileOp op, const std::string& path) {
   const std::uint64_t call = ++calls_[{op, path}];
   for (const TFault& fault : faults_) {
     if (fault.Op != op || fault.Path != path || fault.Call != call) continue;
-    if (fault.Resize) {
-      const auto it = files_.find(path);
-      if (it != files_.end()) it->second->Data.resize(*fault.Resize, 0x5A);
+    const auto it = files_.find(path);
+    if (it != files_.end()) {
+      const std::shared_ptr<Node> node = it->second;
+      if (fault.Resize) {
+        node->Data.resize(*fault.Resize, kGrownByte);
+        ++node->Modified;
+      }
+      switch (fault.Other) {
+        case TOtherProgram::Nothing: break;
+        case TOtherProgram::Writes:
+          if (!node->Data.empty()) node->Data.front() ^= 0xFF;
+          ++node->Modified;
+          break;
+        case TOtherProgram::Deletes:
+          node->Links = 0;
+          files_.erase(it);
+          break;
+        case TOtherProgram::Replaces:
+          node->Links = 0;
+          PutFile(path, {'n', 'e', 'w'});
+          break;
+      }
     }
     return &fault;
   }
@@ -258,6 +288,11 @@ TFileKind MemoryFileServices::KindOf(const std::string& path) {
 }
 
 void MemoryFileServices::CheckCreatable(const std::string& path) { CheckFolder(path); }
+
+void MemoryFileServices::CheckWritable(const std::string& path) {
+  CheckFolder(path);
+  if (files_.count(path) == 0) throw TIoError(TIoErrorKind::FileNotFound, kOsFileNotFound);
+}
 
 std::unique_ptr<IFile> MemoryFileServices::OpenForReading(const std::string& path) {
   return OpenFileThere(path, /*readOnly=*/true);

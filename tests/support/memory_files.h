@@ -16,16 +16,28 @@
 namespace tolmar::testing {
 
 // FlushFolder is FlushFolderOf, named by the path of the file whose entry it flushes.
-enum class TFileOp { OpenExisting, OpenOrCreate, Size, Read, Write, Truncate, Identity, Flush, FlushFolder, Close };
+enum class TFileOp { OpenExisting, OpenOrCreate, Size, Read, Write, Truncate, Identity, State, Flush, FlushFolder, Close };
+
+// What another program does to the file under a path while the run has it open.
+enum class TOtherProgram {
+  Nothing,
+  Writes,   // writes into it: same size, a new modification time
+  Deletes,  // deletes its name: the open handles keep a file with no name
+  Replaces  // gives its name to a new file of its own
+};
+
+// The byte another program grows a file with (TFault::Resize).
+inline constexpr std::uint8_t kGrownByte = 0x5A;
 
 // What the Call-th operation Op on the file under Path does instead of its plain work. The
-// effects combine in this order: Resize (another program cuts or grows the file first), then the
-// transfer of only Transfer bytes (Read, Write), then the failure Fail.
+// effects combine in this order: Resize (another program cuts or grows the file first) and Other,
+// then the transfer of only Transfer bytes (Read, Write), then the failure Fail.
 struct TFault {
   TFileOp Op = TFileOp::Read;
   std::string Path;
   std::uint64_t Call = 1;  // counted from 1 over every handle of that path
   std::optional<std::uint64_t> Resize;
+  TOtherProgram Other = TOtherProgram::Nothing;
   std::optional<std::size_t> Transfer;
   std::optional<TIoErrorKind> Fail;
   int OsCode = 0;  // the operating-system number carried by Fail
@@ -86,6 +98,8 @@ class MemoryFileServices final : public IFileServices {
   std::unique_ptr<IFile> CreateNew(const std::string& path) override;
   // The folder's failures of OpenOrCreate; scripted faults are the real opening's only.
   void CheckCreatable(const std::string& path) override;
+  // The failures of OpenExisting that are not scripted: memory holds no read-only file.
+  void CheckWritable(const std::string& path) override;
   // As OpenExisting (its faults and journal entries: a script names the opening of an existing
   // file whatever access it asks), but the handle refuses every Write and Truncate.
   std::unique_ptr<IFile> OpenForReading(const std::string& path) override;

@@ -452,6 +452,50 @@ TEST(Form1Presenter, ADestinationThatAppearsAfterTheChecksBringsTheQuestionBack)
   EXPECT_FALSE(window.view.Busy);
 }
 
+// The system's file services, with another program that adds a part of a record to the source
+// while the run reads its first record.
+class TGrowingSourceFiles final : public TForwardingFileServices {
+ public:
+  TGrowingSourceFiles() : TForwardingFileServices(SystemFileServices()) {}
+
+  std::unique_ptr<IFile> OpenExisting(const std::string& path) override {
+    return std::make_unique<TGrowingFile>(path, Wrapped().OpenExisting(path));
+  }
+
+ private:
+  class TGrowingFile final : public TForwardingFile {
+   public:
+    TGrowingFile(std::string path, std::unique_ptr<IFile> file) : TForwardingFile(std::move(file)), path_(std::move(path)) {}
+    std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
+      if (!grown_) std::filesystem::resize_file(path_, std::filesystem::file_size(path_) + 7);
+      grown_ = true;
+      return Wrapped().Read(buffer, count);
+    }
+
+   private:
+    std::string path_;
+    bool grown_ = false;
+  };
+};
+
+TEST(Form1Presenter, ASourceAnotherProgramChangesDuringTheRunIsAFailureNotTheEnd) {
+  TGrowingSourceFiles files;
+  TWindow window("sales-convert", files);
+  const TRecordProfile& profile = *window.presenter.Edition().Profile;
+  const std::string source = window.folder.Path("source.dat");
+  const std::string destination = window.folder.Path("destination.dat");
+  testing::WriteBytes(source, testing::Concat({Record(profile, 2, 1, 2011), Record(profile, 3, 1, 2011)}));
+  window.Choose(source, destination);
+
+  window.presenter.btn_1Click();
+
+  EXPECT_EQ(window.view.Events, (std::vector<std::string>{"clear log", "report: " + std::string(kSourceChangedText) +
+                                                                           ". [2 lines]"}));
+  EXPECT_EQ(testing::ReadBytes(destination), testing::Concat({Record(profile, 2, 1, 2011, 0), Record(profile, 3, 1, 2011, 0)}))
+      << "the whole records written are kept";
+  EXPECT_FALSE(window.presenter.Running());
+}
+
 TEST(Form1Presenter, ADestinationAnotherRunIsWritingIsReportedAndLeftAlone) {
   TWindow window("transfer-convert");
   const TRecordProfile& profile = *window.presenter.Edition().Profile;
