@@ -188,6 +188,8 @@ as_user cp transfer-convert.dat read-only.dat
 wine attrib +r read-only.dat >/dev/null 2>&1 || fail "attrib +r"
 expect_failure read-only-source 1 "tolmar-convert: read-only.dat: cannot open: File access denied." --edition transfer-convert read-only.dat read-only.out
 [ ! -e read-only.out ] || fail "read-only-source: the destination was created"
+# The dry run predicts that refusal: it asks for the writing access the run's opening asks for.
+expect_failure read-only-source-dry-run 1 "tolmar-convert: read-only.dat: cannot open: File access denied." --edition transfer-convert --dry-run read-only.dat read-only.out
 
 coproc HOLD { wine "$bin/tolmar-hold-file.exe" source.dat 2>&1; }
 hold_pid=$HOLD_PID

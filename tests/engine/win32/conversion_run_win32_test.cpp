@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "engine/conversion_run.h"
+#include "engine/platform/forwarding_file_services.h"
 #include "engine/run_error.h"
 #include "tests/engine/log_only_profile.h"
 #include "tests/support/test_support.h"
@@ -135,6 +136,70 @@ TEST_F(Win32ConversionRunTest, ADeviceOpenedAsTheDestinationIsRefusedUnwritten) 
   EXPECT_EQ(summary.Refusal, TOpeningRefusal::DestinationNotAFile);
   EXPECT_NE(summary.RefusalDetail.find("a character device"), std::string::npos) << summary.RefusalDetail;
   EXPECT_TRUE(host.Lines.empty());
+}
+
+// The system's file services, with another program that cuts or grows the source through a handle
+// of its own while the run reads the first record.
+class ResizingFiles final : public TForwardingFileServices {
+ public:
+  explicit ResizingFiles(std::uint64_t size) : TForwardingFileServices(SystemFileServices()), size_(size) {}
+
+  std::unique_ptr<IFile> OpenExisting(const std::string& path) override {
+    return std::make_unique<ResizedFile>(path, size_, Wrapped().OpenExisting(path));
+  }
+
+ private:
+  class ResizedFile final : public TForwardingFile {
+   public:
+    ResizedFile(std::string path, std::uint64_t size, std::unique_ptr<IFile> file)
+        : TForwardingFile(std::move(file)), path_(std::move(path)), size_(size) {}
+    std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
+      if (!done_) {
+        const HANDLE other = ::CreateFileW(Wide(path_).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_NE(other, INVALID_HANDLE_VALUE);
+        LARGE_INTEGER end{};
+        end.QuadPart = static_cast<LONGLONG>(size_);
+        EXPECT_TRUE(::SetFilePointerEx(other, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(other));
+        ::CloseHandle(other);
+        done_ = true;
+      }
+      return Wrapped().Read(buffer, count);
+    }
+
+   private:
+    std::string path_;
+    std::uint64_t size_;
+    bool done_ = false;
+  };
+
+  std::uint64_t size_;
+};
+
+TEST_F(Win32ConversionRunTest, ASourceAnotherProgramCutsOrGrowsDuringTheRunFailsIt) {
+  const std::size_t r = kProfile.RecordSize;
+  struct Case {
+    const char* name;
+    std::uint64_t size;
+    std::size_t written;
+  };
+  const Case cases[] = {
+      {"cut to its first record", r, 1},
+      {"grown by half a record", 2 * r + r / 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteBytes(source, original);
+    std::filesystem::remove(destination);
+    ResizingFiles files(c.size);
+    const TRunSummary summary =
+        RunConversion(source, destination, kProfile, {}, {}, TDatePattern::Iso(), host, files);
+    EXPECT_FALSE(summary.Completed);
+    EXPECT_EQ(summary.FailureText, kSourceChangedText);
+    EXPECT_EQ(summary.Changed, TChangedFile::Source);
+    EXPECT_EQ(summary.RecordsWritten, c.written);
+    EXPECT_EQ(testing::ReadBytes(destination).size(), c.written * r) << "whole records only";
+  }
 }
 
 }  // namespace
