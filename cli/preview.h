@@ -101,7 +101,13 @@ struct TEditionPreview {
   std::uint64_t EntriesWithoutRate = 0;        // NetAmount rounds to 0
   std::uint64_t EntriesOfOtherRates = 0;       // reported, of rates beyond the table's rows
   std::uint64_t ErrorNotices = 0;
-  std::vector<std::string> ErrorNoticeNumbers;  // the document number of each, in the run's order
+  // A document the run shows "Error" notices for: its number, and how many notices it gets.
+  struct TNoticedDocument {
+    std::string Number;
+    std::uint64_t Notices = 0;
+    friend bool operator==(const TNoticedDocument&, const TNoticedDocument&) = default;
+  };
+  std::vector<TNoticedDocument> ErrorNoticeDocuments;  // each once, in the run's order
   bool CompletionNotice = false;
 
   static constexpr std::size_t kRateRows = 24;

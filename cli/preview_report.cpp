@@ -105,8 +105,11 @@ void AddVatLines(std::vector<std::string>& lines, const TEditionPreview& preview
     lines.push_back(CarriedSlotLine());
   }
   lines.push_back("\"Error\" notices " + Count(preview.ErrorNotices));
-  // The window shows them one box at a time; here they are a list to work through.
-  for (const std::string& number : preview.ErrorNoticeNumbers) lines.push_back("  document " + number);
+  // The window shows them one box at a time; here they are a list to work through, a document once.
+  for (const TEditionPreview::TNoticedDocument& document : preview.ErrorNoticeDocuments) {
+    lines.push_back("  document " + document.Number +
+                    (document.Notices > 1 ? " (" + Count(document.Notices) + " notices)" : std::string()));
+  }
 }
 
 // Most of the first records speak against the layout.

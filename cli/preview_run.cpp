@@ -33,13 +33,21 @@ class TPreviewHost final : public IRunHost {
   TCalendarDate CutoffDate() override { return cutoff_; }
   void RecordDone(const TRecordDone& record) override {
     lastConverted_ = record.Outcome == TRecordOutcome::Converted;
+    ++recordsDone_;
   }
+  // A record's notices all come between the same two records' lines, before or after its own.
   void ShowNotice(std::string_view text) override {
     if (text == kCompletionNoticeText) {
       preview_.CompletionNotice = true;
     } else if (text.starts_with(kErrorNoticePrefix)) {
       ++preview_.ErrorNotices;
-      preview_.ErrorNoticeNumbers.push_back(WithControlPictures(text.substr(kErrorNoticePrefix.size())));
+      std::string number = WithControlPictures(text.substr(kErrorNoticePrefix.size()));
+      auto& documents = preview_.ErrorNoticeDocuments;
+      if (documents.empty() || noticedAfter_ != recordsDone_ || documents.back().Number != number) {
+        documents.push_back({std::move(number), 0});
+      }
+      ++documents.back().Notices;
+      noticedAfter_ = recordsDone_;
     }
   }
   // Whether the record whose line came last goes through the conversion steps.
@@ -49,6 +57,8 @@ class TPreviewHost final : public IRunHost {
   TCalendarDate cutoff_;
   TEditionPreview& preview_;
   bool lastConverted_ = false;
+  std::uint64_t recordsDone_ = 0;
+  std::uint64_t noticedAfter_ = 0;  // recordsDone_ when the last "Error" notice came
 };
 
 // Takes each record the run would write, beside the source record it came from.

@@ -171,8 +171,14 @@ TEST_F(PreviewEndToEndTest, CountsAreThoseOfADryRunSummary) {
           noticeNumbers.push_back(line.substr(6));
         }
       }
+      // A document is listed once, with the number of its notices when it has more than one.
+      const std::regex listed("^  document (.*?)(?: \\((\\d+) notices\\))?$");
       for (const std::string& line : SplitLines(preview.Out)) {
-        if (line.starts_with("  document ")) listedNumbers.push_back(line.substr(11));
+        std::smatch match;
+        if (!std::regex_match(line, match, listed)) continue;
+        const std::size_t notices = match[2].matched ? std::stoul(match[2].str()) : 1;
+        EXPECT_GT(notices, match[2].matched ? 1u : 0u) << line;
+        listedNumbers.insert(listedNumbers.end(), notices, match[1].str());
       }
       if (profile.VatSummaryOffset) {
         EXPECT_EQ(NumbersOf(preview.Out, "^\"Error\" notices (\\d+)$"), std::vector<std::uint64_t>{errorNotices});

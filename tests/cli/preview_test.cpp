@@ -490,6 +490,33 @@ TEST_F(PreviewEditionTest, AWordOnTheLayoutWhenAnotherEditionLooksLikelier) {
 }
 
 // The report of a small file whose every figure is known, as the user reads it.
+// The list of documents to look at after the run: one line per document, however many of its VAT
+// entries have no place; a later document under the same number is another line.
+TEST_F(PreviewEditionTest, ADocumentWithSeveralErrorNoticesIsListedOnceWithTheirCount) {
+  const TRecordProfile& profile = *EditionOf("purchase-convert").Profile;
+  Bytes file(3 * profile.RecordSize, 0);
+  const struct {
+    const char* number;
+    int entriesWithoutPlace;  // of 17%, which no slot takes
+  } records[] = {{"FZ/1", 2}, {"FZ/2", 1}, {"FZ/1", 1}};
+  for (std::size_t r = 0; r < 3; ++r) {
+    testing::TRecordBuilder record = testing::RecordIn(profile, file, r);
+    record.Date({2011, 2, 1}).Number(records[r].number).VatEntry(0, 100.0, 23.0);
+    for (int e = 0; e < records[r].entriesWithoutPlace; ++e) record.VatEntry(1 + e, 100.0 * (e + 1), 17.0 * (e + 1));
+  }
+  testing::WriteBytes(source, file);
+  TConvertOptions options = Options("purchase-convert");
+  options.Cutoff = {2011, 1, 1};
+  const TEditionPreview preview = PreviewEdition(options, SystemFileServices());
+  std::vector<std::string> listed;
+  for (const std::string& line :
+       EditionPreviewReport(options, preview, RankLayoutFits(testing::ReadBytes(source), file.size()))) {
+    if (line.starts_with("\"Error\"") || line.starts_with("  document ")) listed.push_back(line);
+  }
+  EXPECT_EQ(listed, (std::vector<std::string>{"\"Error\" notices 4", "  document FZ/1 (2 notices)", "  document FZ/2",
+                                              "  document FZ/1"}));
+}
+
 TEST_F(PreviewEditionTest, TheReportOfAKnownFile) {
   const TRecordProfile& profile = *EditionOf("transfer-convert").Profile;
   Bytes file(3 * profile.RecordSize + 5, 0);
