@@ -16,10 +16,17 @@ if [ $# -ne 1 ] || [ "$known" = false ]; then
   exit 2
 fi
 
+# Each step says what it does before it starts: none of them is quick on a new machine.
+step() { echo "./run.sh: $*"; }
+
+step "1/4 checking the Debian packages a window needs (and installing those that are missing)"
 scripts/install-deps.sh --window
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+step "2/4 configuring build-run/"
 cmake -S . -B build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLMAR_BUILD_TESTS=OFF -DTOLMAR_BUILD_BENCH=OFF \
   "${launcher[@]}" >/dev/null
+step "3/4 building $edition (the percentage counts the files compiled)"
 cmake --build build-run --parallel "$(nproc 2>/dev/null || echo 2)" --target "$edition"
+step "4/4 starting $edition"
 exec "build-run/apps/$edition"

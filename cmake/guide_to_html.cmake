@@ -59,8 +59,8 @@ table { border-collapse: collapse; margin: 1em 0; }
 th, td { border: 1px solid #b8b8b8; padding: 0.3em 0.6em; vertical-align: top; text-align: left; }
 th { background: #eeeeee; }
 img { max-width: 100%; height: auto; }
-pre { background: #f4f4f4; padding: 0.6em; overflow-x: auto; }
-code { font-family: Consolas, \"Liberation Mono\", monospace; }
+pre { background: #f4f4f4; padding: 0.6em; overflow-x: auto; white-space: pre-wrap; overflow-wrap: anywhere; }
+code { font-family: Consolas, \"Liberation Mono\", monospace; overflow-wrap: anywhere; }
 blockquote { border-left: 4px solid #c8c8c8; margin-left: 0; padding-left: 1em; }
 </style>
 </head>
