@@ -23,19 +23,27 @@ namespace tolmar {
 
 namespace {
 
-// Counts the notices that steps show, for the run's summary.
+// Counts the notices that steps show, for the run's summary, and tells the host the record each
+// is about: the one read last.
 class TCountingNotices final : public INotices {
  public:
-  TCountingNotices(INotices& target, std::uint64_t& count) : target_(target), count_(count) {}
+  TCountingNotices(IRunHost& target, std::uint64_t& count, const std::uint64_t& record)
+      : target_(target), count_(count), record_(record) {}
   // A notice quotes a record's number: one line, whatever bytes it holds.
   void ShowNotice(std::string_view text) override {
     ++count_;
-    target_.ShowNotice(WithControlPictures(text));
+    target_.ShowRecordNotice(record_, WithControlPictures(text));
+  }
+  // The notice of the run's end, about no record.
+  void ShowCompletionNotice() {
+    ++count_;
+    target_.ShowNotice(kCompletionNoticeText);
   }
 
  private:
-  INotices& target_;
+  IRunHost& target_;
   std::uint64_t& count_;
+  const std::uint64_t& record_;
 };
 
 // Closes the file and lets go of it: once Close has been called the handle is gone, whatever Close
@@ -343,7 +351,7 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
                           const TDatePattern& datePattern, IRunHost& host, IFileServices& files,
                           TDestinationOpening opening) {
   TRunSummary summary;
-  TCountingNotices notices(host, summary.NoticesShown);
+  TCountingNotices notices(host, summary.NoticesShown, summary.RecordsRead);
   TRunFiles run(files, destinationPath, profile.RecordSize, summary.RecordsWritten);
   // The two record buffers of the run; nothing else grows with the file. A record is converted in
   // the buffer it was read into, and written from there, unless a step reads the record as read
@@ -416,7 +424,7 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
     return summary;
   }
   summary.Completed = true;
-  if (profile.ShowCompletionNotice) notices.ShowNotice(kCompletionNoticeText);
+  if (profile.ShowCompletionNotice) notices.ShowCompletionNotice();
   return summary;
 }
 

@@ -49,6 +49,13 @@ class IRunHost : public INotices {
   // Asked before each record: true ends the run there, with the files closed and the records
   // written so far whole. A window never asks to stop; a command line does on a signal.
   virtual bool StopRequested() { return false; }
+  // A notice that a step showed while it converted the record counted from 1 (a VAT summary entry
+  // without a place). The run hands a step's notices here, the completion notice to ShowNotice; a
+  // host that does not say which record a notice is about shows it as any other.
+  virtual void ShowRecordNotice(std::uint64_t record, std::string_view utf8Text) {
+    (void)record;
+    ShowNotice(utf8Text);
+  }
 };
 
 // How the run gets its destination: the checks found a file there (replaced), or none (created

@@ -98,6 +98,25 @@ TEST_P(EditionRecordTest, ItemIdentifiersAreRemappedExactlyWhereTheProfileSays) 
   EXPECT_TRUE(std::equal(out.begin() + last + 1, out.end(), record.begin() + last + 1));
 }
 
+// A command line says which record each "Error" notice is about; the completion notice is about none.
+TEST_P(EditionRecordTest, EachNoticeOfAStepNamesTheRecordItIsAbout) {
+  const TRecordProfile& profile = *GetParam().Profile;
+  if (!profile.VatSummaryOffset) GTEST_SKIP() << "no VAT summary, no notices in this layout";
+  std::vector<Bytes> records;
+  for (int r = 0; r < 4; ++r) {
+    Bytes record(profile.RecordSize);
+    testing::TRecordBuilder fields(profile, record);
+    fields.Date({2011, 3, 1 + r}).Number("FZ/" + std::to_string(r + 1)).VatEntry(0, 100, 23);
+    // The second record has two entries of a rate without a place, the fourth one.
+    if (r == 1) fields.VatEntry(1, 100, 17).VatEntry(2, 200, 34);
+    if (r == 3) fields.VatEntry(1, 100, 17);
+    records.push_back(record);
+  }
+  ASSERT_TRUE(Convert(testing::Concat(records)).Completed);
+  EXPECT_EQ(host.NoticeRecords, (std::vector<std::uint64_t>{2, 2, 4}));
+  EXPECT_EQ(host.Notices.size(), 3u + (profile.ShowCompletionNotice ? 1 : 0));
+}
+
 TEST_P(EditionRecordTest, StepsRunInTheProfilesOrder) {
   // The export purchase edition logs before it remaps; a failing remap after the log line
   // leaves that line in the log while the record stays unwritten.

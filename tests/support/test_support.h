@@ -38,6 +38,7 @@ class RecordingHost : public IRunHost {
   std::vector<std::string> Lines;
   std::vector<TRecordDone> Done;  // the facts told with each line; their LogLine is left empty
   std::vector<std::string> Notices;
+  std::vector<std::uint64_t> NoticeRecords;  // the record each step's notice was about, in order
   std::vector<std::string> Events;  // lines and notices in the order they came: "log:..." / "notice:..."
 
   TCalendarDate CutoffDate() override { return Cutoff; }
@@ -50,6 +51,10 @@ class RecordingHost : public IRunHost {
   void ShowNotice(std::string_view text) override {
     Notices.emplace_back(text);
     Events.push_back("notice:" + std::string(text));
+  }
+  void ShowRecordNotice(std::uint64_t record, std::string_view text) override {
+    NoticeRecords.push_back(record);
+    ShowNotice(text);
   }
 };
 
