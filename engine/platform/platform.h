@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/run_error.h"
+
 namespace tolmar {
 
 // Which file a handle or a path names: device and inode (POSIX), volume serial and file index (Win32).
@@ -156,6 +158,13 @@ bool IsTerminal(TStandardStreamNumber stream);
 // POSIX: nothing to do, a terminal under a UTF-8 locale shows it already). Called once, before
 // any output.
 void PrepareConsoleForUtf8();
+
+// The system's own words for one of its error numbers (TIoError::OsCode), in the user's language
+// where the system has it (POSIX: strerror under the program's locale; Win32: FormatMessageW),
+// as UTF-8 on one line without a closing full stop. Empty when the system has no text for it.
+std::string SystemErrorText(int osCode);
+// How this system numbers the errors that TIoError::OsCode keeps.
+TOsErrorNumbering SystemErrorNumbering();
 
 // The program's arguments after its own name, as UTF-8, the encoding of every path the file
 // services take (POSIX: argv as it is; Win32: the wide command line, as argv is in the ANSI code

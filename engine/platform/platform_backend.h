@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "engine/platform/platform.h"
@@ -22,5 +23,10 @@ std::optional<int> RealTimeSignalOffset(int number);
 
 // The user's regional settings as the system states them now; UserLocaleSettings asks once.
 TLocaleSettings ReadUserLocale();
+
+// A message of the system's as one line: its line breaks (Windows ends each message with one)
+// turned into blanks, and blanks and one full stop at the end cut off, as the line it is shown in
+// goes on after it.
+std::string OneLineOfSystemText(std::string_view text);
 
 }  // namespace tolmar::platform

@@ -1,6 +1,6 @@
 // Win32 implementation of the platform layer: only CreateFileW/ReadFile/WriteFile/FlushFileBuffers/
 // GetFileSizeEx/LockFileEx, the standard handles, the console's code page and control handler, CommandLineToArgvW,
-// GetLocaleInfoEx and GetFullPathNameW.
+// GetLocaleInfoEx, GetFullPathNameW and FormatMessageW.
 #include "engine/platform/platform.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -389,6 +389,20 @@ bool IsTerminal(TStandardStreamNumber stream) {
 }
 
 void PrepareConsoleForUtf8() { ::SetConsoleOutputCP(CP_UTF8); }
+
+// Language 0: the user's language, then the system's, then English, as Windows itself chooses.
+std::string SystemErrorText(int osCode) {
+  wchar_t* text = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      static_cast<DWORD>(osCode), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (length == 0 || text == nullptr) return {};
+  const std::string utf8 = NarrowToUtf8(text);
+  ::LocalFree(text);
+  return platform::OneLineOfSystemText(utf8);
+}
+
+TOsErrorNumbering SystemErrorNumbering() { return TOsErrorNumbering::Windows; }
 
 std::string AbsolutePath(const std::string& path) {
   if (path.empty()) return path;
