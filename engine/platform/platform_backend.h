@@ -29,4 +29,10 @@ TLocaleSettings ReadUserLocale();
 // goes on after it.
 std::string OneLineOfSystemText(std::string_view text);
 
+// Whether the last part of a Windows path is one of the names that Windows gives its devices
+// (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9), in any case and with any extension: Windows
+// opens the device under such a name in any folder, so no file can be made under it. A \\?\ path
+// is taken as it stands and names no device.
+bool IsWindowsDeviceName(std::string_view path);
+
 }  // namespace tolmar::platform

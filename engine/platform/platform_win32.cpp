@@ -200,11 +200,15 @@ class TWin32File final : public IFile {
 class TWin32FileServices final : public IFileServices {
  public:
   bool FileExists(const std::string& path) override {
+    if (platform::IsWindowsDeviceName(path)) return false;
     const DWORD attributes = ::GetFileAttributesW(Win32PathOrEmpty(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   }
 
   TFileKind KindOf(const std::string& path) override {
+    // Told by its name alone: opened without access, as below, some devices do not open (CON asks
+    // for a direction, a port without its device is not there) and would pass for a missing file.
+    if (platform::IsWindowsDeviceName(path)) return TFileKind::CharacterDevice;
     std::wstring name;
     try {
       name = Win32Path(path);

@@ -1,5 +1,5 @@
-// What a system's error number adds to a failure's text, and the system's messages as one line:
-// pure rules, so Windows' numbers are tested here too.
+// What a system's error number adds to a failure's text, the system's messages as one line, and
+// the names Windows keeps for its devices: pure rules, so Windows' numbers are tested here too.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -75,6 +75,45 @@ TEST(OneLineOfSystemText, KeepsTheWordsOnOneLineWithoutTheClosingFullStop) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(platform::OneLineOfSystemText(c.text), c.line);
+  }
+}
+
+TEST(IsWindowsDeviceName, KnowsTheDevicesInAnyCaseFolderAndExtension) {
+  struct Case {
+    const char* path;
+    bool device;
+  };
+  const std::vector<Case> cases = {
+      {"CON", true},
+      {"con", true},
+      {"Prn", true},
+      {"AUX", true},
+      {"nul", true},
+      {"COM1", true},
+      {"com9", true},
+      {"LPT1", true},
+      {"lpt9", true},
+      {"CON.dat", true},
+      {"nul.txt.bak", true},
+      {"C:\\Tolmar\\Konwersja\\CON.DAT", true},
+      {"C:\\Tolmar\\aux", true},
+      {"folder/LPT3.out", true},
+      {"COM1:", true},
+      {"CON ", true},
+      {"C:NUL", true},
+      {"COM0", false},
+      {"LPT10", false},
+      {"COM", false},
+      {"CONSOLE.DAT", false},
+      {"ACON", false},
+      {"CON\\out.dat", false},
+      {"C:\\Tolmar\\ZAKUPY.DAT", false},
+      {"\\\\?\\C:\\Tolmar\\CON", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(platform::IsWindowsDeviceName(c.path), c.device);
   }
 }
 
