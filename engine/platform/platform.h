@@ -52,7 +52,9 @@ class IFile {
   // past the returned count are unspecified. Throws on an OS error.
   virtual std::size_t Read(std::uint8_t* buffer, std::size_t count) = 0;
   // One write of count bytes at the current position. Returns the number of bytes stored:
-  // count, or fewer when the medium took no more. Throws on an OS error.
+  // count, or fewer when the medium took no more. Throws on an OS error, also one that came after
+  // part of the bytes were stored (a file size limit inside them): the caller then cuts the file
+  // back to what it knows is whole.
   virtual std::size_t Write(const std::uint8_t* buffer, std::size_t count) = 0;
   // Takes the lock that every run of these programs holds on the destination it writes, so that a
   // second run cannot write the same file at the same time. The lock binds only programs that
