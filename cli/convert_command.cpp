@@ -22,6 +22,10 @@ std::string Shown(std::string_view path) { return "\"" + WithControlPictures(pat
 struct TFailedCall {
   std::string Path;
   std::string Doing;  // "cannot open", "record 3: cannot read", ...
+  // The system's failure, as the file services threw it; OsCode 0 where the call did less than
+  // asked without one (a short read or write).
+  TIoErrorKind Kind = TIoErrorKind::Other;
+  int OsCode = 0;
 };
 
 class TRunTrace {
@@ -30,8 +34,14 @@ class TRunTrace {
   auto Do(const std::string& path, const std::string& doing, TCall call) {
     try {
       return call();
-    } catch (const TRunError&) {
-      if (!failed_) failed_ = TFailedCall{path, doing};
+    } catch (const TRunError& failure) {
+      if (!failed_) {
+        failed_ = TFailedCall{path, doing};
+        if (const auto* io = dynamic_cast<const TIoError*>(&failure)) {
+          failed_->Kind = io->Kind();
+          failed_->OsCode = io->OsCode();
+        }
+      }
       throw;
     }
   }
@@ -328,6 +338,15 @@ std::string FailureText(const TRunSummary& summary, const TConvertOptions& optio
   return AboutFile(options.Source, "record " + std::to_string(summary.RecordsRead) + ": " + text);
 }
 
+// What the system said of the file call that failed the run, where the failure's text hides it.
+std::optional<std::string> SystemCause(const TRunSummary& summary, const TRunTrace& trace,
+                                       const TCommandEnvironment& environment) {
+  const auto& failed = trace.Failed();
+  if (summary.Refusal != TOpeningRefusal::None || !failed || failed->OsCode == 0) return std::nullopt;
+  return SystemCauseLine(failed->Path, failed->Kind, failed->OsCode, environment.ErrorNumbering,
+                         environment.ErrorText(failed->OsCode));
+}
+
 // A first record whose date is no date at all: the file most likely holds another edition's
 // records, and the preview tells which.
 std::optional<std::string> LayoutHint(const TRunSummary& summary, const TConvertOptions& options) {
@@ -347,6 +366,7 @@ int ReportEnd(const TRunSummary& summary, const TConvertOptions& options, const 
   if (summary.Interrupted) return kExitSignalBase + environment.StopRequest();
   if (!summary.Completed) {
     console.ErrorLine(FailureText(summary, options, trace));
+    if (const auto cause = SystemCause(summary, trace, environment)) console.ErrorLine(*cause);
     if (!summary.RefusalDetail.empty()) {
       console.ErrorLine(AboutFile(FileOfText(summary.FailureText, options), summary.RefusalDetail));
     }
@@ -386,6 +406,30 @@ TStreamsWritingTo StreamsWritingToNamedFiles(std::span<const std::string> argume
     }
   }
   return aimed;
+}
+
+std::optional<std::string> SystemCauseLine(std::string_view path, TIoErrorKind kind, int osCode,
+                                           TOsErrorNumbering numbering, std::string_view systemText) {
+  const std::string said = systemText.empty() ? std::string() : " (" + std::string(systemText) + ")";
+  switch (IoErrorCause(kind, osCode, numbering)) {
+    case TIoErrorCause::None: return std::nullopt;
+    case TIoErrorCause::FileSizeLimit:
+      return AboutFile(path, "the file size limit was reached" + said + "; the disk itself may have room left");
+    case TIoErrorCause::FolderMissing: return AboutFile(path, "a folder on its path does not exist" + said);
+    case TIoErrorCause::InvalidHandle:
+      return AboutFile(path, "the system lost hold of the open file" + said +
+                                 "; a network folder or a removable disk that went away does this");
+    case TIoErrorCause::HeldByAnotherProgram:
+      return AboutFile(path, "another program holds the file open" + said +
+                                 "; close the file there, in Tolmar too, and try again");
+    case TIoErrorCause::InvalidNameSyntax:
+      return AboutFile(path, "the system does not accept the name" + said +
+                                 "; characters such as < > \" | ? * may not be in it");
+    case TIoErrorCause::SystemSays:
+      if (systemText.empty()) return std::nullopt;
+      return AboutFile(path, "the system says: " + std::string(systemText));
+  }
+  return std::nullopt;
 }
 
 std::string SummaryText(const std::string& source, const TRunSummary& summary) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "cli/console.h"
 #include "cli/destination_files.h"
@@ -33,6 +34,9 @@ struct TCommandEnvironment {
   // The number of the first stop request (a signal) that came, 0 while none came.
   std::function<int()> StopRequest = [] { return 0; };
   std::function<std::string(int)> StopRequestName = [](int number) { return "signal " + std::to_string(number); };
+  // How the system numbers its errors, and its own words for one of them.
+  TOsErrorNumbering ErrorNumbering = SystemErrorNumbering();
+  std::function<std::string(int)> ErrorText = SystemErrorText;
 };
 
 // Runs the command with the given file services (the system's, or a test double).
@@ -44,6 +48,13 @@ int RunConvertCommand(const TConvertOptions& options, TConsole& console, IFileSe
 // line is read, any argument may be a file, and a usage text written into it would land among its
 // records.
 TStreamsWritingTo StreamsWritingToNamedFiles(std::span<const std::string> arguments, IFileServices& files);
+
+// The line that adds what the system said of a failure of a call on the file under path, where
+// the failure's own text (the window's) hides the cause: "tolmar-convert: FILE: a folder on its
+// path does not exist (No such file or directory)". systemText is the system's text for osCode,
+// shown in brackets where there is one. nullopt where the failure's text says it all.
+std::optional<std::string> SystemCauseLine(std::string_view path, TIoErrorKind kind, int osCode,
+                                           TOsErrorNumbering numbering, std::string_view systemText);
 
 // The --summary line of a run of source.
 std::string SummaryText(const std::string& source, const TRunSummary& summary);

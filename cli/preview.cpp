@@ -100,6 +100,11 @@ int RunPreviewCommand(const TConvertOptions& options, TConsole& console, IFileSe
   } catch (const TRunError& failure) {
     console.Finish();
     console.ErrorLine(AboutFile(options.Source, doing + ": " + StandardErrorReportText(failure.Text())));
+    if (const auto* io = dynamic_cast<const TIoError*>(&failure); io && io->OsCode() != 0) {
+      const auto cause = SystemCauseLine(options.Source, io->Kind(), io->OsCode(), SystemErrorNumbering(),
+                                         SystemErrorText(io->OsCode()));
+      if (cause) console.ErrorLine(*cause);
+    }
     return kExitFailed;
   }
   for (const std::string& line : lines) console.LogLine(line);

@@ -72,6 +72,23 @@ class TIoError : public TRunError {
 
 std::string IoErrorText(TIoErrorKind kind, int osCode);
 
+// Whose numbers an OsCode is: errno's, or Windows' GetLastError's.
+enum class TOsErrorNumbering { Posix, Windows };
+
+// What a failure's text leaves out and the system's number tells. The windows show the text
+// alone; the command line adds a line that names the cause, with the system's own words.
+enum class TIoErrorCause {
+  None,                  // the text says it all ("File not found", "Too many open files", ...)
+  FileSizeLimit,         // "Disk full" where the file may grow no further: EFBIG; Windows 223
+  FolderMissing,         // "Invalid filename" where a folder on the path is missing: ENOENT,
+                         // ENOTDIR; Windows 3
+  InvalidHandle,         // Windows 6: the open file is gone from under its handle
+  HeldByAnotherProgram,  // Windows 32: another program holds the file open without sharing it
+  InvalidNameSyntax,     // Windows 123: the name holds what no Windows name may hold
+  SystemSays,            // "I/O error n": only the system's text says what n is
+};
+TIoErrorCause IoErrorCause(TIoErrorKind kind, int osCode, TOsErrorNumbering numbering);
+
 // The standard error report's text: a full stop is added when the last character's code
 // is greater than that of "." (after a letter or a digit, not after "!" or ".").
 // The text is UTF-8; a final multi-byte character counts as greater.

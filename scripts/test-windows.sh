@@ -180,9 +180,24 @@ echo "test-windows: regional settings: log dates as $(grep -o -m1 ':[0-9/]* ' lo
 
 # Failures only Windows has, with the texts and numbers of its own file services.
 as_user cp transfer-convert.dat source.dat
-expect_failure missing-folder 1 "tolmar-convert: no such folder\out.dat: cannot create: Invalid filename." --edition transfer-convert source.dat 'no such folder\out.dat'
+# The window's text, then what Windows said, in Wine's words.
+expect_failure missing-folder 1 "tolmar-convert: no such folder\out.dat: cannot create: Invalid filename.
+tolmar-convert: no such folder\out.dat: a folder on its path does not exist (Path not found)" --edition transfer-convert source.dat 'no such folder\out.dat'
 expect_failure same-file-letter-case 2 "tolmar-convert: SOURCE.DAT: Plik źródłowy i docelowy to ten sam plik!" \
   --edition transfer-convert --overwrite source.dat SOURCE.DAT
+
+# Windows' device names, in any case, with an extension or in a folder, are devices to the checks: refused
+# with the box's text before any question whether to replace them, and nothing created.
+device=" (a terminal or a device such as /dev/zero), not a regular file"
+devices=0
+for name in CON con.dat PRN.txt 'sub\AUX' NUL COM1 lpt9.out; do
+  devices=$((devices + 1))
+  expect_failure "device-destination-$devices" 2 "tolmar-convert: $name: Nie wskazano pliku docelowego!
+tolmar-convert: $name: the destination is a character device$device" --edition transfer-convert source.dat "$name"
+done
+expect_failure device-source 2 "tolmar-convert: Con.DAT: Plik żródłowy nie istenieje. Popraw.
+tolmar-convert: Con.DAT: the source is a character device$device" --edition transfer-convert Con.DAT device.out
+[ ! -e device.out ] || fail "device-source: the destination was created"
 
 as_user cp transfer-convert.dat read-only.dat
 wine attrib +r read-only.dat >/dev/null 2>&1 || fail "attrib +r"
@@ -195,7 +210,8 @@ coproc HOLD { wine "$bin/tolmar-hold-file.exe" source.dat 2>&1; }
 hold_pid=$HOLD_PID
 IFS= read -r -t 60 answer <&"${HOLD[0]}" || answer=""
 [ "${answer%$'\r'}" = "held" ] || fail "tolmar-hold-file could not hold source.dat: $answer"
-expect_failure held-without-sharing 1 "tolmar-convert: source.dat: cannot open: I/O error 32." --edition transfer-convert source.dat held.out
+expect_failure held-without-sharing 1 "tolmar-convert: source.dat: cannot open: I/O error 32.
+tolmar-convert: source.dat: another program holds the file open (Sharing violation); close the file there, in Tolmar too, and try again" --edition transfer-convert source.dat held.out
 eval "exec ${HOLD[1]}>&-"
 wait "$hold_pid" || fail "tolmar-hold-file"
 [ ! -e held.out ] || fail "held-without-sharing: the destination was created"

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/run_error.h"
+
 namespace tolmar {
 
 // Which file a handle or a path names: device and inode (POSIX), volume serial and file index (Win32).
@@ -66,7 +68,9 @@ class IFile {
   // past the returned count are unspecified. Throws on an OS error.
   virtual std::size_t Read(std::uint8_t* buffer, std::size_t count) = 0;
   // One write of count bytes at the current position. Returns the number of bytes stored:
-  // count, or fewer when the medium took no more. Throws on an OS error.
+  // count, or fewer when the medium took no more. Throws on an OS error, also one that came after
+  // part of the bytes were stored (a file size limit inside them): the caller then cuts the file
+  // back to what it knows is whole.
   virtual std::size_t Write(const std::uint8_t* buffer, std::size_t count) = 0;
   // Takes the lock that every run of these programs holds on the destination it writes, so that a
   // second run cannot write the same file at the same time. The lock binds only programs that
@@ -180,6 +184,13 @@ bool IsTerminal(TStandardStreamNumber stream);
 // POSIX: nothing to do, a terminal under a UTF-8 locale shows it already). Called once, before
 // any output.
 void PrepareConsoleForUtf8();
+
+// The system's own words for one of its error numbers (TIoError::OsCode), in the user's language
+// where the system has it (POSIX: strerror under the program's locale; Win32: FormatMessageW),
+// as UTF-8 on one line without a closing full stop. Empty when the system has no text for it.
+std::string SystemErrorText(int osCode);
+// How this system numbers the errors that TIoError::OsCode keeps.
+TOsErrorNumbering SystemErrorNumbering();
 
 // The program's arguments after its own name, as UTF-8, the encoding of every path the file
 // services take (POSIX: argv as it is; Win32: the wide command line, as argv is in the ANSI code

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "engine/platform/platform.h"
@@ -22,5 +23,16 @@ std::optional<int> RealTimeSignalOffset(int number);
 
 // The user's regional settings as the system states them now; UserLocaleSettings asks once.
 TLocaleSettings ReadUserLocale();
+
+// A message of the system's as one line: its line breaks (Windows ends each message with one)
+// turned into blanks, and blanks and one full stop at the end cut off, as the line it is shown in
+// goes on after it.
+std::string OneLineOfSystemText(std::string_view text);
+
+// Whether the last part of a Windows path is one of the names that Windows gives its devices
+// (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9), in any case and with any extension: Windows
+// opens the device under such a name in any folder, so no file can be made under it. A \\?\ path
+// is taken as it stands and names no device.
+bool IsWindowsDeviceName(std::string_view path);
 
 }  // namespace tolmar::platform

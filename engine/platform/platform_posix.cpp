@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -24,6 +25,7 @@
 
 #include "engine/platform/platform_backend.h"
 #include "engine/run_error.h"
+#include "engine/utf8.h"
 
 namespace tolmar {
 
@@ -173,16 +175,14 @@ class TPosixFile final : public IFile {
     return total;
   }
 
-  // A write cut short by a signal goes on with the rest; once the medium takes nothing more, what
-  // was stored is returned, or the failure thrown when nothing was.
+  // A write cut short by a signal goes on with the rest. Past a file size limit or on a full disk
+  // the system first stores what fits and then fails the rest: that failure is thrown, as it says
+  // why (EFBIG, ENOSPC), and the caller cuts the part that was stored, as after any failure.
   std::size_t Write(const std::uint8_t* buffer, std::size_t count) override {
     std::size_t total = 0;
     while (total < count) {
       const ssize_t n = RetryOnEintr([&] { return ::write(fd_, buffer + total, count - total); });
-      if (n < 0) {
-        if (total > 0) break;
-        throw ErrorFromErrno(errno, path_);
-      }
+      if (n < 0) throw ErrorFromErrno(errno, path_);
       if (n == 0) break;
       total += static_cast<std::size_t>(n);
     }
@@ -480,6 +480,20 @@ std::optional<TFileIdentity> StandardStreamIdentity(TStandardStreamNumber stream
 bool IsTerminal(TStandardStreamNumber stream) { return ::isatty(static_cast<int>(stream)) == 1; }
 
 void PrepareConsoleForUtf8() {}
+
+// A locale whose messages are not UTF-8 gives them in its own encoding: the C locale's are used then.
+std::string SystemErrorText(int osCode) {
+  std::string text = std::strerror(osCode);
+  if (!IsUtf8(text)) {
+    if (const locale_t c = ::newlocale(LC_ALL_MASK, "C", locale_t{})) {
+      text = ::strerror_l(osCode, c);
+      ::freelocale(c);
+    }
+  }
+  return platform::OneLineOfSystemText(text);
+}
+
+TOsErrorNumbering SystemErrorNumbering() { return TOsErrorNumbering::Posix; }
 
 std::string AbsolutePath(const std::string& path) {
   if (path.empty()) return path;

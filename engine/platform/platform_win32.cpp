@@ -1,6 +1,6 @@
 // Win32 implementation of the platform layer: only CreateFileW/ReadFile/WriteFile/FlushFileBuffers/
 // GetFileSizeEx/LockFileEx, the standard handles, the console's code page and control handler, CommandLineToArgvW,
-// GetLocaleInfoEx and GetFullPathNameW.
+// GetLocaleInfoEx, GetFullPathNameW and FormatMessageW.
 #include "engine/platform/platform.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -218,11 +218,15 @@ class TWin32File final : public IFile {
 class TWin32FileServices final : public IFileServices {
  public:
   bool FileExists(const std::string& path) override {
+    if (platform::IsWindowsDeviceName(path)) return false;
     const DWORD attributes = ::GetFileAttributesW(Win32PathOrEmpty(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   }
 
   TFileKind KindOf(const std::string& path) override {
+    // Told by its name alone: opened without access, as below, some devices do not open (CON asks
+    // for a direction, a port without its device is not there) and would pass for a missing file.
+    if (platform::IsWindowsDeviceName(path)) return TFileKind::CharacterDevice;
     std::wstring name;
     try {
       name = Win32Path(path);
@@ -414,6 +418,20 @@ bool IsTerminal(TStandardStreamNumber stream) {
 }
 
 void PrepareConsoleForUtf8() { ::SetConsoleOutputCP(CP_UTF8); }
+
+// Language 0: the user's language, then the system's, then English, as Windows itself chooses.
+std::string SystemErrorText(int osCode) {
+  wchar_t* text = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      static_cast<DWORD>(osCode), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (length == 0 || text == nullptr) return {};
+  const std::string utf8 = NarrowToUtf8(text);
+  ::LocalFree(text);
+  return platform::OneLineOfSystemText(utf8);
+}
+
+TOsErrorNumbering SystemErrorNumbering() { return TOsErrorNumbering::Windows; }
 
 std::string AbsolutePath(const std::string& path) {
   if (path.empty()) return path;

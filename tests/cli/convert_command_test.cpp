@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -108,6 +109,33 @@ class FlushCountingFileServices final : public TForwardingFileServices {
   }
 
   bool flushFails_;
+};
+
+// The system's file services, but opening one path fails as the system would fail it.
+class FailingOpenFileServices final : public TForwardingFileServices {
+ public:
+  FailingOpenFileServices(std::string path, TIoErrorKind kind, int osCode)
+      : TForwardingFileServices(SystemFileServices()), path_(std::move(path)), kind_(kind), osCode_(osCode) {}
+  std::unique_ptr<IFile> OpenExisting(const std::string& path) override {
+    FailOn(path);
+    return Wrapped().OpenExisting(path);
+  }
+  std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override {
+    FailOn(path);
+    return Wrapped().OpenOrCreate(path);
+  }
+  std::unique_ptr<IFile> CreateNew(const std::string& path) override {
+    FailOn(path);
+    return Wrapped().CreateNew(path);
+  }
+
+ private:
+  void FailOn(const std::string& path) const {
+    if (path == path_) throw TIoError(kind_, osCode_);
+  }
+  std::string path_;
+  TIoErrorKind kind_;
+  int osCode_;
 };
 
 class ConvertCommandTest : public ::testing::Test {
@@ -267,6 +295,78 @@ TEST_F(ConvertCommandTest, OnlyARunThatWritesFlushesAndAFailedFlushFailsIt) {
     if (!c.errorLine.empty()) {
       EXPECT_NE(err.find(c.errorLine + "\n"), std::string::npos) << err;
     }
+  }
+}
+
+// Where the window's text hides why a file call failed, one more line says what the system said,
+// in its own words (here a stand-in that names the number; none for 1234); where the text says it
+// all, there is no such line. Windows' numbers are tested as numbers, on any system.
+TEST_F(ConvertCommandTest, AFailureWhoseTextHidesItsCauseIsExplainedInTheSystemsWords) {
+  using K = TIoErrorKind;
+  constexpr auto kPosix = TOsErrorNumbering::Posix;
+  constexpr auto kWindows = TOsErrorNumbering::Windows;
+  const std::string source = "tolmar-convert: " + options.Source + ": ";
+  const std::string destination = "tolmar-convert: " + options.Destination + ": ";
+  struct Case {
+    const char* name;
+    bool failsSource;  // otherwise the destination's creation fails
+    TIoErrorKind kind;
+    int osCode;
+    TOsErrorNumbering numbering;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"Windows 32: the source held by another program", true, K::Other, 32, kWindows,
+       source + "cannot open: I/O error 32.\n" + source +
+           "another program holds the file open (system text 32); close the file there, in Tolmar too, and try "
+           "again\n"},
+      {"Windows 6: an invalid handle", false, K::Other, 6, kWindows,
+       destination + "cannot create: I/O error 6.\n" + destination +
+           "the system lost hold of the open file (system text 6); a network folder or a removable disk that went "
+           "away does this\n"},
+      {"Windows 123: a name no Windows name may be", false, K::Other, 123, kWindows,
+       destination + "cannot create: I/O error 123.\n" + destination +
+           "the system does not accept the name (system text 123); characters such as < > \" | ? * may not be in "
+           "it\n"},
+      {"Windows 3: a missing folder", false, K::InvalidFilename, 3, kWindows,
+       destination + "cannot create: Invalid filename.\n" + destination +
+           "a folder on its path does not exist (system text 3)\n"},
+      {"Windows 112: any other number", false, K::Other, 112, kWindows,
+       destination + "cannot create: I/O error 112.\n" + destination + "the system says: system text 112\n"},
+      {"Windows: a number the system has no words for", false, K::Other, 1234, kWindows,
+       destination + "cannot create: I/O error 1234.\n"},
+      {"POSIX: the file size limit", false, K::DiskFull, EFBIG, kPosix,
+       destination + "cannot create: Disk full.\n" + destination + "the file size limit was reached (system text " +
+           std::to_string(EFBIG) + "); the disk itself may have room left\n"},
+      {"POSIX: a file where a folder should be", false, K::InvalidFilename, ENOTDIR, kPosix,
+       destination + "cannot create: Invalid filename.\n" + destination +
+           "a folder on its path does not exist (system text " + std::to_string(ENOTDIR) + ")\n"},
+      {"POSIX: a full disk says it all", false, K::DiskFull, ENOSPC, kPosix,
+       destination + "cannot create: Disk full.\n"},
+      {"POSIX: a missing source says it all", true, K::FileNotFound, ENOENT, kPosix,
+       source + "cannot open: File not found.\n"},
+      {"POSIX: access denied says it all", true, K::AccessDenied, EACCES, kPosix,
+       source + "cannot open: File access denied.\n"},
+  };
+  options.Mode = TDestinationMode::Create;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::freopen(folder.Path("out.txt").c_str(), "w+b", output);
+    std::freopen(folder.Path("err.txt").c_str(), "w+b", error);
+    FailingOpenFileServices files(c.failsSource ? options.Source : options.Destination, c.kind, c.osCode);
+    TCommandEnvironment environment;
+    environment.ErrorNumbering = c.numbering;
+    environment.ErrorText = [](int code) {
+      return code == 1234 ? std::string() : "system text " + std::to_string(code);
+    };
+    int status = -1;
+    {
+      TConsole console(output, error, false, false);
+      status = RunConvertCommand(options, console, files, environment);
+    }
+    EXPECT_EQ(status, kExitFailed);
+    EXPECT_EQ(Read(error, "err.txt"), c.err);
+    EXPECT_FALSE(std::filesystem::exists(options.Destination));
   }
 }
 

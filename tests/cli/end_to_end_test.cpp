@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <fstream>
@@ -239,8 +241,9 @@ TEST_F(EndToEndTest, AFailureDuringTheRunEndsItWithTheRecordsBeforeItWritten) {
   const TResult missingFolder =
       Run({"--edition", "sales-convert", source, folder.Path("no such folder/destination.dat")});
   EXPECT_EQ(missingFolder.Status, kFailed);
-  EXPECT_EQ(missingFolder.Err, "tolmar-convert: " + folder.Path("no such folder/destination.dat") + ": cannot create: " +
-                                   std::string(kInvalidFilenameText) + ".\n");
+  const std::string named = "tolmar-convert: " + folder.Path("no such folder/destination.dat") + ": ";
+  EXPECT_EQ(missingFolder.Err, named + "cannot create: " + std::string(kInvalidFilenameText) + ".\n" + named +
+                                   "a folder on its path does not exist (" + std::strerror(ENOENT) + ")\n");
 }
 
 // In a batch every failure line names its file and what was being done, then the window's text.
@@ -266,7 +269,10 @@ TEST_F(EndToEndTest, FailureLinesNameTheFileAndWhatWasBeingDone) {
        kFailed},
       {"a dry run's destination in a missing folder", "transfer-convert", std::nullopt,
        {"--edition", "transfer-convert", "--dry-run"}, folder.Path("nowhere/ZAKUPY-3.DAT"),
-       {"tolmar-convert: " + folder.Path("nowhere/ZAKUPY-3.DAT") + ": cannot create: Invalid filename."}, kFailed},
+       {"tolmar-convert: " + folder.Path("nowhere/ZAKUPY-3.DAT") + ": cannot create: Invalid filename.",
+        "tolmar-convert: " + folder.Path("nowhere/ZAKUPY-3.DAT") + ": a folder on its path does not exist (" +
+            std::strerror(ENOENT) + ")"},
+       kFailed},
       {"nothing to verify", "transfer-convert", std::nullopt, {"--edition", "transfer-convert", "--verify"}, destination,
        {"tolmar-convert: " + destination + ": --verify: there is no destination to compare with"}, kRefused},
   };

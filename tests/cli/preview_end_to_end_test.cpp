@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <numeric>
 #include <optional>
@@ -247,6 +249,10 @@ TEST_F(PreviewEndToEndTest, AFileThatCannotBeReadEndsWithTheRunsText) {
   } rows[] = {
       {"no such file", folder.Path("missing.dat"), "",
        "tolmar-convert: " + folder.Path("missing.dat") + ": cannot open: File not found.\n"},
+      // The window's text hides that the folder is missing: one more line says it, in the system's words.
+      {"in a folder that does not exist", folder.Path("gone/in.dat"), "",
+       "tolmar-convert: " + folder.Path("gone/in.dat") + ": cannot open: Invalid filename.\n" + "tolmar-convert: " +
+           folder.Path("gone/in.dat") + ": a folder on its path does not exist (" + std::strerror(ENOENT) + ")\n"},
       // No record file: refused as the run refuses it.
       {"a folder", folder.Root().string(), "",
        "tolmar-convert: " + folder.Root().string() + ": Plik \xC5\xBCr\xC3\xB3" "d\xC5\x82owy nie istenieje. Popraw.\n"

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -87,6 +89,7 @@ class CliLimitTest : public ::testing::Test {
   Bytes cleanDestination;  // what the engine writes from the same source, undisturbed
 };
 
+// "Disk full" is the window's text; the command line adds that the disk need not be full at all.
 TEST_F(CliLimitTest, AFileSizeLimitEndsTheRunWithDiskFullNotWithASignal) {
   const std::size_t r = profile.RecordSize;
   struct Case {
@@ -104,7 +107,9 @@ TEST_F(CliLimitTest, AFileSizeLimitEndsTheRunWithDiskFullNotWithASignal) {
     const TProgramResult result = Convert(RLIMIT_FSIZE, c.limit);
     EXPECT_EQ(result.Signal, 0) << "the program was killed by signal " << result.Signal;
     EXPECT_EQ(result.ExitStatus, 1);
-    EXPECT_EQ(result.Err, "tolmar-convert: " + destination + ": record 3: cannot write: Disk full.\n");
+    const std::string named = "tolmar-convert: " + destination + ": ";
+    EXPECT_EQ(result.Err, named + "record 3: cannot write: Disk full.\n" + named + "the file size limit was reached (" +
+                              std::strerror(EFBIG) + "); the disk itself may have room left\n");
     EXPECT_EQ(LineCount(result.Out), 3u) << "the log has the two written records and the one that failed";
     const Bytes written = testing::ReadBytes(destination);
     EXPECT_EQ(written, Bytes(cleanDestination.begin(), cleanDestination.begin() + static_cast<std::ptrdiff_t>(2 * r)))

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -630,12 +631,19 @@ TEST_F(CliProcessTest, ADryRunFailsWhereTheRunWouldFailToCreateTheDestination) {
     const char* name;
     std::string to;
     std::string immutable;  // made immutable for the case
-    const char* last;       // the last line both report
+    std::string last;  // what both reports end with
     int status;
   };
   const Case cases[] = {
-      {"a missing folder", folder.Path("no such folder/out.dat"), "", "Invalid filename.", kFailed},
-      {"a file where a folder should be", source + "/out.dat", "", "Invalid filename.", kFailed},
+      // The window's "Invalid filename" and, on a line of its own, what the system said.
+      {"a missing folder", folder.Path("no such folder/out.dat"), "",
+       "Invalid filename.\ntolmar-convert: " + folder.Path("no such folder/out.dat") +
+           ": a folder on its path does not exist (" + std::strerror(ENOENT) + ")",
+       kFailed},
+      {"a file where a folder should be", source + "/out.dat", "",
+       "Invalid filename.\ntolmar-convert: " + source + "/out.dat: a folder on its path does not exist (" +
+           std::strerror(ENOTDIR) + ")",
+       kFailed},
       // Refused by both before anything is opened: a link to nothing names no file to replace.
       {"a link into a missing folder", dangling, "", "the destination is a symbolic link that leads to no file",
        kRefused},
