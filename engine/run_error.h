@@ -30,9 +30,9 @@ inline constexpr std::string_view kSourceLockedText =
 
 // Another program changed the source while the run read it (cut it, added to it, wrote into it, or
 // gave its name to another file): the records written are not those of one file as it stands.
+// One literal, as the guides quote it.
 inline constexpr std::string_view kSourceChangedText =
-    "Source file was changed by another program during the conversion; close the programs that write it "
-    "(Tolmar too) and convert it again";
+    "Source file was changed by another program during the conversion; close the programs that write it (Tolmar too) and convert it again";
 // The destination was deleted, or its name given to another file, while the run wrote it: no file
 // under its name holds the records written.
 inline constexpr std::string_view kDestinationGoneText =
