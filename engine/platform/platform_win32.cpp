@@ -418,14 +418,24 @@ int StopRequestNumber() { return stopRequest.load(); }
 
 // Through the C library's streams, as everything else the program writes to them: a console's
 // UTF-8 code page applies, and a Ctrl+C does not interrupt a write on Windows.
-std::size_t WriteStandardStream(TStandardStreamNumber stream, std::string_view bytes, std::string& error) {
-  if (bytes.empty()) return 0;
+TStandardStreamWrite WriteStandardStream(TStandardStreamNumber stream, std::string_view bytes) {
+  TStandardStreamWrite result;
+  if (bytes.empty()) return result;
   std::FILE* const file = stream == TStandardStreamNumber::Error ? stderr : stdout;
   errno = 0;
   const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file);
-  if (written == bytes.size() && std::fflush(file) == 0) return written;
-  error = errno != 0 ? std::strerror(errno) : "a write error";
-  return std::min(written, bytes.size() - 1);
+  if (written == bytes.size() && std::fflush(file) == 0) {
+    result.Written = written;
+    return result;
+  }
+  const int err = errno;
+  result.Failure = err != 0 ? std::strerror(err) : "a write error";
+  result.ReaderGone = err == EPIPE;
+  // What the stream's buffer still held when the flush failed is not known to have gone out.
+  result.Written = std::min(written, bytes.size() - 1);
+  return result;
 }
+
+std::size_t AtomicWriteSize(TStandardStreamNumber) { return 0; }
 
 }  // namespace tolmar
