@@ -12,6 +12,32 @@ namespace {
 // The log is written in large pieces: a run of 200,000 records must not cost a call per line.
 constexpr std::size_t kOutputBufferSize = 64 * 1024;
 
+// How many bytes of lines, from their start, go out in the next write of at most atomicSize bytes
+// (0: any size): the whole lines that fit, or a longer first line alone. lines ends with a line break.
+std::size_t NextPieceSize(std::string_view lines, std::size_t atomicSize) {
+  if (atomicSize == 0 || lines.size() <= atomicSize) return lines.size();
+  const std::size_t lastBreak = lines.rfind('\n', atomicSize - 1);
+  if (lastBreak != std::string_view::npos) return lastBreak + 1;
+  return lines.find('\n') + 1;
+}
+
+// A C library stream as a writer: what fwrite took, unless the flush after it failed.
+TStandardStreamWrite WriteToStream(std::FILE* stream, std::string_view bytes) {
+  TStandardStreamWrite result;
+  errno = 0;
+  const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), stream);
+  if (written == bytes.size() && std::fflush(stream) == 0) {
+    result.Written = written;
+    return result;
+  }
+  const int err = errno;
+  result.Failure = err != 0 ? std::strerror(err) : "a write error";
+  result.ReaderGone = err == EPIPE;
+  // What the stream's buffer still held when the flush failed is not known to have gone out.
+  result.Written = bytes.empty() ? 0 : std::min(written, bytes.size() - 1);
+  return result;
+}
+
 }  // namespace
 
 std::string ProgressText(std::uint64_t done, std::uint64_t total) {
@@ -21,12 +47,17 @@ std::string ProgressText(std::uint64_t done, std::uint64_t total) {
 }
 
 TConsole::TConsole(std::FILE* output, std::FILE* error, bool showProgress, bool outputIsTerminal, TClock clock)
-    : output_(output),
-      error_(error),
-      showProgress_(showProgress),
+    : showProgress_(showProgress),
       outputIsTerminal_(outputIsTerminal),
-      clock_(std::move(clock)) {
+      clock_(std::move(clock)),
+      writeLog_([output](std::string_view bytes) { return WriteToStream(output, bytes); }),
+      writeMessages_([error](std::string_view bytes) { return WriteToStream(error, bytes); }) {
   buffer_.reserve(kOutputBufferSize);
+}
+
+void TConsole::WriteLogThrough(TWriter write, std::size_t atomicSize) {
+  writeLog_ = std::move(write);
+  atomicSize_ = atomicSize;
 }
 
 TConsole::~TConsole() { Finish(); }
@@ -50,8 +81,7 @@ void TConsole::ErrorLine(std::string_view text) {
     lines += text[i];
   }
   lines += '\n';
-  std::fwrite(lines.data(), 1, lines.size(), error_);
-  std::fflush(error_);
+  writeMessages_(lines);
 }
 
 void TConsole::BeginProgress(std::uint64_t total) {
@@ -80,25 +110,28 @@ void TConsole::FlushOutput() {
   if (buffer_.empty()) return;
   // On a shared screen the log lines must start at the left edge, not after the progress text.
   if (outputIsTerminal_) EraseProgress();
-  errno = 0;
-  std::string failure;
-  std::size_t count = 0;
-  bool written = false;
-  if (writeLog_) {
-    if (std::fflush(output_) == 0) count = writeLog_(buffer_, failure);
-    written = count == buffer_.size();
-  } else {
-    count = std::fwrite(buffer_.data(), 1, buffer_.size(), output_);
-    written = count == buffer_.size() && std::fflush(output_) == 0;
-    if (!written) failure = errno != 0 ? std::strerror(errno) : "a write error";
+  const std::string_view lines = buffer_;
+  std::size_t sent = 0;
+  TStandardStreamWrite failed;
+  while (sent < lines.size()) {
+    const std::size_t piece = NextPieceSize(lines.substr(sent), atomicSize_);
+    const TStandardStreamWrite written = writeLog_(lines.substr(sent, piece));
+    sent += std::min(written.Written, piece);
+    if (written.Written < piece) {
+      failed = written;
+      break;
+    }
   }
-  if (written) {
+  if (sent == lines.size()) {
     linesWritten_ += bufferedLines_;
-  } else if (!outputFailed_) {
+  } else {
     // The lines that went out whole before the failure count as written.
-    linesWritten_ += static_cast<std::uint64_t>(std::count(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(count), '\n'));
+    linesWritten_ += static_cast<std::uint64_t>(std::count(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(sent),
+                                                           '\n'));
+    lineCutShort_ = sent > 0 && lines[sent - 1] != '\n';
+    readerGone_ = failed.ReaderGone;
     outputFailed_ = true;
-    outputFailure_ = failure.empty() ? "a write error" : failure;
+    outputFailure_ = failed.Failure.empty() ? "a write error" : failed.Failure;
   }
   buffer_.clear();
   bufferedLines_ = 0;
@@ -110,16 +143,13 @@ void TConsole::DrawProgress() {
   std::string line = "\r" + ProgressText(done_, total_);
   const std::size_t width = line.size() - 1;
   if (width < shownWidth_) line.append(shownWidth_ - width, ' ');
-  std::fwrite(line.data(), 1, line.size(), error_);
-  std::fflush(error_);
+  writeMessages_(line);
   shownWidth_ = width;
 }
 
 void TConsole::EraseProgress() {
   if (shownWidth_ == 0) return;
-  const std::string blank = "\r" + std::string(shownWidth_, ' ') + "\r";
-  std::fwrite(blank.data(), 1, blank.size(), error_);
-  std::fflush(error_);
+  writeMessages_("\r" + std::string(shownWidth_, ' ') + "\r");
   shownWidth_ = 0;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/platform/platform.h"
+
 namespace tolmar::cli {
 
 class TConsole {
@@ -24,10 +26,17 @@ class TConsole {
   TConsole(const TConsole&) = delete;
   TConsole& operator=(const TConsole&) = delete;
 
-  // Writes the log through write instead of the C library's stream: it writes all of the bytes it
-  // is given or says why not (WriteStandardStream: a stop request ends a write that waits).
-  using TWriter = std::function<std::size_t(std::string_view bytes, std::string& failure)>;
-  void WriteLogThrough(TWriter write) { writeLog_ = std::move(write); }
+  // Writes bytes to a stream: all of them, or says how many and why not (WriteStandardStream: a
+  // stop request ends a write that waits). Without one, the streams given above are written.
+  using TWriter = std::function<TStandardStreamWrite(std::string_view bytes)>;
+  // The log goes out through write, in pieces of whole lines of at most atomicSize bytes
+  // (AtomicWriteSize; 0: 64 KiB of lines at a time), which a stop request leaves whole or unwritten:
+  // the log never ends in a part of a line. A line longer than atomicSize goes alone, and may be cut.
+  void WriteLogThrough(TWriter write, std::size_t atomicSize);
+  // Every other text goes out through write, so that a standard error nobody reads holds the run
+  // only until a stop request, as the log does. What it does not take is dropped: the messages
+  // have no other stream to say so on.
+  void WriteMessagesThrough(TWriter write) { writeMessages_ = std::move(write); }
 
   // One log line (UTF-8, no line break); buffered.
   void LogLine(std::string_view line);
@@ -51,6 +60,12 @@ class TConsole {
   // Log lines handed in, and those of them that went out whole before any failure.
   std::uint64_t LinesGiven() const { return linesGiven_; }
   std::uint64_t LinesWritten() const { return linesWritten_; }
+  // A part of the line after those went out too: a line longer than the pieces a stop request
+  // leaves whole, or a regular file that took part of a write (a full disk).
+  bool LineCutShort() const { return lineCutShort_; }
+  // Standard output is a pipe whose reader went away: the lines written went into it, but the
+  // reader may have taken fewer of them.
+  bool ReaderGone() const { return readerGone_; }
 
   static constexpr std::chrono::milliseconds kProgressDelay{700};
   static constexpr std::chrono::milliseconds kProgressInterval{250};
@@ -60,18 +75,20 @@ class TConsole {
   void DrawProgress();
   void EraseProgress();
 
-  std::FILE* output_;
-  std::FILE* error_;
   bool showProgress_;
   bool outputIsTerminal_;
   TClock clock_;
   TWriter writeLog_;
+  std::size_t atomicSize_ = 0;
+  TWriter writeMessages_;
   std::string buffer_;
   std::uint64_t bufferedLines_ = 0;
   std::uint64_t linesGiven_ = 0;
   std::uint64_t linesWritten_ = 0;
   bool outputFailed_ = false;
   std::string outputFailure_;
+  bool lineCutShort_ = false;
+  bool readerGone_ = false;
   std::uint64_t total_ = 0;
   std::uint64_t done_ = 0;
   std::chrono::steady_clock::time_point started_{};

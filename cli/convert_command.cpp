@@ -259,13 +259,21 @@ std::optional<TStreamRefusal> StreamAimedAtAFile(const TConvertOptions& options,
   return TStreamRefusal{AboutFile(*path, text + "; send it elsewhere"), output != nullptr, error != nullptr};
 }
 
+// How many of the lines ("of their lines", "of the 200 lines") a log that failed holds: exactly the
+// whole lines written, unless a reader that went away may have read fewer of them; and a line
+// cut short after them, if one was.
+std::string LinesHeldText(const TConsole& console, const std::string& ofLines) {
+  return (console.ReaderGone() ? "at most " : "") + std::to_string(console.LinesWritten()) + " " + ofLines +
+         (console.LineCutShort() ? " and a part of the next" : "");
+}
+
 std::string InterruptedText(const TRunSummary& summary, TDestinationMode mode, const std::string& requestName,
                             const TConsole& console) {
   const std::string records = std::to_string(summary.RecordsWritten) +
                               (summary.RecordsWritten == 1 ? " whole record" : " whole records");
   // A log that could not be written (a reader that stalled or left) is said in the same line.
-  const std::string log = console.OutputFailed() ? "; the log holds at most " + std::to_string(console.LinesWritten()) +
-                                                       " of their lines, as standard output could not be written (" +
+  const std::string log = console.OutputFailed() ? "; the log holds " + LinesHeldText(console, "of their lines") +
+                                                       ", as standard output could not be written (" +
                                                        console.OutputFailure() + ")"
                                                  : std::string();
   switch (mode) {
@@ -505,9 +513,9 @@ int RunConvertCommand(const TConvertOptions& options, TConsole& console, IFileSe
   } else if (console.OutputFailed()) {
     // The run was not stopped for its log: it went on to its end without it.
     console.ErrorLine(Prefixed("the log was lost: standard output could not be written (" + console.OutputFailure() +
-                               "); it holds at most " + std::to_string(console.LinesWritten()) + " of the " +
-                               std::to_string(console.LinesGiven()) +
-                               " lines, and the run went on to its end without the rest"));
+                               "); it holds " +
+                               LinesHeldText(console, "of the " + std::to_string(console.LinesGiven()) + " lines") +
+                               ", and the run went on to its end without the rest"));
     if (status == kExitCompleted) status = kExitLogLost;
   }
   if (options.Summary) console.ErrorLine(SummaryText(options.Source, summary));

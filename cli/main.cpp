@@ -14,11 +14,11 @@ namespace {
 // mayTell: standard error goes to no file the command line names.
 int WriteOut(const std::string& text, bool mayTell) {
   using namespace tolmar;
-  std::string failure;
-  if (WriteStandardStream(TStandardStreamNumber::Output, text, failure) == text.size()) return cli::kExitCompleted;
+  const TStandardStreamWrite written = WriteStandardStream(TStandardStreamNumber::Output, text);
+  if (written.Written == text.size()) return cli::kExitCompleted;
   if (!mayTell) return cli::kExitFailed;
   std::fprintf(stderr, "%s: the text could not be written to standard output (%s)\n", cli::kProgramName.data(),
-               failure.c_str());
+               written.Failure.c_str());
   return cli::kExitFailed;
 }
 
@@ -63,10 +63,12 @@ int main(int argc, char** argv) {
   // A signal stops the run between two records; a log nobody reads no longer ends it.
   WatchStopRequests();
   TConsole console(stdout, stderr, IsTerminal(TStandardStreamNumber::Error), IsTerminal(TStandardStreamNumber::Output));
-  // A log nobody reads holds the program only until a signal asks it to stop.
-  console.WriteLogThrough([](std::string_view bytes, std::string& failure) {
-    return WriteStandardStream(TStandardStreamNumber::Output, bytes, failure);
-  });
+  // A log or messages nobody reads hold the program only until a signal asks it to stop.
+  console.WriteLogThrough(
+      [](std::string_view bytes) { return WriteStandardStream(TStandardStreamNumber::Output, bytes); },
+      AtomicWriteSize(TStandardStreamNumber::Output));
+  console.WriteMessagesThrough(
+      [](std::string_view bytes) { return WriteStandardStream(TStandardStreamNumber::Error, bytes); });
   if (commandLine.Action == TCommandLine::TAction::Preview) {
     return RunPreviewCommand(commandLine.Options, console, SystemFileServices());
   }

@@ -216,6 +216,35 @@ eval "exec ${HOLD[1]}>&-"
 wait "$hold_pid" || fail "tolmar-hold-file"
 [ ! -e held.out ] || fail "held-without-sharing: the destination was created"
 
+# A program started with no standard output handle (NULL, or INVALID_HANDLE_VALUE, which Wine hands
+# on as NULL): the log that cannot be written is reported and the run exits 4, the usage 1, as with
+# a standard output closed on POSIX; the destination is converted all the same.
+for handle in null invalid; do
+  for what in run usage; do
+    arguments=(--edition transfer-convert --overwrite source.dat no-output.dat)
+    expected_status=4
+    expected_text="tolmar-convert: the log was lost: standard output could not be written (Bad file descriptor); it holds 0 of the 300 lines, and the run went on to its end without the rest"
+    if [ "$what" = usage ]; then
+      arguments=(--help)
+      expected_status=1
+      expected_text="tolmar-convert: the text could not be written to standard output (Bad file descriptor)"
+    fi
+    rm -f no-output.dat
+    status=0
+    wine "$bin/tolmar-start-without-output.exe" "$handle" tolmar-convert.exe "${arguments[@]}" \
+      2>no-output.err.raw || status=$?
+    tr -d '\r' <no-output.err.raw >no-output.err
+    [ "$status" -eq "$expected_status" ] ||
+      fail "no-output-$handle-$what: exit status $status, expected $expected_status; stderr: $(cat no-output.err)"
+    [ "$(cat no-output.err)" = "$expected_text" ] ||
+      fail "no-output-$handle-$what: stderr '$(cat no-output.err)', expected '$expected_text'"
+    if [ "$what" = run ]; then
+      cmp no-output.dat transfer-convert.native || fail "no-output-$handle-run: the destination differs"
+    fi
+    echo "test-windows: no standard output handle ($handle), $what: \"$expected_text\" (exit $status)"
+  done
+done
+
 # --- The five windows on a virtual display ---------------------------------------------------
 
 # window_titled CAPTION: the id of the visible window with exactly that caption.

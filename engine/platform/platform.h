@@ -220,10 +220,27 @@ int StopRequestNumber();
 // The request's usual name ("SIGINT"), for the user.
 std::string StopRequestName(int number);
 
-// Writes all of bytes to standard output or standard error, going on after a write that a
-// signal cut short, unless a stop request has come (StopRequestNumber): then it gives up at once.
-// Returns the number of bytes written; error is the system's text of the failure when fewer were.
-std::size_t WriteStandardStream(TStandardStreamNumber stream, std::string_view bytes, std::string& error);
+// What a write to a standard stream did.
+struct TStandardStreamWrite {
+  std::size_t Written = 0;  // bytes written, from the first on
+  std::string Failure;      // the system's text of the failure when fewer than all were written
+  // The stream is a pipe whose reader has gone (EPIPE): what it took before may never have been read.
+  bool ReaderGone = false;
+};
+
+// Writes all of bytes to standard output or standard error, going on after a write that a signal
+// cut short. A stop request (StopRequestNumber) ends a write that waits for a reader, and from then
+// on only what the stream takes at once is written, in pieces of at most PIPE_BUF bytes (POSIX:
+// poll): a stream nobody reads cannot hold the program. bytes no longer than AtomicWriteSize (where
+// it is not 0) go out whole or not at all when a stop request ends the write.
+TStandardStreamWrite WriteStandardStream(TStandardStreamNumber stream, std::string_view bytes);
+
+// The most bytes that one WriteStandardStream moves whole or not at all when a stop request ends
+// its wait: PIPE_BUF for anything but a regular file (a pipe promises it; a terminal or a socket
+// is given the same pieces, though nothing promises them whole), 0 for any size (POSIX: a
+// regular file, whose writes no signal cuts short; Win32: a console control event interrupts no
+// write). Asked once, before the first write.
+std::size_t AtomicWriteSize(TStandardStreamNumber stream);
 
 // The user's regional settings as the system states them, before the engine reads them
 // (engine/user_locale.h). Read once: POSIX, the process locale after setlocale(LC_ALL, "");

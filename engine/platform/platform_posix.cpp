@@ -522,30 +522,41 @@ bool TakesBytesNow(int fd) {
   return RetryOnEintr([&] { return ::poll(&ready, 1, 0); }) == 1 && (ready.revents & POLLOUT) != 0;
 }
 
-std::size_t WriteStandardStream(TStandardStreamNumber stream, std::string_view bytes, std::string& error) {
+// Why a write to a stream that nobody reads gave up.
+constexpr const char* kStoppedUnread = "nobody read it when the run was stopped";
+
+TStandardStreamWrite WriteStandardStream(TStandardStreamNumber stream, std::string_view bytes) {
   const int fd = static_cast<int>(stream);
-  std::size_t total = 0;
-  while (total < bytes.size()) {
+  TStandardStreamWrite result;
+  while (result.Written < bytes.size()) {
     // Once a stop was requested, nothing waits for a reader any more: a piece that fits is written
     // only where it goes through at once.
-    std::size_t piece = bytes.size() - total;
+    std::size_t piece = bytes.size() - result.Written;
     if (stopRequest != 0) {
       if (!TakesBytesNow(fd)) {
-        error = "nobody took the log when the run was stopped";
+        result.Failure = kStoppedUnread;
         break;
       }
       piece = std::min<std::size_t>(piece, PIPE_BUF);
     }
-    const ssize_t n = ::write(fd, bytes.data() + total, piece);
+    const ssize_t n = ::write(fd, bytes.data() + result.Written, piece);
     if (n > 0) {
-      total += static_cast<std::size_t>(n);
+      result.Written += static_cast<std::size_t>(n);
       continue;
     }
-    if (n < 0 && errno == EINTR && stopRequest == 0) continue;
-    error = n < 0 ? std::strerror(errno) : "nothing was written";
+    const int err = n < 0 ? errno : 0;
+    if (err == EINTR && stopRequest == 0) continue;
+    result.Failure = err == EINTR ? kStoppedUnread : err != 0 ? std::strerror(err) : "nothing was written";
+    result.ReaderGone = err == EPIPE;
     break;
   }
-  return total;
+  return result;
+}
+
+std::size_t AtomicWriteSize(TStandardStreamNumber stream) {
+  struct stat st{};
+  if (::fstat(static_cast<int>(stream), &st) == 0 && S_ISREG(st.st_mode)) return 0;
+  return PIPE_BUF;
 }
 
 int StopRequestNumber() { return stopRequest; }

@@ -10,6 +10,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
 
@@ -383,17 +384,28 @@ IFileServices& SystemFileServices() {
 
 // Files are opened as handles, never as C library descriptors, so a missing standard handle
 // cannot hand a file's number to the log. A stream without a handle (a program started without
-// a console) is pointed at NUL so that writing to it is a defined no-op.
+// one) gets the null device opened for reading only, as on POSIX: writing the log to it fails
+// and is reported (exit 4), instead of vanishing into the device as if it had been written.
 void EnsureStandardStreamsOpen() {
   const struct {
     DWORD id;
-    std::FILE* stream;
-    const char* mode;
-  } streams[] = {{STD_INPUT_HANDLE, stdin, "r"}, {STD_OUTPUT_HANDLE, stdout, "w"}, {STD_ERROR_HANDLE, stderr, "w"}};
+    int fd;
+  } streams[] = {{STD_INPUT_HANDLE, 0}, {STD_OUTPUT_HANDLE, 1}, {STD_ERROR_HANDLE, 2}};
   for (const auto& s : streams) {
     const HANDLE handle = ::GetStdHandle(s.id);
     if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
-    std::freopen("NUL", s.mode, s.stream);
+    const HANDLE nul = ::CreateFileW(L"NUL", GENERIC_READ, kShareReadWrite, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (nul == INVALID_HANDLE_VALUE) continue;
+    const int opened = ::_open_osfhandle(reinterpret_cast<intptr_t>(nul), _O_RDONLY);
+    if (opened < 0) {
+      ::CloseHandle(nul);
+      continue;
+    }
+    if (opened != s.fd) {
+      ::_dup2(opened, s.fd);
+      ::_close(opened);
+    }
+    ::SetStdHandle(s.id, reinterpret_cast<HANDLE>(::_get_osfhandle(s.fd)));
   }
 }
 
@@ -459,16 +471,32 @@ void WatchStopRequests() { ::SetConsoleCtrlHandler(NoteStopRequest, TRUE); }
 
 int StopRequestNumber() { return stopRequest.load(); }
 
-// Through the C library's streams, as everything else the program writes to them: a console's
-// UTF-8 code page applies, and a Ctrl+C does not interrupt a write on Windows.
-std::size_t WriteStandardStream(TStandardStreamNumber stream, std::string_view bytes, std::string& error) {
-  if (bytes.empty()) return 0;
+// Through the C library's descriptors 1 and 2, as everything else the program writes to them: a
+// console's UTF-8 code page applies, and "\n" becomes "\r\n". The stream's buffer is flushed first and
+// the bytes then go out unbuffered, so that the count is what the system took, not what a buffer
+// held. A Ctrl+C does not interrupt a write on Windows.
+TStandardStreamWrite WriteStandardStream(TStandardStreamNumber stream, std::string_view bytes) {
+  TStandardStreamWrite result;
   std::FILE* const file = stream == TStandardStreamNumber::Error ? stderr : stdout;
-  errno = 0;
-  const std::size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file);
-  if (written == bytes.size() && std::fflush(file) == 0) return written;
-  error = errno != 0 ? std::strerror(errno) : "a write error";
-  return std::min(written, bytes.size() - 1);
+  const int fd = stream == TStandardStreamNumber::Error ? 2 : 1;
+  std::fflush(file);
+  while (result.Written < bytes.size()) {
+    constexpr std::size_t kMostPerCall = 1u << 30;
+    const std::size_t piece = std::min(bytes.size() - result.Written, kMostPerCall);
+    errno = 0;
+    const int n = ::_write(fd, bytes.data() + result.Written, static_cast<unsigned>(piece));
+    if (n > 0) {
+      result.Written += static_cast<std::size_t>(n);
+      continue;
+    }
+    const int err = errno;
+    result.Failure = n < 0 && err != 0 ? std::strerror(err) : "nothing was written";
+    result.ReaderGone = n < 0 && err == EPIPE;
+    break;
+  }
+  return result;
 }
+
+std::size_t AtomicWriteSize(TStandardStreamNumber) { return 0; }
 
 }  // namespace tolmar

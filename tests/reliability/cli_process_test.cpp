@@ -45,12 +45,13 @@ struct TStream {
   enum class TKind { NullDevice, File, AppendToFile, Closed, Pipe };
   TKind Kind = TKind::NullDevice;
   std::string Path;
+  int PipeCapacity = 0;  // bytes a pipe holds before a write waits; 0: the system's default (64 KiB)
 };
 TStream NullDevice() { return {}; }
 TStream File(std::string path) { return {TStream::TKind::File, std::move(path)}; }
 TStream AppendTo(std::string path) { return {TStream::TKind::AppendToFile, std::move(path)}; }
 TStream Closed() { return {TStream::TKind::Closed, {}}; }
-TStream Pipe() { return {TStream::TKind::Pipe, {}}; }
+TStream Pipe(int capacity = 0) { return {TStream::TKind::Pipe, {}, capacity}; }
 
 struct TRunning {
   pid_t Pid = -1;
@@ -79,6 +80,11 @@ TRunning Start(const std::vector<std::string>& arguments, TStream in, TStream ou
   const bool toPipe = in.Kind == TStream::TKind::Pipe || out.Kind == TStream::TKind::Pipe ||
                       err.Kind == TStream::TKind::Pipe;
   if (toPipe && ::pipe2(channel, O_CLOEXEC) != 0) return {};
+  for (const TStream* stream : {&in, &out, &err}) {
+    if (stream->Kind == TStream::TKind::Pipe && stream->PipeCapacity > 0 &&
+        ::fcntl(channel[0], F_SETPIPE_SZ, stream->PipeCapacity) < 0)
+      return {};
+  }
   // before: a program that starts tolmar-convert (strace), with its own arguments.
   std::vector<const char*> argv;
   for (const std::string& argument : before) argv.push_back(argument.c_str());
@@ -120,21 +126,27 @@ TRunning Start(const std::vector<std::string>& arguments, TStream in, TStream ou
   return {child, channel[reading ? 0 : 1]};
 }
 
+// Everything the pipe holds, up to the end that comes once the program has closed its side.
+std::string Drain(int pipe) {
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(pipe, buffer, sizeof buffer);
+    if (n > 0) {
+      bytes.append(buffer, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return bytes;
+  }
+}
+
 // Reads the pipe (if any) to its end and waits for the program; read false leaves the pipe
-// unread until the program has ended.
+// unread until the program has ended, and then drains what it holds.
 TFinished Finish(TRunning& running, bool read = true) {
   TFinished finished;
   if (running.Pipe >= 0 && read) {
-    char buffer[65536];
-    for (;;) {
-      const ssize_t n = ::read(running.Pipe, buffer, sizeof buffer);
-      if (n > 0) {
-        finished.Out.append(buffer, static_cast<std::size_t>(n));
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      break;
-    }
+    finished.Out = Drain(running.Pipe);
     ::close(running.Pipe);
     running.Pipe = -1;
   }
@@ -152,8 +164,11 @@ TFinished Finish(TRunning& running, bool read = true) {
   }
   if (WIFEXITED(status)) finished.ExitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) finished.Signal = WTERMSIG(status);
-  if (running.Pipe >= 0) ::close(running.Pipe);
-  running.Pipe = -1;
+  if (running.Pipe >= 0) {
+    finished.Out = Drain(running.Pipe);
+    ::close(running.Pipe);
+    running.Pipe = -1;
+  }
   return finished;
 }
 
@@ -254,7 +269,16 @@ class CliProcessTest : public ::testing::Test {
     return path;
   }
 
+  // A file whose notices cannot pass through a small pipe nobody reads: about one record in three
+  // gives one ("Error " and its number, some twenty bytes).
+  std::string NoticesSource() {
+    const std::string path = folder.Path("notices.dat");
+    testing::WriteRecordFile(path, profile, {.Seed = 8, .Records = kNoticesRecords, .WithNotices = true});
+    return path;
+  }
+
   static constexpr std::uint64_t kBigRecords = 8000;
+  static constexpr std::uint64_t kNoticesRecords = 2000;
   const std::string edition = "purchase-convert-export";
   const TRecordProfile& profile = *FindEdition(edition)->Profile;
   testing::ScratchFolder folder;
@@ -448,6 +472,8 @@ TEST_F(CliProcessTest, ALostLogEndsNothingButIsReported) {
     EXPECT_NE(err.find("tolmar-convert: the log was lost: standard output could not be written (Broken pipe)"),
               std::string::npos)
         << err;
+    // The pipe took lines that the reader which went away never read.
+    EXPECT_NE(err.find("; it holds at most "), std::string::npos) << err;
   }
   {
     SCOPED_TRACE("a full device (> /dev/full)");
@@ -457,7 +483,10 @@ TEST_F(CliProcessTest, ALostLogEndsNothingButIsReported) {
     EXPECT_EQ(finished.ExitStatus, kLogLost);
     EXPECT_TRUE(testing::ReadBytes(destination) == cleanDestination);
     const std::string err = Err();
-    EXPECT_NE(err.find("the log was lost"), std::string::npos) << err;
+    EXPECT_NE(err.find("the log was lost: standard output could not be written (No space left on device); it holds "
+                       "0 of the 60 lines, and the run went on to its end without the rest\n"),
+              std::string::npos)
+        << err;
     EXPECT_TRUE(err.find("Koniec\n") < err.find("the log was lost")) << "the notices still come: " << err;
   }
   {
@@ -736,36 +765,74 @@ TEST_F(CliProcessTest, MessagesSayWhatHappened) {
   }
 }
 
-// A log that nobody reads holds the run in its write; a signal ends that wait, and the run stops
-// with one line that says what the destination holds and how much of the log got out.
-TEST_F(CliProcessTest, ASignalWhileNobodyReadsTheLogEndsTheRunWithOneLine) {
-  const std::string big = BigSource();
-  const Bytes bigBytes = testing::ReadBytes(big);
-  const Bytes bigClean = EngineDestination(big);
-  for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
-    SCOPED_TRACE(name);
+// A standard stream that nobody reads holds the run in its write; a signal ends that wait, the run
+// stops between two records, and what the stream took is whole lines. Standard output: the one
+// closing line says what the destination holds and exactly how many lines of the log got out.
+// Standard error (a notice for every record with a VAT rate that has no slot): the closing line
+// is written only if it goes through at once, and the log is whole.
+TEST_F(CliProcessTest, ASignalWhileNobodyReadsAStreamEndsTheRunWithWholeLines) {
+  struct TSource {
+    std::string Path;
+    std::uint64_t Records;
+    Bytes Before, Clean;
+  };
+  TSource big{BigSource(), kBigRecords, {}, {}};
+  TSource notices{NoticesSource(), kNoticesRecords, {}, {}};
+  for (TSource* file : {&big, &notices}) {
+    file->Before = testing::ReadBytes(file->Path);
+    file->Clean = EngineDestination(file->Path);
+  }
+  struct Case {
+    const char* name;
+    int signal;
+    const char* signalName;
+    const TSource& source;
+    bool stalledError;  // standard error is the pipe nobody reads, not standard output
+  };
+  const Case cases[] = {
+      {"standard output, SIGTERM", SIGTERM, "SIGTERM", big, false},
+      {"standard output, SIGINT", SIGINT, "SIGINT", big, false},
+      {"standard error, SIGTERM", SIGTERM, "SIGTERM", notices, true},
+      {"standard error, SIGINT", SIGINT, "SIGINT", notices, true},
+      {"standard error, SIGQUIT", SIGQUIT, "SIGQUIT", notices, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     std::filesystem::remove(destination);
-    TRunning running = Start(Arguments({}, big, destination), NullDevice(), Pipe(), File(errPath));
+    const std::vector<std::string> arguments = Arguments({}, c.source.Path, destination);
+    // A pipe of one page, which a few hundred notices fill.
+    TRunning running = c.stalledError ? Start(arguments, NullDevice(), File(outPath), Pipe(4096))
+                                      : Start(arguments, NullDevice(), Pipe(), File(errPath));
     ASSERT_TRUE(WaitUntilWritingToAFullPipe(running.Pid));
-    ASSERT_EQ(::kill(running.Pid, signal), 0);
-    const TFinished finished = Finish(running, false);  // the reader stays away (| sleep 30)
+    ASSERT_EQ(::kill(running.Pid, c.signal), 0);
+    // The reader stays away (| sleep 30) until the program has ended, then drains the pipe. A
+    // program still waiting on it after a minute fails the test.
+    const TFinished finished = Finish(running, false);
 
-    EXPECT_EQ(finished.ExitStatus, 128 + signal);
+    EXPECT_EQ(finished.Signal, 0) << "the signal ended the program";
+    EXPECT_EQ(finished.ExitStatus, 128 + c.signal);
     const Bytes written = testing::ReadBytes(destination);
     ASSERT_EQ(written.size() % profile.RecordSize, 0u) << "a part of a record";
     const std::size_t records = written.size() / profile.RecordSize;
-    EXPECT_LT(records, kBigRecords) << "the run was not stopped";
-    EXPECT_TRUE(std::equal(written.begin(), written.end(), bigClean.begin()));
+    EXPECT_LT(records, c.source.Records) << "the run was not stopped";
+    EXPECT_TRUE(std::equal(written.begin(), written.end(), c.source.Clean.begin()));
+    EXPECT_TRUE(testing::ReadBytes(c.source.Path) == c.source.Before);
+    const std::string tail = finished.Out.substr(finished.Out.size() - std::min<std::size_t>(finished.Out.size(), 80));
+    EXPECT_TRUE(finished.Out.empty() || finished.Out.ends_with("\n")) << "a torn line at the end: " << tail;
+    if (c.stalledError) {
+      EXPECT_EQ(LineCount(Text(testing::ReadBytes(outPath))), records) << "the log is not the lines of the records";
+      EXPECT_NE(finished.Out.find("Error "), std::string::npos) << "no notice went out before the pipe was full";
+      continue;
+    }
     const std::string err = Err();
     EXPECT_EQ(LineCount(err), 1u) << err;
-    EXPECT_TRUE(err.starts_with("tolmar-convert: interrupted by " + std::string(name) +
-                                ": the destination holds the " + std::to_string(records) +
-                                (records == 1 ? " whole record" : " whole records") +
-                                " written before it; the log holds at most "))
-        << err;
-    EXPECT_NE(err.find("standard output could not be written"), std::string::npos) << err;
-    EXPECT_EQ(err.find("the log holds at most 0 "), std::string::npos) << "a full pipe's lines went out: " << err;
-    EXPECT_TRUE(testing::ReadBytes(big) == bigBytes);
+    const std::string lines = std::to_string(LineCount(finished.Out));
+    EXPECT_EQ(err, "tolmar-convert: interrupted by " + std::string(c.signalName) +
+                       ": the destination holds the " + std::to_string(records) +
+                       (records == 1 ? " whole record" : " whole records") + " written before it; the log holds " +
+                       lines + " of their lines, as standard output could not be written (nobody read it when the "
+                       "run was stopped)\n");
+    EXPECT_NE(lines, "0") << "a full pipe's lines went out";
   }
 }
 
