@@ -168,7 +168,7 @@ class TConsoleMessageBoxes final : public IMessageBoxes {
   TBoxAnswer Show(const TMessageBox& box) override {
     if (box.Buttons == TBoxButtons::Ok) {
       const std::string& path = FileOfText(box.Text, options_);
-      console_.ErrorLine(AboutFile(path, box.Text));
+      console_.ErrorLine(AboutFile(path, OneLine(box.Text)));
       if (!box.Detail.empty()) console_.ErrorLine(AboutFile(path, box.Detail));
       return TBoxAnswer::Ok;
     }
@@ -177,24 +177,24 @@ class TConsoleMessageBoxes final : public IMessageBoxes {
         // Nothing will be replaced: the comparison needs the file to exist.
         return TBoxAnswer::Yes;
       case TDestinationMode::Overwrite:
-        console_.ErrorLine(AboutFile(destination_, box.Text));
+        console_.ErrorLine(AboutFile(destination_, OneLine(box.Text)));
         // The run opens the name as it was given, blanks and control characters included.
         if (files_.FileExists(destination_) || TrimControlsAndBlanks(destination_) == destination_) {
-          console_.ErrorLine(Prefixed("yes (--overwrite): the destination is replaced: " + Shown(destination_)));
+          console_.ErrorLine(AboutFile(destination_, "yes (--overwrite): the destination is replaced"));
         } else {
-          console_.ErrorLine(Prefixed("yes (--overwrite): " + Shown(destination_) +
-                                      " is created; the file named without the blanks and control characters "
-                                      "around it is left as it is"));
+          console_.ErrorLine(AboutFile(destination_, "yes (--overwrite): " + Shown(destination_) +
+                                                         " is created; the file named without the blanks and "
+                                                         "control characters around it is left as it is"));
         }
         return TBoxAnswer::Yes;
       case TDestinationMode::DryRun:
-        console_.ErrorLine(AboutFile(destination_, box.Text));
-        console_.ErrorLine(Prefixed("yes for the dry run (--dry-run): the destination is left as it is"));
+        console_.ErrorLine(AboutFile(destination_, OneLine(box.Text)));
+        console_.ErrorLine(AboutFile(destination_, "yes for the dry run (--dry-run): the destination is left as it is"));
         return TBoxAnswer::Yes;
       case TDestinationMode::Create:
         break;
     }
-    console_.ErrorLine(AboutFile(destination_, box.Text));
+    console_.ErrorLine(AboutFile(destination_, OneLine(box.Text)));
     console_.ErrorLine(AboutFile(destination_, "not replaced: the destination is left as it is; --overwrite replaces it"));
     return TBoxAnswer::No;
   }
@@ -207,22 +207,28 @@ class TConsoleMessageBoxes final : public IMessageBoxes {
   IFileServices& files_;
 };
 
-// The run's front end: the log to standard output, the notices to standard error as they come.
+// The run's front end: the log to standard output, the notices to standard error as they come,
+// each on a line that names the source and, for a step's notice, the record it is about.
 class TConsoleRunHost final : public IRunHost {
  public:
-  TConsoleRunHost(TConsole& console, TCalendarDate cutoff, const std::function<int()>& stopRequest)
-      : console_(console), cutoff_(cutoff), stopRequest_(stopRequest) {}
+  TConsoleRunHost(TConsole& console, const std::string& source, TCalendarDate cutoff,
+                  const std::function<int()>& stopRequest)
+      : console_(console), source_(source), cutoff_(cutoff), stopRequest_(stopRequest) {}
 
   TCalendarDate CutoffDate() override { return cutoff_; }
   void RecordDone(const TRecordDone& record) override {
     console_.LogLine(record.LogLine);
     console_.RecordDone();  // every record gives exactly one line
   }
-  void ShowNotice(std::string_view utf8Text) override { console_.ErrorLine(utf8Text); }
+  void ShowNotice(std::string_view utf8Text) override { console_.ErrorLine(AboutFile(source_, utf8Text)); }
+  void ShowRecordNotice(std::uint64_t record, std::string_view utf8Text) override {
+    console_.ErrorLine(AboutFile(source_, "record " + std::to_string(record) + ": " + std::string(utf8Text)));
+  }
   bool StopRequested() override { return stopRequest_() != 0; }
 
  private:
   TConsole& console_;
+  const std::string& source_;
   TCalendarDate cutoff_;
   const std::function<int()>& stopRequest_;
 };
@@ -267,8 +273,10 @@ std::string LinesHeldText(const TConsole& console, const std::string& ofLines) {
          (console.LineCutShort() ? " and a part of the next" : "");
 }
 
-std::string InterruptedText(const TRunSummary& summary, TDestinationMode mode, const std::string& requestName,
+std::string InterruptedText(const TRunSummary& summary, const TConvertOptions& options, const std::string& requestName,
                             const TConsole& console) {
+  // A dry run is about its source; a run or a comparison about what it wrote or compared.
+  const std::string& file = options.Mode == TDestinationMode::DryRun ? options.Source : options.Destination;
   const std::string records = std::to_string(summary.RecordsWritten) +
                               (summary.RecordsWritten == 1 ? " whole record" : " whole records");
   // A log that could not be written (a reader that stalled or left) is said in the same line.
@@ -276,21 +284,21 @@ std::string InterruptedText(const TRunSummary& summary, TDestinationMode mode, c
                                                        ", as standard output could not be written (" +
                                                        console.OutputFailure() + ")"
                                                  : std::string();
-  switch (mode) {
+  switch (options.Mode) {
     case TDestinationMode::DryRun:
-      return Prefixed("interrupted by " + requestName + " after " + records + "; nothing was written (--dry-run)" + log);
+      return AboutFile(file, "interrupted by " + requestName + " after " + records + "; nothing was written (--dry-run)" + log);
     case TDestinationMode::Verify:
-      return Prefixed("interrupted by " + requestName + " after " + records +
+      return AboutFile(file, "interrupted by " + requestName + " after " + records +
                       " compared; the destination was not changed" + log);
     case TDestinationMode::Create:
     case TDestinationMode::Overwrite:
       break;
   }
   if (!log.empty()) {
-    return Prefixed("interrupted by " + requestName + ": the destination holds the " + records + " written before it" +
+    return AboutFile(file, "interrupted by " + requestName + ": the destination holds the " + records + " written before it" +
                     log);
   }
-  return Prefixed("interrupted by " + requestName + ": the destination holds the " + records +
+  return AboutFile(file, "interrupted by " + requestName + ": the destination holds the " + records +
                   " written before it, and the log their lines");
 }
 
@@ -316,17 +324,18 @@ std::string PlaceText(const TRecordProfile& profile, std::uint64_t fileOffset) {
   return text;
 }
 
-std::string DifferenceText(const TDifference& difference, const TRecordProfile& profile, std::uint64_t recordsWritten) {
+std::string DifferenceText(const TDifference& difference, const TRecordProfile& profile, std::uint64_t recordsWritten,
+                           const std::string& destination) {
   if (difference.Kind == TDifference::TKind::Byte) {
-    return Prefixed("differs at " + PlaceText(profile, difference.Offset) + ": the destination holds " +
+    return AboutFile(destination, "differs at " + PlaceText(profile, difference.Offset) + ": the destination holds " +
                     Hex(difference.Found) + ", this run writes " + Hex(difference.Expected));
   }
   if (difference.Offset % profile.RecordSize == 0) {
-    return Prefixed("differs: the destination ends after " +
+    return AboutFile(destination, "differs: the destination ends after " +
                     Plural(difference.Offset / profile.RecordSize, "record", "records") + "; this run writes " +
                     Plural(recordsWritten, "record", "records"));
   }
-  return Prefixed("differs: the destination ends inside " + PlaceText(profile, difference.Offset) +
+  return AboutFile(destination, "differs: the destination ends inside " + PlaceText(profile, difference.Offset) +
                   "; this run writes " + Plural(recordsWritten, "record", "records"));
 }
 
@@ -382,13 +391,13 @@ int ReportEnd(const TRunSummary& summary, const TConvertOptions& options, const 
     if (const auto hint = LayoutHint(summary, options)) console.ErrorLine(*hint);
     // A difference found before the failure is still a fact worth knowing.
     if (options.Mode == TDestinationMode::Verify && comparing.FirstDifference()) {
-      console.ErrorLine(VerifyText(comparing, profile, summary.RecordsWritten));
+      console.ErrorLine(VerifyText(comparing, profile, summary.RecordsWritten, options.Destination));
     }
     // Refused before a byte was written (another run holds a file): as a failed check.
     return summary.Refusal != TOpeningRefusal::None ? kExitRefused : kExitFailed;
   }
   if (options.Mode == TDestinationMode::Verify) {
-    console.ErrorLine(VerifyText(comparing, profile, summary.RecordsWritten));
+    console.ErrorLine(VerifyText(comparing, profile, summary.RecordsWritten, options.Destination));
     if (!comparing.Identical()) return kExitDiffers;
   }
   return kExitCompleted;
@@ -449,16 +458,16 @@ std::string SummaryText(const std::string& source, const TRunSummary& summary) {
 }
 
 std::string VerifyText(const TComparingFileServices& comparison, const TRecordProfile& profile,
-                       std::uint64_t recordsWritten) {
-  if (const auto& difference = comparison.FirstDifference()) return DifferenceText(*difference, profile, recordsWritten);
+                       std::uint64_t recordsWritten, const std::string& destination) {
+  if (const auto& difference = comparison.FirstDifference()) return DifferenceText(*difference, profile, recordsWritten, destination);
   const std::uint64_t written = comparison.BytesWritten();
   if (!comparison.Identical()) {
     const std::uint64_t size = comparison.DestinationSize().value_or(written);
-    return Prefixed("differs: the destination has " + Plural(size - written, "byte", "bytes") + " more after the " +
+    return AboutFile(destination, "differs: the destination has " + Plural(size - written, "byte", "bytes") + " more after the " +
                     Plural(recordsWritten, "record", "records") + " this run writes");
   }
-  if (recordsWritten == 0) return Prefixed("identical: the destination is empty, and this run writes no records");
-  return Prefixed("identical: " + (recordsWritten == 1 ? std::string("the one record matches")
+  if (recordsWritten == 0) return AboutFile(destination, "identical: the destination is empty, and this run writes no records");
+  return AboutFile(destination, "identical: " + (recordsWritten == 1 ? std::string("the one record matches")
                                                         : "all " + std::to_string(recordsWritten) + " records match") +
                   " byte for byte");
 }
@@ -491,7 +500,7 @@ int RunConvertCommand(const TConvertOptions& options, TConsole& console, IFileSe
                             : options.Mode == TDestinationMode::Verify ? static_cast<IFileServices&>(comparing)
                                                                        : files;
   console.BeginProgress(console.ShowsProgress() ? RecordsInSource(files, options.Source, profile.RecordSize) : 0);
-  TConsoleRunHost host(console, options.Cutoff, environment.StopRequest);
+  TConsoleRunHost host(console, options.Source, options.Cutoff, environment.StopRequest);
   TRunTrace trace;
   TTracedFileServices tracedFiles(runFiles, options, trace);
   const TRunRules rules = RunRules(options);
@@ -508,14 +517,15 @@ int RunConvertCommand(const TConvertOptions& options, TConsole& console, IFileSe
   console.Finish();
   // One closing line says how the run ended, the log's fate included.
   if (summary.Interrupted) {
-    console.ErrorLine(InterruptedText(summary, options.Mode, environment.StopRequestName(environment.StopRequest()),
+    console.ErrorLine(InterruptedText(summary, options, environment.StopRequestName(environment.StopRequest()),
                                       console));
   } else if (console.OutputFailed()) {
     // The run was not stopped for its log: it went on to its end without it.
-    console.ErrorLine(Prefixed("the log was lost: standard output could not be written (" + console.OutputFailure() +
-                               "); it holds " +
-                               LinesHeldText(console, "of the " + std::to_string(console.LinesGiven()) + " lines") +
-                               ", and the run went on to its end without the rest"));
+    console.ErrorLine(AboutFile(
+        options.Source, "the log was lost: standard output could not be written (" + console.OutputFailure() +
+                            "); it holds " +
+                            LinesHeldText(console, "of the " + std::to_string(console.LinesGiven()) + " lines") +
+                            ", and the run went on to its end without the rest"));
     if (status == kExitCompleted) status = kExitLogLost;
   }
   if (options.Summary) console.ErrorLine(SummaryText(options.Source, summary));

@@ -61,6 +61,6 @@ std::string SummaryText(const std::string& source, const TRunSummary& summary);
 
 // What --verify found, for a run that ended normally.
 std::string VerifyText(const TComparingFileServices& comparison, const TRecordProfile& profile,
-                       std::uint64_t recordsWritten);
+                       std::uint64_t recordsWritten, const std::string& destination);
 
 }  // namespace tolmar::cli

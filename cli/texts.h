@@ -25,4 +25,8 @@ std::string Named(std::string_view path);
 // A line about one file, GNU-style: "tolmar-convert: FILE: text".
 std::string AboutFile(std::string_view path, std::string_view text);
 
+// A box's text as one line: its line breaks ("\r\n", the blanks around them, an empty line between
+// paragraphs) become one blank, so that a script reading standard error line by line gets it whole.
+std::string OneLine(std::string_view boxText);
+
 }  // namespace tolmar::cli

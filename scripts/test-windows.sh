@@ -223,7 +223,7 @@ for handle in null invalid; do
   for what in run usage; do
     arguments=(--edition transfer-convert --overwrite source.dat no-output.dat)
     expected_status=4
-    expected_text="tolmar-convert: the log was lost: standard output could not be written (Bad file descriptor); it holds 0 of the 300 lines, and the run went on to its end without the rest"
+    expected_text="tolmar-convert: source.dat: the log was lost: standard output could not be written (Bad file descriptor); it holds 0 of the 300 lines, and the run went on to its end without the rest"
     if [ "$what" = usage ]; then
       arguments=(--help)
       expected_status=1

@@ -177,7 +177,7 @@ TEST_F(ConvertCommandTest, ADestinationThatAppearsAfterTheChecksIsAskedAboutAgai
       {"without --overwrite: refused, their file left", TDestinationMode::Create, kExitRefused,
        "tolmar-convert: " + options.Destination + ": not replaced: ", false},
       {"with --overwrite: replaced, as an existing one is", TDestinationMode::Overwrite, kExitCompleted,
-       "tolmar-convert: yes (--overwrite): the destination is replaced", true},
+       "tolmar-convert: " + options.Destination + ": yes (--overwrite): the destination is replaced", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <regex>
 #include <fstream>
 #include <sstream>
 
@@ -126,16 +127,28 @@ TEST_F(EndToEndTest, EveryEditionWritesLogsAndNotifiesExactlyAsTheEngine) {
       EXPECT_EQ(cli.Status, kCompleted) << cli.Err;
       EXPECT_TRUE(testing::ReadBytes(destination) == engine.Destination) << "the destination differs from the engine's";
       EXPECT_EQ(cli.Out, Lines(engine.Host.Lines));
-      EXPECT_EQ(cli.Err, Lines(engine.Host.Notices));
+      // Each notice on a line of its own that names the source, and a step's notice its record.
+      std::vector<std::string> notices;
+      for (std::size_t i = 0; i < engine.Host.Notices.size(); ++i) {
+        const std::string record = i < engine.Host.NoticeRecords.size()
+                                       ? "record " + std::to_string(engine.Host.NoticeRecords[i]) + ": "
+                                       : std::string();
+        notices.push_back("tolmar-convert: " + source + ": " + record + engine.Host.Notices[i]);
+      }
+      EXPECT_EQ(cli.Err, Lines(notices));
       std::filesystem::remove(destination);
     }
   }
 }
 
+// In a loop over many files a script reads standard error line by line: every line names the
+// program and the file it is about, the overwrite question and its answer included.
 TEST_F(EndToEndTest, TheLogGoesToStandardOutputAndEverythingElseToStandardError) {
   const std::string source =
       Source("purchase-convert-export", {.Seed = 5, .Records = 300, .WithNotices = true, .TrailingBytes = 10});
-  const TResult result = Run({"--edition", "purchase-convert-export", "--summary", source, destination});
+  testing::WriteBytes(destination, {'o', 'l', 'd'});
+  const TResult result =
+      Run({"--edition", "purchase-convert-export", "--overwrite", "--summary", source, destination});
   ASSERT_EQ(result.Status, kCompleted) << result.Err;
 
   const std::vector<std::string> out = SplitLines(result.Out);
@@ -144,9 +157,18 @@ TEST_F(EndToEndTest, TheLogGoesToStandardOutputAndEverythingElseToStandardError)
     EXPECT_TRUE(line.starts_with("zapis:") || line.starts_with("b/z:")) << line;
   }
   const std::vector<std::string> err = SplitLines(result.Err);
-  ASSERT_GE(err.size(), 3u);
-  for (std::size_t i = 0; i + 2 < err.size(); ++i) EXPECT_TRUE(err[i].starts_with("Error ")) << err[i];
-  EXPECT_EQ(err[err.size() - 2], "Koniec");
+  ASSERT_GE(err.size(), 5u);
+  const std::string aboutSource = "tolmar-convert: " + source + ": ";
+  const std::string aboutDestination = "tolmar-convert: " + destination + ": ";
+  EXPECT_EQ(err[0], aboutDestination +
+                        "Plik docelowy już istnieje. Kontynuowanie spowoduje jego zastąpienie. Czy na pewno chcesz "
+                        "rozpocząc konwersję?");
+  EXPECT_EQ(err[1], aboutDestination + "yes (--overwrite): the destination is replaced");
+  const std::regex notice("^tolmar-convert: .+: record [0-9]+: Error .+$");
+  for (std::size_t i = 2; i + 2 < err.size(); ++i) {
+    EXPECT_TRUE(err[i].starts_with(aboutSource) && std::regex_match(err[i], notice)) << err[i];
+  }
+  EXPECT_EQ(err[err.size() - 2], aboutSource + "Koniec");
   const TEngineResult engine = Engine(source, ProfileOf("purchase-convert-export"));
   EXPECT_EQ(err.back(), "tolmar-convert: " + source + ": records read 300, converted " +
                             std::to_string(engine.Summary.RecordsConverted) + ", copied unchanged " +
@@ -330,18 +352,23 @@ TEST_F(EndToEndTest, AnExistingDestinationIsReplacedOnlyWithOverwrite) {
   const TResult refused = Run({"--edition", "transfer-convert", source, destination});
   EXPECT_EQ(refused.Status, kRefused);
   EXPECT_EQ(refused.Out, "") << "no record was read";
+  // The question and its answer, one line each.
   const std::vector<std::string> err = SplitLines(refused.Err);
-  ASSERT_EQ(err.size(), 5u) << refused.Err;
-  EXPECT_EQ(err[0] + "\r\n" + err[1] + "\r\n" + err[2] + "\r\n" + err[3],
-            "tolmar-convert: " + destination + ": " + std::string(kOverwriteText));
-  EXPECT_TRUE(err[4].starts_with("tolmar-convert: " + destination + ": not replaced: ")) << err[4];
-  EXPECT_NE(err[4].find("--overwrite"), std::string::npos);
+  ASSERT_EQ(err.size(), 2u) << refused.Err;
+  EXPECT_EQ(err[0], "tolmar-convert: " + destination +
+                        ": Plik docelowy już istnieje. Kontynuowanie spowoduje jego zastąpienie. Czy na pewno chcesz "
+                        "rozpocząc konwersję?");
+  EXPECT_TRUE(err[1].starts_with("tolmar-convert: " + destination + ": not replaced: ")) << err[1];
+  EXPECT_NE(err[1].find("--overwrite"), std::string::npos);
   EXPECT_TRUE(testing::ReadBytes(destination) == old);
   EXPECT_EQ(std::filesystem::last_write_time(destination), stamp);
 
   const TResult replaced = Run({"--edition", "transfer-convert", "--overwrite", source, destination});
   EXPECT_EQ(replaced.Status, kCompleted) << replaced.Err;
   EXPECT_TRUE(replaced.Err.starts_with("tolmar-convert: " + destination + ": " + std::string(kOverwriteText.substr(0, 28))))
+      << replaced.Err;
+  EXPECT_NE(replaced.Err.find("tolmar-convert: " + destination + ": yes (--overwrite): the destination is replaced\n"),
+            std::string::npos)
       << replaced.Err;
   EXPECT_EQ(testing::ReadBytes(destination), Engine(source, ProfileOf("transfer-convert")).Destination);
 }
@@ -355,7 +382,12 @@ TEST_F(EndToEndTest, ADryRunShowsTheSameLogAndNoticesAndCreatesNothing) {
   EXPECT_FALSE(Exists(destination));
   const TEngineResult engine = Engine(source, ProfileOf("purchase-convert"));
   EXPECT_EQ(dry.Out, Lines(engine.Host.Lines));
-  EXPECT_EQ(dry.Err, Lines(engine.Host.Notices));
+  std::vector<std::string> notices;
+  for (std::size_t i = 0; i < engine.Host.Notices.size(); ++i) {
+    notices.push_back("tolmar-convert: " + source + ": record " + std::to_string(engine.Host.NoticeRecords.at(i)) +
+                      ": " + engine.Host.Notices[i]);
+  }
+  EXPECT_EQ(dry.Err, Lines(notices));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Root()), {}), 1) << "the source alone";
 
   // An existing destination is left as it is, byte for byte.
@@ -390,7 +422,7 @@ TEST_F(EndToEndTest, VerifyConfirmsADestinationThatThisRunWouldWrite) {
 
   const TResult same = Run({"--edition", "sales-convert-export", "--rule1", "4:5", "--verify", source, destination});
   EXPECT_EQ(same.Status, kCompleted) << same.Err;
-  EXPECT_EQ(same.Err, "tolmar-convert: identical: all 25 records match byte for byte\n");
+  EXPECT_EQ(same.Err, "tolmar-convert: " + destination + ": identical: all 25 records match byte for byte\n");
   EXPECT_EQ(SplitLines(same.Out).size(), 25u) << "the same log as the run";
 
   const TResult otherRule = Run({"--edition", "sales-convert-export", "--verify", source, destination});
@@ -440,7 +472,7 @@ TEST_F(EndToEndTest, VerifyNamesTheFirstDifferenceAndItsField) {
     const std::string hex = "0123456789ABCDEF";
     auto Hex = [&hex](std::uint8_t b) { return std::string("0x") + hex[b >> 4] + hex[b & 15]; };
     // The last line: purchase-convert-export shows "Koniec" before it, as every run of it does.
-    EXPECT_EQ(SplitLines(result.Err).back(), std::string("tolmar-convert: differs at ") + row.expected +
+    EXPECT_EQ(SplitLines(result.Err).back(), "tolmar-convert: " + destination + ": differs at " + row.expected +
                                                  ": the destination holds " + Hex(tampered[at]) +
                                                  ", this run writes " + Hex(original));
     EXPECT_TRUE(testing::ReadBytes(destination) == tampered) << "verification never writes";
@@ -472,7 +504,7 @@ TEST_F(EndToEndTest, VerifyNoticesADestinationOfAnotherLength) {
     testing::WriteBytes(destination, tampered);
     const TResult result = Run({"--edition", "transfer-convert", "--verify", source, destination});
     EXPECT_EQ(result.Status, kDiffers);
-    EXPECT_EQ(result.Err, std::string("tolmar-convert: ") + row.message + "\n");
+    EXPECT_EQ(result.Err, "tolmar-convert: " + destination + ": " + row.message + "\n");
     EXPECT_EQ(testing::ReadBytes(destination).size(), row.size);
   }
 }

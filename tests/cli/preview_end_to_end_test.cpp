@@ -167,10 +167,13 @@ TEST_F(PreviewEndToEndTest, CountsAreThoseOfADryRunSummary) {
 
       std::uint64_t errorNotices = 0;
       std::vector<std::string> noticeNumbers, listedNumbers;
+      // "tolmar-convert: SOURCE: record N: Error NUMBER"
+      const std::regex noticeLine("^tolmar-convert: .*: record [0-9]+: Error (.*)$");
       for (const std::string& line : SplitLines(dryRun.Err)) {
-        if (line.starts_with("Error ")) {
+        std::smatch match;
+        if (std::regex_match(line, match, noticeLine)) {
           ++errorNotices;
-          noticeNumbers.push_back(line.substr(6));
+          noticeNumbers.push_back(match[1].str());
         }
       }
       // A document is listed once, with the number of its notices when it has more than one.

@@ -443,7 +443,7 @@ TEST_F(CliProcessTest, ASignalStopsTheRunBetweenTwoRecords) {
     EXPECT_LT(records, kBigRecords) << "the run was not stopped";
     EXPECT_TRUE(std::equal(written.begin(), written.end(), bigClean.begin())) << "not the run's first records";
     EXPECT_EQ(LineCount(finished.Out), records) << "the log is not the lines of the records written";
-    EXPECT_EQ(Err(), "tolmar-convert: interrupted by " + std::string(name) + ": the destination holds the " +
+    EXPECT_EQ(Err(), "tolmar-convert: " + destination + ": interrupted by " + std::string(name) + ": the destination holds the " +
                          std::to_string(records) + (records == 1 ? " whole record" : " whole records") +
                          " written before it, and the log their lines\n");
     EXPECT_TRUE(testing::ReadBytes(big) == bigBytes);
@@ -469,7 +469,7 @@ TEST_F(CliProcessTest, ALostLogEndsNothingButIsReported) {
     EXPECT_EQ(finished.ExitStatus, kLogLost);
     EXPECT_TRUE(testing::ReadBytes(destination) == bigClean) << "the run did not go on to its end";
     const std::string err = Err();
-    EXPECT_NE(err.find("tolmar-convert: the log was lost: standard output could not be written (Broken pipe)"),
+    EXPECT_NE(err.find(": the log was lost: standard output could not be written (Broken pipe)"),
               std::string::npos)
         << err;
     // The pipe took lines that the reader which went away never read.
@@ -513,7 +513,7 @@ TEST_F(CliProcessTest, AStandardOutputThatTookNothingIsNeverTakenForWritten) {
   };
   const std::vector<Case> cases = {
       {"a run, standard output closed", Arguments({}, source, destination), Closed(), kLogLost,
-       "tolmar-convert: the log was lost: standard output could not be written (Bad file descriptor)"},
+       ": the log was lost: standard output could not be written (Bad file descriptor)"},
       {"a preview, standard output closed", {"--preview", source}, Closed(), kFailed,
        "tolmar-convert: the report could not be written to standard output (Bad file descriptor)"},
       {"a brief preview, a full device", {"--preview", "--brief", source}, File("/dev/full"), kFailed,
@@ -630,7 +630,7 @@ TEST_F(CliProcessTest, DryRunAndVerifyOpenTheSourceForReadingOnly) {
   };
   const Case cases[] = {
       {"--dry-run predicts the run's refusal", {"--dry-run"}, kFailed, "File access denied."},
-      {"--verify", {"--verify"}, 0, "tolmar-convert: identical: all 60 records match byte for byte"},
+      {"--verify", {"--verify"}, 0, ": identical: all 60 records match byte for byte"},
       {"a real run opens the source for writing too, and is refused", {"--overwrite"}, kFailed, "File access denied."},
   };
   for (const Case& c : cases) {
@@ -743,7 +743,8 @@ TEST_F(CliProcessTest, MessagesSayWhatHappened) {
     testing::WriteBytes(folder.Path("empty-3.dat"), {});
     const TFinished finished = Run(Arguments({"--verify"}, folder.Path("empty.dat"), folder.Path("empty-3.dat")));
     EXPECT_EQ(finished.ExitStatus, 0);
-    EXPECT_EQ(Err(), "Koniec\ntolmar-convert: identical: the destination is empty, and this run writes no records\n");
+    EXPECT_EQ(Err(), "tolmar-convert: " + folder.Path("empty.dat") + ": Koniec\ntolmar-convert: " +
+                         folder.Path("empty-3.dat") + ": identical: the destination is empty, and this run writes no records\n");
   }
   for (const char* option : {"--help=1", "--version=yes"}) {
     SCOPED_TRACE(option);
@@ -827,7 +828,7 @@ TEST_F(CliProcessTest, ASignalWhileNobodyReadsAStreamEndsTheRunWithWholeLines) {
     const std::string err = Err();
     EXPECT_EQ(LineCount(err), 1u) << err;
     const std::string lines = std::to_string(LineCount(finished.Out));
-    EXPECT_EQ(err, "tolmar-convert: interrupted by " + std::string(c.signalName) +
+    EXPECT_EQ(err, "tolmar-convert: " + destination + ": interrupted by " + std::string(c.signalName) +
                        ": the destination holds the " + std::to_string(records) +
                        (records == 1 ? " whole record" : " whole records") + " written before it; the log holds " +
                        lines + " of their lines, as standard output could not be written (nobody read it when the "
