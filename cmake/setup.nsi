@@ -15,6 +15,7 @@ RequestExecutionLevel admin
 
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
+!include "WordFunc.nsh"
 !include "signing.nsh"
 
 ; The product's key in the installed-programs list, for ever: a newer setup finds the older
@@ -72,6 +73,16 @@ Var InstalledFolder
 Function .onInit
   SetShellVarContext all
   SetRegView 64
+  ; An older setup never replaces a newer installation (the MSI refuses the same).
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "DisplayVersion"
+  ${If} $0 != ""
+    ${VersionCompare} "$0" "${VERSION}" $1
+    ${If} $1 == 1
+      MessageBox MB_OK|MB_ICONSTOP "Zainstalowana jest nowsza wersja konwerterów Tolmar ($0)." /SD IDOK
+      SetErrorLevel 3
+      Quit
+    ${EndIf}
+  ${EndIf}
   ReadRegStr $InstalledFolder HKLM "${UNINSTALL_KEY}" "InstallLocation"
   ${If} $InstalledFolder != ""
   ${AndIf} ${FileExists} "$InstalledFolder\Uninstall.exe"

@@ -339,6 +339,15 @@ for program in "${programs[@]}" tolmar-convert Uninstall; do
 done
 say "setup $newer_version replaced $version in the same folder: one entry; the setup, its programs and its uninstaller signed"
 
+# The older setup run again refuses to replace the newer installation, and leaves it as it was.
+status=0
+wine "$scratch/${setup##*/}" /S >/dev/null 2>&1 || status=$?
+[ "$status" -ne 0 ] || fail "the setup of version $version replaced the installed $newer_version without a word"
+[ "$(listed_versions)" = "$newer_version" ] || fail "after the older setup the list shows '$(listed_versions)', not $newer_version"
+check_folder "$installed" "the folder after the older setup"
+check_signed "$installed/transfer-convert.exe" "transfer-convert.exe after the older setup"
+say "the setup of version $version refuses to replace $newer_version (exit $status)"
+
 # The ZIP's programs signed by cpack when the certificate is given.
 said=$(cd "$build" && TOLMAR_SIGN_PKCS12=$signing/publisher.p12 TOLMAR_SIGN_PASSWORD_FILE=$signing/password \
   cpack -G ZIP -B "$scratch/signed-zip" 2>&1) || fail "cpack -G ZIP with a certificate: $said"

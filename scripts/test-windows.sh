@@ -261,7 +261,7 @@ echo "test-windows: ui_win32_window_contract_test.exe at 144 dots per inch"
 wine "$bin/ui_win32_window_contract_test.exe" --gtest_brief=1 | tr -d '\r' ||
   fail "ui_win32_window_contract_test.exe at 144 dots per inch"
 
-# --- The Windows packages: the portable ZIP and the MSI (scripts/test-windows-packages.sh) ----
+# --- The Windows packages: the ZIP, the MSI and the setup (scripts/test-windows-packages.sh) --
 # A prefix and a display of their own, so that installing and removing touch nothing above.
 "$root/scripts/test-windows-packages.sh" "$build" || fail "the Windows packages"
 
