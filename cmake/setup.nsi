@@ -61,7 +61,6 @@ Var InstalledFolder
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\przewodnik.html"
 !define MUI_FINISHPAGE_SHOWREADME_TEXT "Otwórz przewodnik użytkownika"
-!define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
 !define MUI_FINISHPAGE_NOAUTOCLOSE
 !insertmacro MUI_PAGE_FINISH
 
@@ -129,7 +128,7 @@ Section "Programy i przewodnik" SectionPrograms
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
 
-SectionGroup "Skróty na pulpicie" SectionDesktop
+SectionGroup /e "Skróty na pulpicie" SectionDesktop
   !include "desktop.nsh"
 SectionGroupEnd
 

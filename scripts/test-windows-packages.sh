@@ -359,18 +359,66 @@ done
 [ -z "$(find "$scratch" "$build" -name '.signing-*')" ] || fail "a password file of the signing is left: $(find "$scratch" "$build" -name '.signing-*')"
 say "cpack with a certificate signs the ZIP's $(( ${#programs[@]} + 1 )) programs"
 
-# Removed silently as the list removes it: the uninstaller copies itself away and returns at once,
-# so the removal is waited for until its last step, the entry's key, is done.
-quiet=$(setup_value QuietUninstallString)
-uninstaller=${quiet% /S}
-uninstaller=${uninstaller//\"/}
-wine "$uninstaller" /S >/dev/null 2>&1 || fail "$quiet ended with $?"
-for _ in $(seq 600); do
-  ! wine reg query "$setup_key" >/dev/null 2>&1 && [ ! -e "$installed" ] && break
-  sleep 0.1
-done
-[ ! -e "$installed" ] || fail "after the setup's removal $installed still holds: $(ls -A "$installed")"
-[ ! -e "$setup_menu" ] || fail "after the setup's removal the Start menu still holds: $(ls -A "$setup_menu")"
-! wine reg query "$setup_key" >/dev/null 2>&1 || fail "after the setup's removal its key in the installed-programs list is left"
-[ -z "$(listed_versions)" ] || fail "after the setup's removal the installed-programs list still shows $(listed_versions)"
+# remove_setup_quietly: the setup's installation removed silently as the list removes it, and
+# nothing left. The uninstaller copies itself away and returns at once, so the removal is waited
+# for until its last step, the entry's key, is done.
+remove_setup_quietly() {
+  local quiet uninstaller status=0
+  quiet=$(setup_value QuietUninstallString)
+  uninstaller=${quiet% /S}
+  uninstaller=${uninstaller//\"/}
+  wine "$uninstaller" /S >/dev/null 2>&1 || status=$?
+  [ "$status" -eq 0 ] || fail "$quiet ended with $status"
+  for _ in $(seq 600); do
+    ! wine reg query "$setup_key" >/dev/null 2>&1 && [ ! -e "$installed" ] && break
+    sleep 0.1
+  done
+  [ ! -e "$installed" ] || fail "after the setup's removal $installed still holds: $(ls -A "$installed")"
+  [ ! -e "$setup_menu" ] || fail "after the setup's removal the Start menu still holds: $(ls -A "$setup_menu")"
+  ! wine reg query "$setup_key" >/dev/null 2>&1 || fail "after the setup's removal its key in the installed-programs list is left"
+  [ -z "$(listed_versions)" ] || fail "after the setup's removal the installed-programs list still shows $(listed_versions)"
+  for entry in "${programs[@]}"; do
+    [ ! -e "$public_desktop/$(menu_name "$entry").lnk" ] || fail "after the setup's removal \"$(menu_name "$entry")\" is left on the desktop"
+  done
+}
+remove_setup_quietly
 say "the setup's uninstaller removed silently: nothing left in Program Files, the Start menu or the registry"
+
+# The wizard as the user goes through it, with the keyboard: welcome, licence (Zgadzam się), the
+# components with the desktop shortcut of transfer-convert ticked (the fifth row: the programs,
+# the group, then the programs in the order of the menu names), folder, Start menu, the
+# installation, and the last page with "Otwórz przewodnik użytkownika" left ticked.
+rm -f "$opened"
+"${wine_run_as[@]}" "$wine_loader" "$scratch/${setup##*/}" >/dev/null 2>&1 &
+setup_pid=$!
+caption="Konwertery Tolmar $version — instalacja"
+id=$({ timeout 60 xdotool search --sync --onlyvisible --name "^$caption\$" 2>/dev/null || true; } | head -1)
+[ -n "$id" ] || fail "the setup showed no window captioned \"$caption\""
+press() {
+  sleep 1
+  xdotool key --window "$id" "$@" 2>/dev/null
+}
+press Return # welcome
+press Return # licence
+press Down Down Down Down space
+press Return # components
+press Return # folder
+press Return # Start menu: installs
+# Return until the window goes: through the end of the installation and the last page (the
+# installation's page adds to the caption, so the window is known by its id).
+for _ in $(seq 120); do
+  xdotool getwindowname "$id" >/dev/null 2>&1 || break
+  press Return
+done
+! xdotool getwindowname "$id" >/dev/null 2>&1 || fail "the setup's wizard did not come to its end"
+wait "$setup_pid" || fail "the setup's wizard ended with $?"
+check_folder "$installed" "the wizard's installation"
+[ "$(listed_versions)" = "$version" ] || fail "after the wizard the installed-programs list shows '$(listed_versions)', not $version"
+desktop=$(cd "$public_desktop" && ls -- *.lnk 2>/dev/null | tr '\n' ',' | sed 's/,$//')
+[ "$desktop" = "$(menu_name transfer-convert).lnk" ] || fail "the wizard put '$desktop' on the desktop, not \"$(menu_name transfer-convert)\" alone"
+for _ in $(seq 100); do [ -s "$opened" ] && break; sleep 0.1; done
+page=$(tr -d '\r"' <"$opened" 2>/dev/null | sed 's/ *$//')
+[ "$page" = "$folder\\przewodnik.html" ] || fail "the wizard's last page opened '$page', not the installed guide"
+say "the wizard, page by page: the desktop shortcut \"$(menu_name transfer-convert)\" and the guide opened at the end"
+remove_setup_quietly
+say "removed silently: the desktop shortcut too"
