@@ -72,6 +72,14 @@ Var InstalledFolder
 Function .onInit
   SetShellVarContext all
   SetRegView 64
+  ; An installation from the MSI (its Start-menu component leaves this value) is the MSI's to
+  ; replace or remove: two installers over one folder would each remove the other's files.
+  ReadRegDWORD $0 HKLM "Software\Tolmar Converters" "StartMenu"
+  ${If} $0 == 1
+    MessageBox MB_OK|MB_ICONSTOP "Konwertery Tolmar są już zainstalowane z pakietu MSI. Usuń je najpierw (Ustawienia → Aplikacje) albo zaktualizuj nowszym pakietem MSI." /SD IDOK
+    SetErrorLevel 4
+    Quit
+  ${EndIf}
   ; An older setup never replaces a newer installation (the MSI refuses the same).
   ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "DisplayVersion"
   ${If} $0 != ""

@@ -203,7 +203,7 @@ check_signed() {
 }
 # check_quiet_about_password OUTPUT WHAT: the password appears in no output of the signing.
 check_quiet_about_password() {
-  ! grep -qF "$password" <<<"$1" || fail "$2 shows the certificate's password"
+  [[ $1 != *"$password"* ]] || fail "$2 shows the certificate's password"
 }
 
 # A newer version replaces the older one: one entry in the list, the newer version's. This one is
@@ -226,6 +226,15 @@ for program in "${programs[@]}" tolmar-convert; do
   check_signed "$installed/$program.exe" "$program.exe installed by the signed MSI"
 done
 say "version $newer_version replaced $version: one entry in the installed-programs list; the MSI and its programs signed"
+
+# The setup leaves an installation from the MSI alone: it says so and ends with status 4.
+wine_session_copy "$scratch" "$setup"
+status=0
+wine "$scratch/${setup##*/}" /S >/dev/null 2>&1 || status=$?
+[ "$status" -eq 4 ] || fail "the setup over the MSI's installation ended with $status, not 4"
+[ "$(listed_versions)" = "$newer_version" ] || fail "after the setup over the MSI's installation the list shows '$(listed_versions)'"
+[ ! -e "$installed/Uninstall.exe" ] || fail "the setup wrote its uninstaller into the MSI's installation"
+say "the setup leaves the MSI's installation alone (exit 4)"
 
 # Removed silently, it leaves nothing: no folder, no Start-menu entry, no list entry, no key.
 msiexec_quiet /x "$newer"
@@ -260,7 +269,6 @@ setup_quiet() {
   [ "$status" -eq 0 ] || fail "$(basename "$1") /S ended with $status"
 }
 
-wine_session_copy "$scratch" "$setup"
 setup_quiet "$scratch/${setup##*/}"
 check_folder "$installed" "the setup's installation"
 check_licence "$installed" "the setup's installation"
@@ -394,9 +402,11 @@ setup_pid=$!
 caption="Konwertery Tolmar $version — instalacja"
 id=$({ timeout 60 xdotool search --sync --onlyvisible --name "^$caption\$" 2>/dev/null || true; } | head -1)
 [ -n "$id" ] || fail "the setup showed no window captioned \"$caption\""
+# Keys through the X test extension to the focused wizard, as typed.
 press() {
   sleep 1
-  xdotool key --window "$id" "$@" 2>/dev/null
+  xdotool windowfocus --sync "$id" 2>/dev/null || true
+  xdotool key "$@" || fail "xdotool could not type $* into the wizard"
 }
 press Return # welcome
 press Return # licence
