@@ -19,7 +19,7 @@ string(REGEX REPLACE "\\.exe$" "" setup_name "${setup_file}")
 set(work "${work}/${setup_name}.files")
 set(stage "${work}/files")
 file(REMOVE_RECURSE "${work}")
-# The portable folder's note (component "portable") is no part of an installation.
+# The portable folder's note (component "portable") stays out of an installation.
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${TOLMAR_BUILD_DIR}" --prefix "${stage}" --strip
                         --component Unspecified
                 RESULT_VARIABLE status OUTPUT_QUIET)
