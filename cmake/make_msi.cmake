@@ -3,8 +3,11 @@
 # TOLMAR_MSI_SETTINGS names the file of the build's settings (msi_settings.cmake); a -D given on
 # the command line overrides one of them: TOLMAR_BUILD_DIR, TOLMAR_MSI (the file to make), TOLMAR_WIXL,
 # TOLMAR_MSIBUILD, TOLMAR_MSI_VERSION, TOLMAR_MSI_MANUFACTURER, TOLMAR_MSI_ICON and
-# TOLMAR_MSI_SHORTCUTS ("FILE|NAME" items joined by "<": the installed file and its menu name).
+# TOLMAR_MSI_SHORTCUTS ("FILE|NAME" items joined by "<": the installed file and its menu name) and
+# TOLMAR_OSSLSIGNCODE (the programs and the MSI signed when the environment names a certificate,
+# cmake/sign_windows.cmake).
 include("${TOLMAR_MSI_SETTINGS}")
+include("${CMAKE_CURRENT_LIST_DIR}/sign_windows.cmake")
 foreach(tool TOLMAR_WIXL TOLMAR_MSIBUILD)
   if(NOT EXISTS "${${tool}}")
     message(FATAL_ERROR "making the MSI needs wixl and msibuild (Debian packages wixl and msitools)")
@@ -23,6 +26,7 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${TOLMAR_BUILD_DIR}" --pre
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install into ${stage} failed")
 endif()
+tolmar_sign_staged("${TOLMAR_OSSLSIGNCODE}" "${stage}")
 
 function(xml_escape variable text)
   string(REPLACE "&" "&amp;" text "${text}")
@@ -158,3 +162,5 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "msibuild could not write the Start-menu names into the MSI")
 endif()
 file(RENAME "${unfinished}" "${TOLMAR_MSI}")
+get_filename_component(msi_file "${TOLMAR_MSI}" NAME)
+tolmar_sign_package("${TOLMAR_OSSLSIGNCODE}" "${TOLMAR_MSI}" "${msi_file}")

@@ -168,7 +168,8 @@ if(TOLMAR_BUILD_TESTS AND UNIX AND NOT APPLE AND TARGET tolmar-convert AND TOLMA
   add_test(NAME packaging_run_script_editions
            COMMAND bash ${TOLMAR_PACKAGING_TEST} run-script ${PROJECT_SOURCE_DIR} ${TOLMAR_WINDOW_PROGRAMS})
   add_test(NAME packaging_guide_messages COMMAND bash ${TOLMAR_PACKAGING_TEST} guide ${PROJECT_SOURCE_DIR})
-  set_tests_properties(packaging_install_prefix packaging_run_script_editions packaging_guide_messages
+  add_test(NAME packaging_licence COMMAND bash ${TOLMAR_PACKAGING_TEST} licence ${PROJECT_SOURCE_DIR})
+  set_tests_properties(packaging_install_prefix packaging_run_script_editions packaging_guide_messages packaging_licence
                        PROPERTIES TIMEOUT 120 LABELS packaging)
   # Both installations write the build tree's install_manifest.txt.
   set_tests_properties(packaging_install_prefix PROPERTIES RESOURCE_LOCK tolmar_install_manifest)

@@ -1,25 +1,56 @@
-# The two packages of the Windows build, both from the install rules of the one folder:
+# The three packages of the Windows build, all from the install rules of the one folder:
 # `cpack -G ZIP` makes the portable tolmar-converters-VERSION-win64.zip, the target `msi` makes
-# tolmar-converters-VERSION-x64.msi with wixl (Debian package wixl) and msibuild (msitools).
+# tolmar-converters-VERSION-x64.msi with wixl (Debian package wixl) and msibuild (msitools), the
+# target `setup` makes the installer with a wizard, tolmar-converters-VERSION-setup.exe, with
+# makensis (Debian package nsis). Each signs its programs and itself when the build's environment
+# names the publisher's certificate (cmake/sign_windows.cmake).
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_FILE_NAME ${TOLMAR_PACKAGE_NAME}-${PROJECT_VERSION}-win64)
+find_program(TOLMAR_OSSLSIGNCODE osslsigncode)
+set(CPACK_TOLMAR_OSSLSIGNCODE "${TOLMAR_OSSLSIGNCODE}")
+set(CPACK_TOLMAR_SIGNING "${PROJECT_SOURCE_DIR}/cmake/sign_windows.cmake")
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/sign_cpack_stage.cmake)
 
-# CZYTAJ.txt, for the portable folder only: Notepad of every Windows version reads it right as
-# UTF-8 with a byte-order mark and Windows line ends.
-set(TOLMAR_README_SOURCE ${PROJECT_SOURCE_DIR}/docs/CZYTAJ.txt.in)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TOLMAR_README_SOURCE})
-file(READ ${TOLMAR_README_SOURCE} readme)
-string(CONFIGURE "${readme}" readme @ONLY)
-string(REPLACE "\r\n" "\n" readme "${readme}")
-string(REPLACE "\n" "\r\n" readme "${readme}")
-string(ASCII 239 187 191 byte_order_mark)
-file(WRITE ${PROJECT_BINARY_DIR}/CZYTAJ.txt "${byte_order_mark}${readme}")
+# tolmar_windows_text(SOURCE NAME): SOURCE (UTF-8, its @VARIABLES@ filled in) written as
+# NAME in the build folder the way Notepad of every Windows version reads it right: UTF-8 with a
+# byte-order mark and Windows line ends.
+function(tolmar_windows_text source name)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  file(READ ${source} text)
+  string(CONFIGURE "${text}" text @ONLY)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(REPLACE "\n" "\r\n" text "${text}")
+  string(ASCII 239 187 191 byte_order_mark)
+  file(WRITE ${PROJECT_BINARY_DIR}/${name} "${byte_order_mark}${text}")
+endfunction()
+
+# CZYTAJ.txt, for the portable folder only.
+tolmar_windows_text(${PROJECT_SOURCE_DIR}/docs/CZYTAJ.txt.in CZYTAJ.txt)
 install(FILES ${PROJECT_BINARY_DIR}/CZYTAJ.txt DESTINATION . COMPONENT portable)
+# The licence (LICENSE.txt, the terms of debian/copyright in Polish and English) beside the
+# programs in every package; the setup shows it before installing.
+tolmar_windows_text(${PROJECT_SOURCE_DIR}/LICENSE.txt LICENCJA.txt)
+install(FILES ${PROJECT_BINARY_DIR}/LICENCJA.txt DESTINATION .)
 
-# The MSI: the same install rules, staged without the portable folder's note, then described
-# for wixl. The Start-menu names are those of the Linux menu entries.
+# tolmar_write_settings(FILE NAME|VALUE...): the settings of a package target as a CMake file that
+# its script includes; a -D on that script's command line wins (the tests make a higher version
+# that way).
+function(tolmar_write_settings settings_file)
+  file(WRITE ${settings_file} "# Written by cmake/windows_packaging.cmake; a -D on the command line wins.\n")
+  foreach(setting IN LISTS ARGN)
+    string(FIND "${setting}" "|" bar)
+    string(SUBSTRING "${setting}" 0 ${bar} name)
+    math(EXPR bar "${bar} + 1")
+    string(SUBSTRING "${setting}" ${bar} -1 value)
+    file(APPEND ${settings_file} "if(NOT DEFINED ${name})\n  set(${name} [==[${value}]==])\nendif()\n")
+  endforeach()
+endfunction()
+
+# The MSI and the setup: the same install rules, staged without the portable folder's note. Their
+# Start-menu names are those of the Linux menu entries.
 find_program(TOLMAR_WIXL wixl)
 find_program(TOLMAR_MSIBUILD msibuild)
+find_program(TOLMAR_MAKENSIS makensis)
 get_property(window_programs GLOBAL PROPERTY TOLMAR_WINDOW_PROGRAMS)
 set(shortcuts "")
 foreach(program IN LISTS window_programs)
@@ -38,22 +69,35 @@ string(REPLACE ";" "<" shortcuts "${shortcuts}")  # one value
 # second MSI of a higher version from them to test the upgrade.
 set(TOLMAR_MSI ${PROJECT_BINARY_DIR}/${TOLMAR_PACKAGE_NAME}-${PROJECT_VERSION}-x64.msi)
 set(TOLMAR_MSI_SETTINGS ${PROJECT_BINARY_DIR}/msi_settings.cmake)
-file(WRITE ${TOLMAR_MSI_SETTINGS} "# Written by cmake/windows_packaging.cmake; a -D on the command line wins.\n")
-foreach(setting IN ITEMS
-        "TOLMAR_BUILD_DIR|${PROJECT_BINARY_DIR}" "TOLMAR_MSI|${TOLMAR_MSI}" "TOLMAR_WIXL|${TOLMAR_WIXL}"
-        "TOLMAR_MSIBUILD|${TOLMAR_MSIBUILD}" "TOLMAR_MSI_VERSION|${PROJECT_VERSION}"
-        "TOLMAR_MSI_MANUFACTURER|${TOLMAR_VENDOR}" "TOLMAR_MSI_ICON|${PROJECT_SOURCE_DIR}/ui/win32/tolmar-convert.ico"
-        "TOLMAR_MSI_SHORTCUTS|${shortcuts}")
-  string(FIND "${setting}" "|" bar)
-  string(SUBSTRING "${setting}" 0 ${bar} name)
-  math(EXPR bar "${bar} + 1")
-  string(SUBSTRING "${setting}" ${bar} -1 value)
-  file(APPEND ${TOLMAR_MSI_SETTINGS} "if(NOT DEFINED ${name})\n  set(${name} [==[${value}]==])\nendif()\n")
-endforeach()
+tolmar_write_settings(${TOLMAR_MSI_SETTINGS}
+  "TOLMAR_BUILD_DIR|${PROJECT_BINARY_DIR}" "TOLMAR_MSI|${TOLMAR_MSI}" "TOLMAR_WIXL|${TOLMAR_WIXL}"
+  "TOLMAR_MSIBUILD|${TOLMAR_MSIBUILD}" "TOLMAR_MSI_VERSION|${PROJECT_VERSION}"
+  "TOLMAR_MSI_MANUFACTURER|${TOLMAR_VENDOR}" "TOLMAR_MSI_ICON|${PROJECT_SOURCE_DIR}/ui/win32/tolmar-convert.ico"
+  "TOLMAR_MSI_SHORTCUTS|${shortcuts}" "TOLMAR_OSSLSIGNCODE|${TOLMAR_OSSLSIGNCODE}")
 add_custom_target(msi
   COMMAND ${CMAKE_COMMAND} -DTOLMAR_MSI_SETTINGS=${TOLMAR_MSI_SETTINGS} -P ${PROJECT_SOURCE_DIR}/cmake/make_msi.cmake
   COMMENT "Making ${TOLMAR_PACKAGE_NAME}-${PROJECT_VERSION}-x64.msi" VERBATIM)
 add_dependencies(msi ${window_programs} tolmar-convert)
 if(TARGET tolmar_guide)
   add_dependencies(msi tolmar_guide)
+endif()
+
+# The setup, from the same staged installation: cmake/make_setup.cmake writes the file lists and
+# the Start-menu entries for the NSIS script cmake/setup.nsi and runs makensis. Its settings are
+# in a file of their own for the same reason as the MSI's.
+set(TOLMAR_SETUP ${PROJECT_BINARY_DIR}/${TOLMAR_PACKAGE_NAME}-${PROJECT_VERSION}-setup.exe)
+set(TOLMAR_SETUP_SETTINGS ${PROJECT_BINARY_DIR}/setup_settings.cmake)
+tolmar_write_settings(${TOLMAR_SETUP_SETTINGS}
+  "TOLMAR_BUILD_DIR|${PROJECT_BINARY_DIR}" "TOLMAR_SETUP|${TOLMAR_SETUP}" "TOLMAR_MAKENSIS|${TOLMAR_MAKENSIS}"
+  "TOLMAR_SETUP_VERSION|${PROJECT_VERSION}" "TOLMAR_SETUP_PUBLISHER|${TOLMAR_VENDOR}"
+  "TOLMAR_SETUP_COPYRIGHT|${TOLMAR_COPYRIGHT}"
+  "TOLMAR_SETUP_ICON|${PROJECT_SOURCE_DIR}/ui/win32/tolmar-convert.ico"
+  "TOLMAR_SETUP_SCRIPT|${PROJECT_SOURCE_DIR}/cmake/setup.nsi" "TOLMAR_SETUP_LICENCE|${PROJECT_BINARY_DIR}/LICENCJA.txt"
+  "TOLMAR_SETUP_SHORTCUTS|${shortcuts}" "TOLMAR_OSSLSIGNCODE|${TOLMAR_OSSLSIGNCODE}")
+add_custom_target(setup
+  COMMAND ${CMAKE_COMMAND} -DTOLMAR_SETUP_SETTINGS=${TOLMAR_SETUP_SETTINGS} -P ${PROJECT_SOURCE_DIR}/cmake/make_setup.cmake
+  COMMENT "Making ${TOLMAR_PACKAGE_NAME}-${PROJECT_VERSION}-setup.exe" VERBATIM)
+add_dependencies(setup ${window_programs} tolmar-convert)
+if(TARGET tolmar_guide)
+  add_dependencies(setup tolmar_guide)
 endif()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Redraws docs/screenshots/*.png: each window layout after a short conversion, under a virtual X server:
-# the Qt windows (EDITION.png) and the Win32 windows under Wine (EDITION-win32.png).
-# Usage: scripts/screenshots.sh [all|qt|win32]
+# the Qt windows (EDITION.png) and the Win32 windows under Wine (EDITION-win32.png); and, on its
+# own, the licence page of the Windows setup's wizard (setup-licence-win32.png).
+# Usage: scripts/screenshots.sh [all|qt|win32|setup]
 #   builds in build/ (BUILD_DIR=other-dir to use another) and the Windows programs in build-win/
 #   (BUILD_WIN_DIR=other-dir), with the MinGW-w64 toolchain of scripts/test-windows.sh
 set -euo pipefail
@@ -9,13 +10,42 @@ cd "$(dirname "$0")/.."
 # shellcheck source=scripts/wine-session.sh
 . scripts/wine-session.sh
 which=${1:-all}
-case $which in all|qt|win32) ;; *) echo "Usage: scripts/screenshots.sh [all|qt|win32]" >&2; exit 2 ;; esac
+case $which in all|qt|win32|setup) ;; *) echo "Usage: scripts/screenshots.sh [all|qt|win32|setup]" >&2; exit 2 ;; esac
 
 packages=(xvfb xdotool imagemagick)
 [ "$which" = qt ] || packages+=(g++-mingw-w64-x86-64-posix wine64)
+[ "$which" != setup ] || packages+=(nsis wixl msitools cmark-gfm)
 scripts/install-deps.sh "${packages[@]}"
 build=$(realpath -m "${BUILD_DIR:-build}")
 build_win=$(realpath -m "${BUILD_WIN_DIR:-build-win}")
+
+# The setup's wizard as a bookkeeper sees it, on its licence page (after "Dalej" on the welcome page).
+if [ "$which" = setup ]; then
+  if [ ! -f "$build_win/CMakeCache.txt" ]; then
+    cmake -S . -B "$build_win" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+      -DTOLMAR_BUILD_TESTS=OFF >/dev/null
+  fi
+  cmake --build "$build_win" --parallel 2 --target setup
+  version=$(sed -n 's/^project(tolmar_converters VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  wine_session_begin tolmar-screenshots
+  setup_pid=""
+  stop_setup() { [ -z "$setup_pid" ] || kill "$setup_pid" 2>/dev/null || true; }
+  wine_session_on_exit stop_setup
+  wine_session_display 1024x768 96
+  wine_session_prefix
+  wine_session_copy "$wine_scratch" "$build_win/tolmar-converters-$version-setup.exe"
+  "${wine_run_as[@]}" "$wine_loader" "$wine_scratch/tolmar-converters-$version-setup.exe" >/dev/null 2>&1 &
+  setup_pid=$!
+  caption="Konwertery Tolmar $version — instalacja"
+  id=$(timeout 60 xdotool search --sync --onlyvisible --name "^$caption\$" | head -1)
+  sleep 1
+  xdotool key --window "$id" Return
+  sleep 1
+  mkdir -p docs/screenshots
+  import -window "$id" docs/screenshots/setup-licence-win32.png
+  echo "docs/screenshots/setup-licence-win32.png"
+  exit 0
+fi
 cmake -S . -B "$build" >/dev/null
 qt_programs=()
 [ "$which" = win32 ] || qt_programs=(purchase-convert purchase-convert-export sales-convert-export)

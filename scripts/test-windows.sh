@@ -3,7 +3,7 @@
 # tests for Windows (MinGW-w64, in build-win/) and runs them under Wine in a scratch prefix: the test
 # programs, then tolmar-convert on every edition (byte for byte against the native program) and in the
 # cases only Windows has, then the windows on a virtual display (Xvfb) that this script starts, and
-# last the portable ZIP and the MSI (scripts/test-windows-packages.sh).
+# last the portable ZIP, the MSI and the setup (scripts/test-windows-packages.sh).
 # Usage: scripts/test-windows.sh
 #   TOLMAR_NATIVE_CONVERT=PATH  a native tolmar-convert to compare with; without it one is built
 #                               in build-win/native.
@@ -20,7 +20,7 @@ fail() {
   exit 1
 }
 
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64 googletest xvfb xdotool cmark-gfm wixl msitools unzip ||
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64 googletest xvfb xdotool cmark-gfm wixl msitools nsis osslsigncode unzip ||
   echo "test-windows: the packages for the Windows build could not all be installed" >&2
 
 # Without Wine nothing here would be tested: that must never pass for a success.
@@ -306,7 +306,7 @@ echo "test-windows: ui_win32_window_contract_test.exe at 144 dots per inch"
 wine "$bin/ui_win32_window_contract_test.exe" --gtest_brief=1 | tr -d '\r' ||
   fail "ui_win32_window_contract_test.exe at 144 dots per inch"
 
-# --- The Windows packages: the portable ZIP and the MSI (scripts/test-windows-packages.sh) ----
+# --- The Windows packages: the ZIP, the MSI and the setup (scripts/test-windows-packages.sh) --
 # A prefix and a display of their own, so that installing and removing touch nothing above.
 "$root/scripts/test-windows-packages.sh" "$build" || fail "the Windows packages"
 

@@ -3,6 +3,7 @@
 # Usage: packaging_test.sh install|deb BUILD_DIR PROGRAM...
 #        packaging_test.sh run-script SOURCE_DIR PROGRAM...
 #        packaging_test.sh guide SOURCE_DIR
+#        packaging_test.sh licence SOURCE_DIR
 set -euo pipefail
 
 mode=$1
@@ -222,6 +223,23 @@ case "$mode" in
         fail "przewodnik.md quotes \"$quoted\", which no program shows"
     done < <(sed -n '/^## 8\./,/^## 9\./p' "$tree/docs/przewodnik.md" | grep '^| „' | cut -d'|' -f2 |
              grep -o '„[^”]*”' | sed 's/^„//; s/”$//' | grep -vxE 'Błąd|Pytanie')
+    ;;
+  licence)
+    # The licence the Windows packages carry (LICENSE.txt) grants what debian/copyright grants:
+    # its English text is the Tolmar-converters licence word for word, and the Polish one says
+    # the same in as many paragraphs.
+    words() { tr -s ' \n' '  ' | sed 's/^ //; s/ $//'; }
+    debian=$(awk '/^License: Tolmar-converters$/ {on=1; next} on && /^[^ ]/ {on=0} on' "$tree/debian/copyright" |
+             sed 's/^ //; s/^\.$//' | words)
+    [ -n "$debian" ] || fail "debian/copyright has no text for the licence Tolmar-converters"
+    english=$(sed -n '/^Licence (in English)$/,$p' "$tree/LICENSE.txt" | tail -n +3 | words)
+    [ "$english" = "$debian" ] || fail "LICENSE.txt's English licence is not debian/copyright's: '$english'"
+    polish=$(sed -n '/^Licencja (po polsku)$/,/^Licence (in English)$/p' "$tree/LICENSE.txt" | sed '1,2d;$d')
+    paragraphs() { awk 'NF && !inside {count++} {inside = NF > 0} END {print count + 0}'; }
+    [ "$(paragraphs <<<"$polish")" = "$(sed -n '/^Licence (in English)$/,$p' "$tree/LICENSE.txt" | tail -n +3 | paragraphs)" ] ||
+      fail "LICENSE.txt's Polish licence has not as many paragraphs as the English one"
+    grep -q "^Copyright: $(sed -n 's/^Copyright (C) //p' "$tree/LICENSE.txt")\$" "$tree/debian/copyright" ||
+      fail "LICENSE.txt and debian/copyright name different copyright holders or years"
     ;;
   *)
     echo "unknown mode $mode" >&2
