@@ -28,15 +28,25 @@ struct TFailedCall {
   int OsCode = 0;
 };
 
+// What a call is doing, kept as it comes and worded only when the call fails: a run makes two
+// calls a record, and a call that succeeds costs no text.
+struct TDoing {
+  std::string_view What;     // "cannot read"; it outlives the call
+  std::uint64_t Record = 0;  // the record it is about, counted from 1; 0: none
+  std::string Text() const {
+    return Record == 0 ? std::string(What) : "record " + std::to_string(Record) + ": " + std::string(What);
+  }
+};
+
 class TRunTrace {
  public:
   template <typename TCall>
-  auto Do(const std::string& path, const std::string& doing, TCall call) {
+  auto Do(const std::string& path, TDoing doing, TCall call) {
     try {
       return call();
     } catch (const TRunError& failure) {
       if (!failed_) {
-        failed_ = TFailedCall{path, doing};
+        failed_ = TFailedCall{path, doing.Text()};
         if (const auto* io = dynamic_cast<const TIoError*>(&failure)) {
           failed_->Kind = io->Kind();
           failed_->OsCode = io->OsCode();
@@ -46,8 +56,8 @@ class TRunTrace {
     }
   }
   // A call that did less than asked: the run fails on it ("Read beyond end of file", "Disk full").
-  void Short(const std::string& path, const std::string& doing) {
-    if (!failed_) failed_ = TFailedCall{path, doing};
+  void Short(const std::string& path, TDoing doing) {
+    if (!failed_) failed_ = TFailedCall{path, doing.Text()};
   }
   const std::optional<TFailedCall>& Failed() const { return failed_; }
   // A new run after a destination appeared meanwhile: the first one's failure is answered.
@@ -72,45 +82,43 @@ class TTracedFile final : public TForwardingFile {
         recordSize_(recordSize), trace_(trace) {}
 
   std::uint64_t Size() override {
-    return trace_.Do(path_, "cannot read", [&] { return Wrapped().Size(); });
+    return trace_.Do(path_, {"cannot read"}, [&] { return Wrapped().Size(); });
   }
+  // A short read or write fails after the call: the record it names is the one it was about.
   std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
-    const std::string doing = RecordText(trace_.Read) + "cannot read";
+    const TDoing doing{"cannot read", trace_.Read + 1};
     const std::size_t got = trace_.Do(path_, doing, [&] { return Wrapped().Read(buffer, count); });
     if (got < count) trace_.Short(path_, doing);
     if (got == recordSize_) ++trace_.Read;
     return got;
   }
   std::size_t Write(const std::uint8_t* buffer, std::size_t count) override {
-    const std::string doing = RecordText(trace_.Written) + "cannot write";
+    const TDoing doing{"cannot write", trace_.Written + 1};
     const std::size_t stored = trace_.Do(path_, doing, [&] { return Wrapped().Write(buffer, count); });
     if (stored < count) trace_.Short(path_, doing);
     if (stored == recordSize_) ++trace_.Written;
     return stored;
   }
   void Truncate(std::uint64_t size) override {
-    trace_.Do(path_, opening_, [&] { Wrapped().Truncate(size); });
+    trace_.Do(path_, {opening_}, [&] { Wrapped().Truncate(size); });
   }
   TFileKind Kind() override {
-    return trace_.Do(path_, opening_, [&] { return Wrapped().Kind(); });
+    return trace_.Do(path_, {opening_}, [&] { return Wrapped().Kind(); });
   }
   TFileIdentity Identity() override {
-    return trace_.Do(path_, opening_, [&] { return Wrapped().Identity(); });
+    return trace_.Do(path_, {opening_}, [&] { return Wrapped().Identity(); });
   }
   TFileState State() override {
-    return trace_.Do(path_, "cannot read", [&] { return Wrapped().State(); });
+    return trace_.Do(path_, {"cannot read"}, [&] { return Wrapped().State(); });
   }
   void Flush() override {
-    trace_.Do(path_, "cannot flush to the disk", [&] { Wrapped().Flush(); });
+    trace_.Do(path_, {"cannot flush to the disk"}, [&] { Wrapped().Flush(); });
   }
   void Close() override {
-    trace_.Do(path_, "cannot close", [&] { Wrapped().Close(); });
+    trace_.Do(path_, {"cannot close"}, [&] { Wrapped().Close(); });
   }
 
  private:
-  // A short read or write fails after the call: the record counted is the one it was about.
-  static std::string RecordText(std::uint64_t done) { return "record " + std::to_string(done + 1) + ": "; }
-
   std::string path_;
   std::string opening_;
   std::size_t recordSize_;
@@ -138,13 +146,13 @@ class TTracedFileServices final : public TForwardingFileServices {
     return Traced(path, destinationOpening_, [&] { return Wrapped().CreateNew(path); });
   }
   void FlushFolderOf(const std::string& path) override {
-    trace_.Do(path, "cannot flush its folder to the disk", [&] { Wrapped().FlushFolderOf(path); });
+    trace_.Do(path, {"cannot flush its folder to the disk"}, [&] { Wrapped().FlushFolderOf(path); });
   }
 
  private:
   template <typename TOpen>
   std::unique_ptr<IFile> Traced(const std::string& path, const std::string& opening, TOpen open) {
-    return std::make_unique<TTracedFile>(trace_.Do(path, opening, open), path, opening, recordSize_, trace_);
+    return std::make_unique<TTracedFile>(trace_.Do(path, {opening}, open), path, opening, recordSize_, trace_);
   }
 
   std::string destinationOpening_;
