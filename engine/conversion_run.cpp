@@ -61,8 +61,9 @@ bool SourceExhausted(IFile& source, std::uint64_t recordsRead, std::size_t recor
 }
 
 // Builds the log lines of a run in one buffer that keeps its room from one record to the next.
-// A register holds few distinct dates: their texts are kept in a small table of fixed size, so a
-// date's text is made once per run and the memory stays the same whatever the file holds.
+// A register holds few distinct dates, a few years' days at most: their texts are kept in a table
+// of fixed size, so a date's text is made about once per run and the memory stays the same
+// whatever the file holds.
 class TLogLineBuilder {
  public:
   TLogLineBuilder(const TRecordProfile& profile, const TDatePattern& datePattern)
@@ -97,12 +98,14 @@ class TLogLineBuilder {
     std::uint8_t Size = 0;
     char Text[26] = {};
   };
-  static constexpr std::size_t kKnownDates = 256;
+  // Room for the dates of several years, whatever their order in the file (about 160 KiB).
+  static constexpr unsigned kKnownDateBits = 12;
+  static constexpr std::size_t kKnownDates = std::size_t{1} << kKnownDateBits;
 
   void AppendDateText(TPackedDate date) {
     const std::int32_t value = date.SignedValue();
-    TKnownDate& known = knownDates_[(static_cast<std::uint32_t>(value) * 2654435761u) >> 24];
-    static_assert(kKnownDates == 256, "the index above takes the hash's top eight bits");
+    // Fibonacci hashing: the product's top bits spread neighbouring dates over the table.
+    TKnownDate& known = knownDates_[(static_cast<std::uint32_t>(value) * 2654435761u) >> (32 - kKnownDateBits)];
     if (known.Known && known.Value == value) {
       line_.append(known.Text, known.Size);
       return;
@@ -121,7 +124,7 @@ class TLogLineBuilder {
   const TRecordProfile& profile_;
   const TDatePattern& datePattern_;
   std::string line_;
-  std::array<TKnownDate, kKnownDates> knownDates_{};
+  std::vector<TKnownDate> knownDates_ = std::vector<TKnownDate>(kKnownDates);  // allocated once a run
 };
 
 // Tells the host what became of a record, with the line built from the same facts and the record.
