@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -21,6 +23,7 @@
 #include <algorithm>
 
 #include "ui/model/guide_page.h"
+#include "ui/model/window_font.h"
 #include "ui/model/window_input.h"
 #include "ui/qt/input_table.h"
 #include "ui/qt/log_view.h"
@@ -75,8 +78,9 @@ class TDatePicker final : public QDateEdit {
 }  // namespace
 
 QFont WindowFont() {
-  // Where "MS Sans Serif" is missing, a font with Arial's widths keeps every label at the size
-  // the layout was drawn for; the system's sans serif is the last resort.
+  // Where "MS Sans Serif" is missing, a font with Arial's widths comes closest to the sizes the
+  // layout was drawn for (WindowFont(layout) fits it the rest of the way); the system's sans
+  // serif is the last resort.
   const QStringList installed = QFontDatabase::families();
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   for (const char* family : {"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans"}) {
@@ -86,8 +90,29 @@ QFont WindowFont() {
     }
   }
   font.setStyleHint(QFont::SansSerif);
-  font.setPointSize(8);
+  font.setPointSize(kWindowFontPoints);
   return font;
+}
+
+namespace {
+
+QFont Fitted(QFont font, TFontFit fit) {
+  // Qt stretches any face, so the size stays and with it the text's height.
+  if (fit.Size != 100) font.setPointSizeF(kWindowFontPoints * fit.Size / 100.0);
+  if (fit.Stretch != 100) font.setStretch(fit.Stretch);
+  return font;
+}
+
+}  // namespace
+
+QFont WindowFont(const TResolvedLayout& layout) {
+  const QFont font = WindowFont();
+  // Measured as the labels draw it: in the screen's own pixels, which are the tables' (kScale).
+  const TFontFit fit = FitWindowFont(QFontInfo(font).family().toStdString(), FixedLabels(layout), kScale,
+                                     TFontAdjustment::Stretch, [&font](std::string_view text, TFontFit candidate) {
+                                       return QFontMetricsF(Fitted(font, candidate)).horizontalAdvance(Text(text));
+                                     });
+  return Fitted(font, fit);
 }
 
 TForm1::TForm1(const TWindowEdition& edition, const TUserLocale& locale, IFileServices& files, QWidget* parent)
@@ -97,7 +122,7 @@ TForm1::TForm1(const TWindowEdition& edition, const TUserLocale& locale, IFileSe
   const TResolvedLayout& layout = presenter_.Layout();
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(Text(edition.StoredCaption));
-  setFont(WindowFont());
+  setFont(WindowFont(layout));
   resize(layout.ClientSize.Width, layout.ClientSize.Height);
   BuildControls();
   SetTabOrder();

@@ -94,5 +94,8 @@ class TForm1 : public QWidget, private IForm1View {
 
 // The window's font: "MS Sans Serif" at 8 points, or the closest substitute at 8 points.
 QFont WindowFont();
+// That font for the window of layout: a substitute stretched so that the labels measure the widths
+// their tables give them (FitWindowFont); "MS Sans Serif" itself as it is.
+QFont WindowFont(const TResolvedLayout& layout);
 
 }  // namespace tolmar

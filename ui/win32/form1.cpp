@@ -7,9 +7,11 @@
 #include <cassert>
 #include <cstdint>
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "engine/run_error.h"
+#include "ui/model/window_font.h"
 #include "ui/win32/guide_key.h"
 #include "ui/win32/input_table.h"
 #include "ui/win32/named_accessible.h"
@@ -59,14 +61,11 @@ bool RegisterClasses(WNDPROC formProc) {
          TLogView::Register();
 }
 
-// How far right a one-line label's own drawing of its text leaves ink: the label draws itself
-// (WM_PRINTCLIENT) into a bitmap, made wider than its text needs for the drawing. Some font
-// renderers (Wine's among them) place the glyphs a few pixels further over a line than the
-// advance widths that DrawTextW and GetTextExtentPoint32W report.
-int DrawnTextWidth(HWND label, int measuredWidth, int height) {
-  const int width = measuredWidth + measuredWidth / 4 + 16;
-  if (height <= 0) return 0;
-  SetWindowPos(label, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
+// How far right ink reaches in a picture that draw makes on a 32-bit bitmap of width x height
+// compatible with the screen: the rightmost pixel unlike the picture's top right one.
+template <typename Draw>
+int RightmostInk(int width, int height, Draw draw) {
+  if (width <= 0 || height <= 0) return 0;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = width;
@@ -74,7 +73,7 @@ int DrawnTextWidth(HWND label, int measuredWidth, int height) {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
-  const TWindowDC screen(label);
+  const TWindowDC screen(nullptr);
   const HDC dc = CreateCompatibleDC(screen.Get());
   if (dc == nullptr) return 0;
   void* bits = nullptr;
@@ -82,9 +81,8 @@ int DrawnTextWidth(HWND label, int measuredWidth, int height) {
   int ink = 0;
   if (bitmap.Get() != nullptr && bits != nullptr) {
     const TSelection selected(dc, bitmap.Get());
-    SendMessageW(label, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    draw(dc);
     GdiFlush();
-    // Ink is any pixel unlike the background at the far right.
     const auto* pixels = static_cast<const std::uint32_t*>(bits);
     const std::uint32_t background = pixels[width - 1] & 0xFFFFFF;
     for (int y = 0; y < height; ++y)
@@ -97,6 +95,61 @@ int DrawnTextWidth(HWND label, int measuredWidth, int height) {
   }
   DeleteDC(dc);
   return ink;
+}
+
+// How far right a one-line label's own drawing of its text leaves ink: the label draws itself
+// (WM_PRINTCLIENT) into a bitmap, made wider than its text needs for the drawing. Some font
+// renderers (Wine's among them) place the glyphs a few pixels further over a line than the
+// advance widths that DrawTextW and GetTextExtentPoint32W report.
+int DrawnTextWidth(HWND label, int measuredWidth, int height) {
+  const int width = measuredWidth + measuredWidth / 4 + 16;
+  if (height <= 0) return 0;
+  SetWindowPos(label, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
+  return RightmostInk(width, height, [label](HDC dc) {
+    SendMessageW(label, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+  });
+}
+
+// The same for a text drawn in font as a one-line label draws it, before any label is made: what
+// the window font is fitted by (the advance widths would not do, as above).
+int DrawnTextWidth(HFONT font, std::string_view utf8Text) {
+  const std::wstring text = Wide(utf8Text);
+  const TWindowDC screen(nullptr);
+  const TSelection selected(screen.Get(), font);
+  SIZE extent{};
+  TEXTMETRICW metrics{};
+  GetTextExtentPoint32W(screen.Get(), text.c_str(), static_cast<int>(text.size()), &extent);
+  GetTextMetricsW(screen.Get(), &metrics);
+  const int width = extent.cx + extent.cx / 4 + 16;
+  const int height = metrics.tmHeight;
+  return RightmostInk(width, height, [&](HDC dc) {
+    RECT all{0, 0, width, height};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const TSelection drawn(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &all,
+              DT_LEFT | DT_EXPANDTABS | DT_NOPREFIX | DT_SINGLELINE);
+  });
+}
+
+// The window font at a fit for the given dots per inch. The fit changes its size only: the
+// system's widths (lfWidth, a whole pixel of the average character width) come in steps of a
+// sixth at 8 points, too coarse to bring each label near its width.
+HFONT CreateFontAt(int dpi, TFontFit fit) {
+  assert(fit.Stretch == 100 && "the window font is fitted by its size");
+  return CreateFontW(-MulDiv(kWindowFontPoints * fit.Size, dpi, 72 * 100), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     VARIABLE_PITCH | FF_SWISS, Wide(kWindowFontFamily).c_str());
+}
+
+// The face the system's font mapper really chose for a font.
+std::string FaceName(HFONT font) {
+  const TWindowDC screen(nullptr);
+  const TSelection selected(screen.Get(), font);
+  wchar_t face[LF_FACESIZE] = {};
+  GetTextFaceW(screen.Get(), LF_FACESIZE, face);
+  return Utf8(face);
 }
 
 int SystemDpi() {
@@ -117,9 +170,17 @@ SYSTEMTIME SystemDate(TCalendarDate date) {
 
 HFONT CreateWindowFont(int dpi) {
   // Where "MS Sans Serif" is missing the system's font mapper picks the nearest sans serif.
-  return CreateFontW(-MulDiv(8, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS,
-                     L"MS Sans Serif");
+  return CreateFontAt(dpi, TFontFit{});
+}
+
+HFONT CreateWindowFont(int dpi, const TResolvedLayout& layout) {
+  const TFont natural(CreateWindowFont(dpi));
+  const TFontFit fit = FitWindowFont(FaceName(natural.Get()), FixedLabels(layout), TScale{dpi},
+                                     TFontAdjustment::Size, [dpi](std::string_view text, TFontFit candidate) {
+                                       const TFont font(CreateFontAt(dpi, candidate));
+                                       return static_cast<double>(DrawnTextWidth(font.Get(), text));
+                                     });
+  return CreateFontAt(dpi, fit);
 }
 
 TForm1::TForm1(const TWindowEdition& edition, const TWindowServices& services)
@@ -138,7 +199,7 @@ HWND TForm1::Control(std::string_view name) const {
 bool TForm1::Create(HWND owner) {
   if (!RegisterClasses(WindowProc)) return false;
   scale_ = TScale{SystemDpi()};
-  font_ = TFont(CreateWindowFont(scale_.Dpi));
+  font_ = TFont(CreateWindowFont(scale_.Dpi, presenter_.Layout()));
 
   constexpr DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   constexpr DWORD exStyle = WS_EX_CONTROLPARENT;

@@ -111,5 +111,8 @@ class TForm1 final : private IForm1View {
 
 // The font of the window: "MS Sans Serif" at 8 points for the given dots per inch.
 HFONT CreateWindowFont(int dpi);
+// That font for the window of layout: a substitute sized so that the labels' drawn texts measure
+// the widths their tables give them (FitWindowFont); "MS Sans Serif" itself as it is.
+HFONT CreateWindowFont(int dpi, const TResolvedLayout& layout);
 
 }  // namespace tolmar::win32

@@ -285,6 +285,21 @@ TEST_P(WindowContract, LabelsShowTheirWholeTextAndAPathLabelGrowsWithItsPath) {
   EXPECT_GE(W().ShownInkWidth(label), std::min(W().InkWidth(label), sightWidth) - 8);
 }
 
+// Every label with a fixed text is drawn as wide as the table makes it, whatever font stands in for
+// "MS Sans Serif": never past its place (a pixel of rounding allowed), and not shrunk to nothing.
+TEST_P(WindowContract, FixedLabelsKeepToTheirTableWidthsInTheFontTheSystemHas) {
+  Acknowledge();
+  const TScale scale = W().Scale();
+  for (const TControlRow& row : layout.Controls) {
+    if (row.Kind != Label || row.Role != TRole::None || row.Width == 0) continue;
+    SCOPED_TRACE(std::string(row.Name) + " \"" + std::string(row.Text) + "\"");
+    const int ink = W().InkWidth(row.Name);
+    const int table = scale(row.Width);
+    EXPECT_LE(ink, table + 1);
+    EXPECT_GE(ink * 10, table * 9);
+  }
+}
+
 TEST_P(WindowContract, AChosenPathIsShownWholeAtOnce) {
   Acknowledge();
   ScratchFolder folder;

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QWindow>
+#include <cmath>
 #include <deque>
 #include <utility>
 
@@ -144,20 +145,25 @@ class TQtWindowDriver final : public IWindowDriver {
   }
   int InkWidth(std::string_view name) override {
     auto* label = qobject_cast<QLabel*>(Control(name));
-    // Drawn as QLabel draws it, left-aligned in its contents, on room enough never to cut it.
+    // Drawn as QLabel draws it, left-aligned in its contents, on room enough never to cut it, in the
+    // screen's own pixels (QT_SCALE_FACTOR makes more of them than the window's) and measured back
+    // in the window's, a pixel begun counted whole.
     const QFontMetrics metrics(label->font());
-    QImage image(metrics.horizontalAdvance(label->text()) + 100, label->height() + 20, QImage::Format_RGB32);
+    const QSize room(metrics.horizontalAdvance(label->text()) + 100, label->height() + 20);
+    const qreal ratio = label->devicePixelRatioF();
+    QImage image(room * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::white);
     {
       QPainter painter(&image);
       painter.setFont(label->font());
       painter.setPen(Qt::black);
-      painter.drawText(QRect(QPoint(0, 0), QSize(image.width(), label->height())), Qt::AlignLeft | Qt::AlignVCenter,
+      painter.drawText(QRect(QPoint(0, 0), QSize(room.width(), label->height())), Qt::AlignLeft | Qt::AlignVCenter,
                        label->text());
     }
     for (int x = image.width() - 1; x >= 0; --x)
       for (int y = 0; y < image.height(); ++y)
-        if (image.pixel(x, y) != qRgb(255, 255, 255)) return x + 1;
+        if (image.pixel(x, y) != qRgb(255, 255, 255)) return static_cast<int>(std::ceil((x + 1) / ratio));
     return 0;
   }
   int ShownInkWidth(std::string_view name) override {
