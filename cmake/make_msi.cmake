@@ -7,26 +7,14 @@
 # TOLMAR_OSSLSIGNCODE (the programs and the MSI signed when the environment names a certificate,
 # cmake/sign_windows.cmake).
 include("${TOLMAR_MSI_SETTINGS}")
-include("${CMAKE_CURRENT_LIST_DIR}/sign_windows.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/stage_installation.cmake")
 foreach(tool TOLMAR_WIXL TOLMAR_MSIBUILD)
   if(NOT EXISTS "${${tool}}")
     message(FATAL_ERROR "making the MSI needs wixl and msibuild (Debian packages wixl and msitools)")
   endif()
 endforeach()
 
-get_filename_component(work "${TOLMAR_MSI}" DIRECTORY)
-get_filename_component(msi_name "${TOLMAR_MSI}" NAME_WE)
-set(work "${work}/${msi_name}.files")
-set(stage "${work}/files")
-file(REMOVE_RECURSE "${work}")
-# The portable folder's note (component "portable") is no part of an installation.
-execute_process(COMMAND "${CMAKE_COMMAND}" --install "${TOLMAR_BUILD_DIR}" --prefix "${stage}" --strip
-                        --component Unspecified
-                RESULT_VARIABLE status OUTPUT_QUIET)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cmake --install into ${stage} failed")
-endif()
-tolmar_sign_staged("${TOLMAR_OSSLSIGNCODE}" "${stage}")
+tolmar_stage_installation("${TOLMAR_MSI}" "${TOLMAR_BUILD_DIR}" "${TOLMAR_OSSLSIGNCODE}" work stage)
 
 function(xml_escape variable text)
   string(REPLACE "&" "&amp;" text "${text}")

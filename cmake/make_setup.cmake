@@ -8,25 +8,12 @@
 # (the programs, the uninstaller and the setup signed when the environment names a certificate).
 cmake_policy(VERSION 3.20)  # an empty list element is the top folder
 include("${TOLMAR_SETUP_SETTINGS}")
-include("${CMAKE_CURRENT_LIST_DIR}/sign_windows.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/stage_installation.cmake")
 if(NOT EXISTS "${TOLMAR_MAKENSIS}")
   message(FATAL_ERROR "making the setup needs makensis (Debian package nsis)")
 endif()
 
-get_filename_component(work "${TOLMAR_SETUP}" DIRECTORY)
-get_filename_component(setup_file "${TOLMAR_SETUP}" NAME)
-string(REGEX REPLACE "\\.exe$" "" setup_name "${setup_file}")
-set(work "${work}/${setup_name}.files")
-set(stage "${work}/files")
-file(REMOVE_RECURSE "${work}")
-# The portable folder's note (component "portable") stays out of an installation.
-execute_process(COMMAND "${CMAKE_COMMAND}" --install "${TOLMAR_BUILD_DIR}" --prefix "${stage}" --strip
-                        --component Unspecified
-                RESULT_VARIABLE status OUTPUT_QUIET)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cmake --install into ${stage} failed")
-endif()
-tolmar_sign_staged("${TOLMAR_OSSLSIGNCODE}" "${stage}")
+tolmar_stage_installation("${TOLMAR_SETUP}" "${TOLMAR_BUILD_DIR}" "${TOLMAR_OSSLSIGNCODE}" work stage)
 
 # A text inside an NSIS string: "$" is the start of a variable there.
 function(nsis_escape variable text)
