@@ -1,7 +1,7 @@
 # Signing the Windows programs and packages for their publisher with osslsigncode, included by the
 # scripts that make the packages (stage_installation.cmake for the MSI and the setup,
-# sign_cpack_stage.cmake and sign_file.cmake). The certificate comes from the environment of the build, never from the
-# repository or the CMake cache:
+# sign_cpack_stage.cmake and sign_file.cmake). The certificate comes from the environment of the
+# build, never from the repository or the CMake cache:
 #   TOLMAR_SIGN_PKCS12         the publisher's certificate and key, a PKCS#12 file (.pfx/.p12)
 #   TOLMAR_SIGN_PASSWORD_FILE  a file holding its password (preferred: the password stays off
 #                              every command line), or
