@@ -128,5 +128,6 @@ execute_process(COMMAND "${TOLMAR_MAKENSIS}" -V2 -INPUTCHARSET UTF8
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "makensis could not make the setup from ${work}/setup.nsi")
 endif()
+get_filename_component(setup_file "${TOLMAR_SETUP}" NAME)
 tolmar_sign_package("${TOLMAR_OSSLSIGNCODE}" "${unfinished}" "${setup_file}")
 file(RENAME "${unfinished}" "${TOLMAR_SETUP}")
