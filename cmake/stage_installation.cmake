@@ -24,3 +24,16 @@ function(tolmar_stage_installation package build_dir osslsigncode work_variable 
   set(${work_variable} "${work}" PARENT_SCOPE)
   set(${stage_variable} "${stage}" PARENT_SCOPE)
 endfunction()
+
+# tolmar_staged_shortcut(ENTRY STAGE TARGET NAME): one Start-menu entry of the build's list,
+# "TARGET|NAME", taken apart; its target must be among the files installed into STAGE.
+function(tolmar_staged_shortcut entry stage target_variable name_variable)
+  string(REPLACE "|" ";" entry "${entry}")
+  list(GET entry 0 target)
+  list(GET entry 1 name)
+  if(NOT EXISTS "${stage}/${target}")
+    message(FATAL_ERROR "the Start-menu entry \"${name}\" leads to ${target}, which is not installed")
+  endif()
+  set(${target_variable} "${target}" PARENT_SCOPE)
+  set(${name_variable} "${name}" PARENT_SCOPE)
+endfunction()

@@ -46,6 +46,21 @@ function(tolmar_write_settings settings_file)
   endforeach()
 endfunction()
 
+# tolmar_add_installer_target(TARGET SETTINGS_VARIABLE SCRIPT PACKAGE): the target that runs
+# cmake/SCRIPT with the settings file named by SETTINGS_VARIABLE, after the programs and the guide
+# it packs are built, to make PACKAGE.
+function(tolmar_add_installer_target target settings_variable script package)
+  get_filename_component(package_name "${package}" NAME)
+  get_property(programs GLOBAL PROPERTY TOLMAR_WINDOW_PROGRAMS)
+  add_custom_target(${target}
+    COMMAND ${CMAKE_COMMAND} -D${settings_variable}=${${settings_variable}} -P ${PROJECT_SOURCE_DIR}/cmake/${script}
+    COMMENT "Making ${package_name}" VERBATIM)
+  add_dependencies(${target} ${programs} tolmar-convert)
+  if(TARGET tolmar_guide)
+    add_dependencies(${target} tolmar_guide)
+  endif()
+endfunction()
+
 # The MSI and the setup: the same install rules, staged without the portable folder's note. Their
 # Start-menu names are those of the Linux menu entries.
 find_program(TOLMAR_WIXL wixl)
@@ -74,13 +89,7 @@ tolmar_write_settings(${TOLMAR_MSI_SETTINGS}
   "TOLMAR_MSIBUILD|${TOLMAR_MSIBUILD}" "TOLMAR_MSI_VERSION|${PROJECT_VERSION}"
   "TOLMAR_MSI_MANUFACTURER|${TOLMAR_VENDOR}" "TOLMAR_MSI_ICON|${PROJECT_SOURCE_DIR}/ui/win32/tolmar-convert.ico"
   "TOLMAR_MSI_SHORTCUTS|${shortcuts}" "TOLMAR_OSSLSIGNCODE|${TOLMAR_OSSLSIGNCODE}")
-add_custom_target(msi
-  COMMAND ${CMAKE_COMMAND} -DTOLMAR_MSI_SETTINGS=${TOLMAR_MSI_SETTINGS} -P ${PROJECT_SOURCE_DIR}/cmake/make_msi.cmake
-  COMMENT "Making ${TOLMAR_PACKAGE_NAME}-${PROJECT_VERSION}-x64.msi" VERBATIM)
-add_dependencies(msi ${window_programs} tolmar-convert)
-if(TARGET tolmar_guide)
-  add_dependencies(msi tolmar_guide)
-endif()
+tolmar_add_installer_target(msi TOLMAR_MSI_SETTINGS make_msi.cmake ${TOLMAR_MSI})
 
 # The setup, from the same staged installation: cmake/make_setup.cmake writes the file lists and
 # the Start-menu entries for the NSIS script cmake/setup.nsi and runs makensis. Its settings are
@@ -94,10 +103,4 @@ tolmar_write_settings(${TOLMAR_SETUP_SETTINGS}
   "TOLMAR_SETUP_ICON|${PROJECT_SOURCE_DIR}/ui/win32/tolmar-convert.ico"
   "TOLMAR_SETUP_SCRIPT|${PROJECT_SOURCE_DIR}/cmake/setup.nsi" "TOLMAR_SETUP_LICENCE|${PROJECT_BINARY_DIR}/LICENCJA.txt"
   "TOLMAR_SETUP_SHORTCUTS|${shortcuts}" "TOLMAR_OSSLSIGNCODE|${TOLMAR_OSSLSIGNCODE}")
-add_custom_target(setup
-  COMMAND ${CMAKE_COMMAND} -DTOLMAR_SETUP_SETTINGS=${TOLMAR_SETUP_SETTINGS} -P ${PROJECT_SOURCE_DIR}/cmake/make_setup.cmake
-  COMMENT "Making ${TOLMAR_PACKAGE_NAME}-${PROJECT_VERSION}-setup.exe" VERBATIM)
-add_dependencies(setup ${window_programs} tolmar-convert)
-if(TARGET tolmar_guide)
-  add_dependencies(setup tolmar_guide)
-endif()
+tolmar_add_installer_target(setup TOLMAR_SETUP_SETTINGS make_setup.cmake ${TOLMAR_SETUP})
