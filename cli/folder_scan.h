@@ -1,0 +1,92 @@
+// Which of a folder's files belong to which of the five programs, and what a run of each would do:
+// the facts behind `tolmar-convert --scan` and the check window's list. Files are only read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "cli/preview.h"
+#include "documents/editions.h"
+#include "engine/defaults.h"
+#include "engine/packed_date.h"
+#include "engine/platform/platform.h"
+#include "engine/remap.h"
+
+namespace tolmar::cli {
+
+// How many folder levels below the chosen one are looked into.
+inline constexpr int kScannedSubfolderLevels = 2;
+
+// What a run would be given besides the file: the same entries as the converters' windows.
+struct TCheckSettings {
+  TCalendarDate Cutoff = kDefaultCutoffDate;
+  TRemapRule Rule1 = kDefaultRule1.Rule();
+  TRemapRule Rule2 = kDefaultRule2.Rule();
+};
+
+// How sure the match of a file to its program is.
+enum class TFitCertainty {
+  None,    // no layout fits: a foreign file
+  Sure,    // one layout fits, its records tell it (RecordsTelling), no other fits alike
+  Alike,   // two layouts fit alike (FitsAlike): Edition is the first of them, AlsoFits the other
+  Untold,  // a layout fits, but no examined record tells anything (zeros, one value repeated)
+};
+
+// One file of the folder, as the list shows it.
+struct TCheckedFile {
+  std::string Path;  // the full path, UTF-8, as the system's services take it
+  std::string Name;  // relative to the scanned folder, with the system's separator
+  std::uint64_t Size = 0;
+  TFitCertainty Certainty = TFitCertainty::None;
+  const TEdition* Edition = nullptr;   // the program the file belongs to; null for a foreign file
+  const TEdition* AlsoFits = nullptr;  // Alike: the other program
+  std::uint64_t Records = 0;           // whole records of Edition's layout
+  std::uint64_t TrailingBytes = 0;
+  // Dates of the records, and at the settings' cut-off date how many would be copied unchanged
+  // and how many converted, up to where a run would stop.
+  std::optional<TCalendarDate> Earliest, Latest;
+  std::uint64_t Copied = 0;
+  std::uint64_t Converted = 0;
+  std::optional<TEditionPreview::TStop> Stop;  // the record that would stop a run, and why
+  // The file could not be read (opened, sized or read to its end): the failure's text, English as
+  // the run's failures are; the view words it. Nothing else is known of the file then.
+  std::string ReadFailure;
+};
+
+// What a scan found: the files that fit a layout and the foreign ones, each in the order the
+// walk met them, and how many names were passed over without opening.
+struct TFolderScan {
+  std::vector<TCheckedFile> Fitting;
+  std::vector<TCheckedFile> Foreign;  // no layout fits, or not readable
+  std::uint64_t SkippedNames = 0;     // pipes, devices, sockets, links leading outside the folder or nowhere
+  bool Cancelled = false;             // the stop token asked to end before the walk was done
+};
+
+// Progress of a scan, for a progress line: files looked at so far, and the bytes of the file being read.
+struct TScanProgress {
+  std::uint64_t FilesDone = 0;
+  std::string CurrentName;
+  std::uint64_t CurrentBytesRead = 0;
+  std::uint64_t CurrentSize = 0;
+};
+
+// Checks one regular file: its layout fit (RankLayoutFits) and, where one program fits, a preview
+// run of that program with the settings. A file that cannot be read is a foreign one with its
+// ReadFailure. Stops early (returning what it knows) when stop is requested.
+TCheckedFile CheckFile(const std::string& path, const std::string& name, const TCheckSettings& settings,
+                       IFileServices& files, std::stop_token stop = {},
+                       const std::function<void(std::uint64_t bytesRead)>& progress = {});
+
+// Walks folder and its subfolders kScannedSubfolderLevels deep, checking every regular file (also
+// one named by a link that stays within the folder), opening nothing else. A path to one regular
+// file checks just that file. progress is called often enough for a progress line, from the
+// calling thread.
+TFolderScan ScanFolder(const std::string& folder, const TCheckSettings& settings, IFileServices& files,
+                       std::stop_token stop = {}, const std::function<void(const TScanProgress&)>& progress = {});
+
+}  // namespace tolmar::cli
