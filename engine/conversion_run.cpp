@@ -70,24 +70,25 @@ class TLogLineBuilder {
       : profile_(profile), datePattern_(datePattern) {}
 
   std::string_view Build(TRecordOutcome outcome, TConstRecordBytes record) {
-    line_.assign(LogLinePrefix(outcome));
-    AppendDateText(TPackedDate::Load(record.data() + profile_.DateOffset));
-    line_ += ' ';
-    if (profile_.IdOffset) {
-      char digits[16];
-      const auto id = static_cast<std::int32_t>(LoadLE32(record.data() + *profile_.IdOffset));
-      const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), id);
-      assert(error == std::errc() && "an int32 has at most 11 characters");
-      line_.append(digits, end);
-    }
-    // The length byte is believed as it stands: above the capacity the text runs on into the
-    // fields that follow, as Tolmar's own programs show it.
+    // The number's length byte is believed as it stands: above the capacity the text runs on into
+    // the fields that follow, as Tolmar's own programs show it.
     const std::size_t length = record[profile_.NumberOffset];
     assert(profile_.NumberOffset + 1 + length <= record.size() && "number runs past the record");
-    const auto* characters = reinterpret_cast<const char*>(record.data() + profile_.NumberOffset + 1);
+    const std::string_view prefix = LogLinePrefix(outcome);
+    char* next = Room(prefix.size());
+    std::memcpy(next, prefix.data(), prefix.size());
+    next = WriteDateText(next + prefix.size(), TPackedDate::Load(record.data() + profile_.DateOffset));
+    *next++ = ' ';
+    if (profile_.IdOffset) {
+      const auto id = static_cast<std::int32_t>(LoadLE32(record.data() + *profile_.IdOffset));
+      const auto [end, error] = std::to_chars(next, next + kIdRoom, id);
+      assert(error == std::errc() && "an int32 has at most 11 characters");
+      next = end;
+    }
     // One record, one line: a control byte of the number is shown, never obeyed.
-    AppendWindows1250Shown(line_, std::string_view(characters, length));
-    return line_;
+    const auto* characters = reinterpret_cast<const char*>(record.data() + profile_.NumberOffset + 1);
+    next = WriteWindows1250Shown(next, std::string_view(characters, length));
+    return std::string_view(line_.data(), static_cast<std::size_t>(next - line_.data()));
   }
 
  private:
@@ -101,29 +102,51 @@ class TLogLineBuilder {
   // Room for the dates of several years, whatever their order in the file (about 160 KiB).
   static constexpr unsigned kKnownDateBits = 12;
   static constexpr std::size_t kKnownDates = std::size_t{1} << kKnownDateBits;
+  // What a line holds besides its prefix and its date: the blank, an int32's digits, and a
+  // number of at most 255 bytes, each shown in at most three UTF-8 bytes.
+  static constexpr std::size_t kIdRoom = 11;
+  static constexpr std::size_t kRestRoom = 1 + kIdRoom + 255 * 3;
 
-  void AppendDateText(TPackedDate date) {
+  // The line's start, with room after prefixSize for the longest date text met so far and the
+  // rest of a line. The buffer only grows, and only when a date's text is longer than any before.
+  char* Room(std::size_t prefixSize) {
+    const std::size_t needed = prefixSize + dateRoom_ + kRestRoom;
+    if (line_.size() < needed) line_.resize(needed);
+    return line_.data();
+  }
+
+  char* WriteDateText(char* next, TPackedDate date) {
     const std::int32_t value = date.SignedValue();
     // Fibonacci hashing: the product's top bits spread neighbouring dates over the table.
     TKnownDate& known = knownDates_[(static_cast<std::uint32_t>(value) * 2654435761u) >> (32 - kKnownDateBits)];
     if (known.Known && known.Value == value) {
-      line_.append(known.Text, known.Size);
-      return;
+      std::memcpy(next, known.Text, sizeof known.Text);  // the room holds the whole slot
+      return next + known.Size;
     }
     // Throws for a date that is no calendar date; nothing is kept then.
-    const std::size_t start = line_.size();
-    AppendPackedDateText(line_, date, datePattern_);
-    const std::size_t size = line_.size() - start;
-    if (size > sizeof known.Text) return;
-    std::memcpy(known.Text, line_.data() + start, size);
-    known.Size = static_cast<std::uint8_t>(size);
-    known.Value = value;
-    known.Known = true;
+    dateText_.clear();
+    AppendPackedDateText(dateText_, date, datePattern_);
+    if (dateText_.size() > dateRoom_) {
+      const std::size_t at = static_cast<std::size_t>(next - line_.data());
+      dateRoom_ = dateText_.size();
+      line_.resize(at + dateRoom_ + kRestRoom);
+      next = line_.data() + at;
+    }
+    std::memcpy(next, dateText_.data(), dateText_.size());
+    if (dateText_.size() <= sizeof known.Text) {
+      std::memcpy(known.Text, dateText_.data(), dateText_.size());
+      known.Size = static_cast<std::uint8_t>(dateText_.size());
+      known.Value = value;
+      known.Known = true;
+    }
+    return next + dateText_.size();
   }
 
   const TRecordProfile& profile_;
   const TDatePattern& datePattern_;
-  std::string line_;
+  std::vector<char> line_;      // the line being built, at its start; only ever grows
+  std::size_t dateRoom_ = sizeof(TKnownDate::Text);  // room kept for a date's text
+  std::string dateText_;        // a date's text made afresh
   std::vector<TKnownDate> knownDates_ = std::vector<TKnownDate>(kKnownDates);  // allocated once a run
 };
 

@@ -188,6 +188,7 @@ TItemRateRemap::TRule TItemRateRemap::Reduce(const TRemapRule& rule) {
 TItemRateRemap::TItemRateRemap(const TRecordProfile& profile, const TRemapRule& rule1, const TRemapRule& rule2)
     : profile_(profile), rule1_(Reduce(rule1)), rule2_(Reduce(rule2)) {
   assert(profile.HasItemRateIds() && "profile has no item slots");
+  FillTable();
 }
 
 void TItemRateRemap::ApplyRule(TRule& rule, std::uint8_t& id) {
@@ -196,15 +197,59 @@ void TItemRateRemap::ApplyRule(TRule& rule, std::uint8_t& id) {
   id = static_cast<std::uint8_t>(rule.To);
 }
 
+// Rule 2 sees what rule 1 left.
+void TItemRateRemap::ApplyRules(std::uint8_t& id) {
+  ApplyRule(rule1_, id);
+  ApplyRule(rule2_, id);
+}
+
+void TItemRateRemap::FillTable() {
+  for (unsigned value = 0; value < becomes_.size(); ++value) {
+    unsigned id = value;
+    std::uint16_t& becomes = becomes_[value];
+    becomes = kNotYetRounded;
+    if (static_cast<int>(id) == rule1_.From) {
+      if (rule1_.To < 0) continue;
+      id = static_cast<unsigned>(rule1_.To);
+    }
+    if (static_cast<int>(id) == rule2_.From) {
+      if (rule2_.To < 0) continue;
+      id = static_cast<unsigned>(rule2_.To);
+    }
+    becomes = static_cast<std::uint16_t>(id);
+  }
+}
+
 void TItemRateRemap::Apply(TRecordBytes record) {
   assert(profile_.LastItemRateIdOffset() < record.size() && "item slots run past the record");
   std::uint8_t* id = record.data() + *profile_.ItemRateIdOffset;
   const std::size_t stride = *profile_.ItemStride;
-  for (std::size_t i = 0, count = *profile_.ItemCount; i < count; ++i, id += stride) {
-    if (*id != rule1_.From && *id != rule2_.From) continue;
-    // Rule 2 sees what rule 1 left.
-    ApplyRule(rule1_, *id);
-    ApplyRule(rule2_, *id);
+  const std::size_t count = *profile_.ItemCount;
+  const std::uint16_t* const becomes = becomes_.data();
+  std::size_t i = 0;
+  // Four slots at a time, all four looked up before any is stored; where one of them needs the
+  // rules themselves, the rest of the record goes slot by slot.
+  for (; i + 4 <= count; i += 4, id += 4 * stride) {
+    std::uint8_t* const a = id;
+    std::uint8_t* const b = id + stride;
+    std::uint8_t* const c = id + 2 * stride;
+    std::uint8_t* const d = id + 3 * stride;
+    const std::uint16_t wa = becomes[*a], wb = becomes[*b], wc = becomes[*c], wd = becomes[*d];
+    if ((wa | wb | wc | wd) & kNotYetRounded) [[unlikely]] break;
+    *a = static_cast<std::uint8_t>(wa);
+    *b = static_cast<std::uint8_t>(wb);
+    *c = static_cast<std::uint8_t>(wc);
+    *d = static_cast<std::uint8_t>(wd);
+  }
+  for (; i < count; ++i, id += stride) {
+    const std::uint16_t value = becomes_[*id];
+    if (value == kNotYetRounded) {
+      // A rule's first match in the run: its replacement is rounded here, or the run fails here.
+      ApplyRules(*id);
+      FillTable();
+      continue;
+    }
+    *id = static_cast<std::uint8_t>(value);
   }
 }
 

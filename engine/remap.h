@@ -1,6 +1,7 @@
 // Item VAT rate identifier remapping by two chained rules, and rule values read from field texts.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -52,8 +53,8 @@ void RemapItemRateIds(TRecordBytes record, const TRecordProfile& profile, const 
 
 // The same for every record of a run: each rule is reduced once to the one byte value it can
 // equal, and its replacement is rounded when the rule first matches in the run (rounding may
-// fail, and fails at the same slot of the same record as RemapItemRateIds would). Most slots then
-// cost one comparison with the two values.
+// fail, and fails at the same slot of the same record as RemapItemRateIds would). A table then
+// gives every byte value what the two rules make of it, so that a slot costs one look-up.
 class TItemRateRemap {
  public:
   TItemRateRemap(const TRecordProfile& profile, const TRemapRule& rule1, const TRemapRule& rule2);
@@ -65,12 +66,19 @@ class TItemRateRemap {
     TExtended ToValue = 0;
     int To = -1;    // the rounded replacement, once the rule has matched
   };
+  // In the table: a byte value whose slot must go through the rules themselves, as a rule it
+  // meets has not rounded its replacement yet.
+  static constexpr std::uint16_t kNotYetRounded = 0x100;
+
   static TRule Reduce(const TRemapRule& rule);
   static void ApplyRule(TRule& rule, std::uint8_t& id);
+  void ApplyRules(std::uint8_t& id);
+  void FillTable();
 
   const TRecordProfile& profile_;
   TRule rule1_;
   TRule rule2_;
+  std::array<std::uint16_t, 256> becomes_{};  // what the rules make of each byte value, or kNotYetRounded
 };
 
 }  // namespace tolmar

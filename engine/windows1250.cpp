@@ -61,17 +61,21 @@ static_assert(kShownBytes['\n'].Size == 3 && kShownBytes['A'].Size == 1 && kShow
 
 }  // namespace
 
+char* WriteWindows1250Shown(char* out, std::string_view bytes) {
+  for (const char c : bytes) {
+    const TShownByte& shown = kShownBytes[static_cast<std::uint8_t>(c)];
+    std::memcpy(out, shown.Bytes, 3);
+    out += shown.Size;
+  }
+  return out;
+}
+
 void AppendWindows1250Shown(std::string& out, std::string_view bytes) {
   // Room for three bytes a byte, written through a pointer and cut to what was used.
   const std::size_t at = out.size();
   out.resize(at + bytes.size() * 3);
-  char* next = out.data() + at;
-  for (const char c : bytes) {
-    const TShownByte& shown = kShownBytes[static_cast<std::uint8_t>(c)];
-    std::memcpy(next, shown.Bytes, 3);
-    next += shown.Size;
-  }
-  out.resize(static_cast<std::size_t>(next - out.data()));
+  char* const end = WriteWindows1250Shown(out.data() + at, bytes);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::string DecodeWindows1250(std::string_view bytes) {

@@ -16,5 +16,7 @@ void AppendWindows1250(std::string& out, std::string_view bytes);
 // and 7F) shown as its picture (U+2400 + code, U+2421 for 7F), in one pass through one table:
 // a record's number in the log line, which must stay one line.
 void AppendWindows1250Shown(std::string& out, std::string_view bytes);
+// The same, written at out, which has room for three bytes a byte; returns the end of what was written.
+char* WriteWindows1250Shown(char* out, std::string_view bytes);
 
 }  // namespace tolmar

@@ -139,6 +139,59 @@ TEST(RemapItemRateIds, AnUnroundableReplacementFailsOnlyWhenItsRuleMatches) {
   EXPECT_THROW(remap.Apply(failing), TRunError);
 }
 
+// The run's remap takes the slots several at a time; whatever the count of slots and wherever a
+// rule first matches, a run of records comes out as the slot-by-slot rules make it, and an
+// unroundable replacement fails on the same record.
+TEST(RemapItemRateIds, TheRunsRemapMatchesTheRulesOnEveryRecordOfARun) {
+  struct Rules {
+    TRemapRule rule1, rule2;
+  };
+  const Rules rules[] = {{{4, 6}, {6, 8}}, {{4, 6}, {6, 4}}, {{0, 13}, {13, 2}}, {{7, 5.5L}, {6, 1}},
+                         {{9, 1e19L}, {3, 0}}, {{2, 3}, {200, -1e19L}}, {{300, 1}, {-1, 2}}};
+  for (const std::size_t count : {1u, 3u, 4u, 5u, 8u, 9u, 40u}) {
+    const TRecordProfile profile{.RecordSize = 400,
+                                 .DateOffset = 0,
+                                 .NumberOffset = 4,
+                                 .NumberCapacity = 10,
+                                 .ItemRateIdOffset = 17,
+                                 .ItemStride = 9,
+                                 .ItemCount = count,
+                                 .ConvertedSteps = {ConversionStep::RemapItemRateIds, ConversionStep::AppendLogLine}};
+    for (const Rules& r : rules) {
+      SCOPED_TRACE(testing::Message() << count << " slots, rules " << static_cast<double>(r.rule1.FromValue) << ", "
+                                      << static_cast<double>(r.rule2.FromValue));
+      TItemRateRemap remap(profile, r.rule1, r.rule2);
+      std::uint32_t seed = 12345;
+      for (int record = 0; record < 60; ++record) {
+        std::vector<std::uint8_t> original(profile.RecordSize);
+        for (std::uint8_t& byte : original) {
+          seed = seed * 1103515245u + 12345u;
+          // Mostly the rules' own values, so that matches come early, late and in every place.
+          const std::uint8_t values[] = {0, 2, 3, 4, 6, 7, 9, 13, 200, static_cast<std::uint8_t>(seed >> 24)};
+          byte = values[(seed >> 16) % std::size(values)];
+        }
+        std::vector<std::uint8_t> expected = original;
+        bool expectedFailure = false;
+        try {
+          RemapItemRateIds(expected, profile, r.rule1, r.rule2);
+        } catch (const TRunError&) {
+          expectedFailure = true;
+        }
+        std::vector<std::uint8_t> got = original;
+        bool failed = false;
+        try {
+          remap.Apply(got);
+        } catch (const TRunError&) {
+          failed = true;
+        }
+        ASSERT_EQ(failed, expectedFailure) << "record " << record;
+        if (failed) break;  // a run ends at its failure
+        ASSERT_EQ(got, expected) << "record " << record;
+      }
+    }
+  }
+}
+
 TEST(RoundHalfEvenToInt64, RefusesNanInfinityAndOutOfRange) {
   for (TExtended bad : {std::numeric_limits<TExtended>::quiet_NaN(), std::numeric_limits<TExtended>::infinity(),
                         -std::numeric_limits<TExtended>::infinity(), 9223372036854775807.5L, -9223372036854775809.0L}) {
