@@ -156,21 +156,21 @@ void TellRecordDone(IRunHost& host, TLogLineBuilder& line, TRecordDone done, TCo
   host.RecordDone(done);
 }
 
-void ApplyConvertedSteps(TConstRecordBytes source, TRecordBytes destination, const TRecordProfile& profile,
-                         std::optional<TItemRateRemap>& remap, IRunHost& host, INotices& notices,
-                         TLogLineBuilder& line, const TRecordDone& done) {
+// The steps work in the record as read, which is then written.
+void ApplyConvertedSteps(TRecordBytes record, const TRecordProfile& profile, std::optional<TItemRateRemap>& remap,
+                         IRunHost& host, INotices& notices, TLogLineBuilder& line, const TRecordDone& done) {
   for (ConversionStep step : profile.ConvertedSteps) {
     switch (step) {
       case ConversionStep::ReslotVatSummary:
         assert(profile.ReslotVatSummary && "profile lists a summary rebuild it does not provide");
-        profile.ReslotVatSummary(source, destination, profile, notices);
+        profile.ReslotVatSummary(record, record, profile, notices);
         break;
       case ConversionStep::RemapItemRateIds:
         assert(remap && "profile lists a remap but has no item slots");
-        remap->Apply(destination);
+        remap->Apply(record);
         break;
       case ConversionStep::AppendLogLine:
-        TellRecordDone(host, line, done, destination);
+        TellRecordDone(host, line, done, record);
         break;
     }
   }
@@ -379,12 +379,9 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
   TRunSummary summary;
   TCountingNotices notices(host, summary.NoticesShown, summary.RecordsRead);
   TRunFiles run(files, destinationPath, profile.RecordSize, summary.RecordsWritten);
-  // The two record buffers of the run; nothing else grows with the file. A record is converted in
-  // the buffer it was read into, and written from there, unless a step reads the record as read
-  // while it changes the copy (the VAT summary rebuild): only then is the destination a copy.
-  std::vector<std::uint8_t> sourceRecord(profile.RecordSize);
-  std::vector<std::uint8_t> destinationRecord(profile.RecordSize);
-  const bool stepsReadTheSource = profile.ConvertedSteps.CountOf(ConversionStep::ReslotVatSummary) > 0;
+  // The record buffer of the run; nothing else grows with the file. A record is converted in the
+  // buffer it was read into, and written from there.
+  std::vector<std::uint8_t> record(profile.RecordSize);
   TLogLineBuilder line(profile, datePattern);  // its room is reused, and bounded by the longest line
   std::optional<TItemRateRemap> remap;
   if (profile.ConvertedSteps.CountOf(ConversionStep::RemapItemRateIds) > 0) remap.emplace(profile, rule1, rule2);
@@ -402,29 +399,23 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
         summary.Interrupted = true;
         break;
       }
-      if (source->Read(sourceRecord.data(), profile.RecordSize) != profile.RecordSize) {
+      if (source->Read(record.data(), profile.RecordSize) != profile.RecordSize) {
         // The end test found the record there: the file was cut since, most likely by another program.
         ThrowIfSourceChanged(*source, sourceAtStart, sourcePath, files);
         throw TIoError(TIoErrorKind::ReadBeyondEnd, 0);
       }
       ++summary.RecordsRead;
       const TPackedDate cutoff = PackDate(host.CutoffDate());
-      const TPackedDate recordDate = TPackedDate::Load(sourceRecord.data() + profile.DateOffset);
+      const TPackedDate recordDate = TPackedDate::Load(record.data() + profile.DateOffset);
       const bool unchanged = IsBeforeCutoff(recordDate, cutoff);
       const TRecordDone done{summary.RecordsRead, unchanged ? TRecordOutcome::Copied : TRecordOutcome::Converted,
                              recordDate, {}};
-      // What is written: the record as read, unless a step needs it kept while the copy changes.
-      std::uint8_t* written = sourceRecord.data();
       if (unchanged) {
-        TellRecordDone(host, line, done, sourceRecord);
-      } else if (stepsReadTheSource) {
-        std::memcpy(destinationRecord.data(), sourceRecord.data(), profile.RecordSize);
-        ApplyConvertedSteps(sourceRecord, destinationRecord, profile, remap, host, notices, line, done);
-        written = destinationRecord.data();
+        TellRecordDone(host, line, done, record);
       } else {
-        ApplyConvertedSteps(sourceRecord, sourceRecord, profile, remap, host, notices, line, done);
+        ApplyConvertedSteps(record, profile, remap, host, notices, line, done);
       }
-      const std::size_t stored = destination->Write(written, profile.RecordSize);
+      const std::size_t stored = destination->Write(record.data(), profile.RecordSize);
       if (stored != profile.RecordSize) throw TIoError(TIoErrorKind::DiskFull, 0);
       ++summary.RecordsWritten;
       ++(unchanged ? summary.RecordsUnchanged : summary.RecordsConverted);

@@ -27,7 +27,8 @@ class INotices {
 struct TRecordProfile;
 
 // The purchase layouts' VAT summary rebuild. It lives with those layouts; the run reaches it
-// through the profile so that the engine knows no layout.
+// through the profile so that the engine knows no layout. The run hands it one record as both
+// source and destination.
 using TReslotVatSummaryFn = void (*)(TConstRecordBytes source, TRecordBytes destination,
                                      const TRecordProfile& profile, INotices& notices);
 

@@ -1,6 +1,7 @@
 // VAT summary rebuild: entries move as raw bytes, placed by the rate computed from their amounts.
 #include "documents/purchase/vat_summary.h"
 
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstring>
@@ -56,12 +57,17 @@ void ReslotVatSummary(TConstRecordBytes source, TRecordBytes destination, const 
   const std::size_t table = *profile.RateIdTableOffset;
   assert(table + kRateIdTableSize < destination.size() && "rate identifier table runs past the record");
 
+  // The entries as read: the rebuild may work in the record it reads, destination and source one.
+  std::array<std::uint8_t, kVatSummarySize> read;
+  std::memcpy(read.data(), source.data() + summary, kVatSummarySize);
+  const std::span<const std::uint8_t, kVatSummarySize> entries(read);
+
   std::memset(destination.data() + summary, 0, kVatSummarySize);
   for (std::size_t slot = 0; slot < kVatSummarySlots; ++slot) destination[table + slot] = kSlotPlan[slot].RateId;
   destination[RateIdTableTailOffset(profile)] = kConvertedRateIdTableTail;
 
   for (std::size_t k = 0; k < kExaminedSourceSlots; ++k) {
-    const auto entry = source.subspan(summary + k * kVatSumEntrySize).first<kVatSumEntrySize>();
+    const auto entry = entries.subspan(k * kVatSumEntrySize).first<kVatSumEntrySize>();
     const TVatSumEntryPlacement placement = PlaceVatSumEntry(entry);
     if (placement.Kind == TVatSumEntryPlacement::TKind::Placed) {
       // The later entry of a rate wins; amounts are never added up.
@@ -74,7 +80,7 @@ void ReslotVatSummary(TConstRecordBytes source, TRecordBytes destination, const 
   for (std::size_t slot = 0; slot < kVatSummarySlots; ++slot) {
     if (const auto from = kSlotPlan[slot].CarriedSourceSlot) {
       std::memcpy(destination.data() + summary + slot * kVatSumEntrySize,
-                  source.data() + summary + *from * kVatSumEntrySize, kVatSumEntrySize);
+                  entries.data() + *from * kVatSumEntrySize, kVatSumEntrySize);
     }
   }
 }

@@ -76,6 +76,7 @@ TVatSumEntryPlacement PlaceVatSumEntry(std::span<const std::uint8_t, kVatSumEntr
 
 // Rebuilds the destination's VAT summary, rate identifier table and the byte after it from the
 // source's slots 0 to 5; an entry of a rate that has no slot gives the notice "Error " + number.
+// Source and destination may be one record: the run rebuilds the summary in the record it read.
 void ReslotVatSummary(TConstRecordBytes source, TRecordBytes destination, const TRecordProfile& profile,
                       INotices& notices);
 

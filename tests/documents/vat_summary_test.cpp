@@ -77,6 +77,12 @@ Outcome Reslot(const Bytes& source) {
   Bytes destination = source;
   CollectedNotices notices;
   ReslotVatSummary(source, destination, kProfile, notices);
+  // The run rebuilds the summary in the record it read: the same bytes and notices.
+  Bytes record = source;
+  CollectedNotices inPlaceNotices;
+  ReslotVatSummary(record, record, kProfile, inPlaceNotices);
+  EXPECT_EQ(record, destination) << "rebuilt in the record read";
+  EXPECT_EQ(inPlaceNotices.Texts, notices.Texts);
   return {destination, notices.Texts};
 }
 
