@@ -4,12 +4,14 @@
 #include <array>
 #include <bit>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/bytes.h"
+#include "engine/run_error.h"
 #include "engine/windows1250.h"
 
 namespace tolmar {
@@ -31,6 +33,15 @@ std::string ErrorNoticeText(TConstRecordBytes source, const TRecordProfile& prof
   return std::string(kErrorNoticePrefix) + DecodeWindows1250(std::string_view(characters, length));
 }
 
+// Whether RoundHalfEvenToInt64(net) is 0, and its failure where it fails, without rounding: most
+// entries of a summary are empty. A double beyond 2^63 in size is a whole number, as is every
+// double from 2^52 up, so no rounding can bring one back into the range.
+bool NetRoundsToZero(double net) {
+  constexpr double kTwoTo63 = 9223372036854775808.0;
+  if (!std::isfinite(net) || net >= kTwoTo63 || net < -kTwoTo63) throw TRunError(std::string(kInvalidFloatText));
+  return net >= -0.5 && net <= 0.5;  // halfway goes to the even neighbour, 0
+}
+
 }  // namespace
 
 std::int64_t ComputedRatePercent(double netAmount, double vatAmount) {
@@ -44,7 +55,7 @@ std::int64_t ComputedRatePercent(double netAmount, double vatAmount) {
 TVatSumEntryPlacement PlaceVatSumEntry(std::span<const std::uint8_t, kVatSumEntrySize> entry) {
   using TKind = TVatSumEntryPlacement::TKind;
   const double net = LoadDouble(entry.data());
-  if (RoundHalfEvenToInt64(net) == 0) return {TKind::Skipped};  // nothing to divide by
+  if (NetRoundsToZero(net)) return {TKind::Skipped};  // nothing to divide by
   const std::int64_t rate = ComputedRatePercent(net, LoadDouble(entry.data() + 8));
   if (const auto slot = SlotForRate(rate)) return {TKind::Placed, rate, *slot};
   return {rate == 0 ? TKind::Dropped : TKind::Reported, rate};

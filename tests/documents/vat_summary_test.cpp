@@ -8,9 +8,11 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "documents/purchase/purchase_profiles.h"
 #include "engine/bytes.h"
+#include "engine/extended.h"
 #include "engine/run_error.h"
 #include "tests/support/record_builder.h"
 #include "tests/support/test_support.h"
@@ -245,6 +247,48 @@ TEST(PlaceVatSumEntry, TellsWhatTheRebuildDoesWithAnEntry) {
   }
   const Bytes unroundable = EntryBytes({100, nan});
   EXPECT_THROW(PlaceVatSumEntry(std::span(unroundable).first<kVatSumEntrySize>()), TRunError);
+}
+
+// Whether an entry is skipped is decided without rounding its net amount; the verdict and the
+// failure must be those of the rounding itself, for every double: the edges, then bit patterns of
+// every kind (NaN, infinities, subnormals, the ends of the signed 64-bit range).
+TEST(PlaceVatSumEntry, SkipsExactlyTheNetAmountsThatRoundToZero) {
+  using TKind = TVatSumEntryPlacement::TKind;
+  const auto reference = [](double net) -> std::optional<bool> {
+    try {
+      return RoundHalfEvenToInt64(net) == 0;
+    } catch (const TRunError&) {
+      return std::nullopt;
+    }
+  };
+  const auto placed = [](double net) -> std::optional<bool> {
+    const Bytes entry = EntryBytes({net, 0});  // VAT 0: any entry that is not skipped is dropped
+    try {
+      return PlaceVatSumEntry(std::span(entry).first<kVatSumEntrySize>()).Kind == TKind::Skipped;
+    } catch (const TRunError&) {
+      return std::nullopt;
+    }
+  };
+  const double two63 = 9223372036854775808.0;
+  std::vector<double> nets = {0.0, -0.0, 0.5, -0.5, std::nextafter(0.5, 1.0), std::nextafter(-0.5, -1.0),
+                              std::nextafter(0.5, 0.0), 1.5, -1.5, 2.5, 1.0, -1.0, two63, -two63,
+                              std::nextafter(two63, 0.0), std::nextafter(-two63, -1e300), 1e300, -1e300,
+                              std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::denorm_min(),
+                              std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN()};
+  std::uint64_t seed = 0x9E3779B97F4A7C15u;
+  for (int i = 0; i < 200000; ++i) {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    nets.push_back(std::bit_cast<double>(seed));
+    // Near zero and near the range's ends, where the verdict turns.
+    nets.push_back(static_cast<double>(static_cast<std::int64_t>(seed % 9) - 4) / 4.0);
+    nets.push_back(std::ldexp(static_cast<double>(seed >> 11), static_cast<int>(seed % 16) - 53 + 63 - 8));
+  }
+  for (const double net : nets) {
+    ASSERT_EQ(placed(net), reference(net)) << "net " << net << " (bits " << std::bit_cast<std::uint64_t>(net) << ")";
+  }
 }
 
 TEST(ComputedRatePercent, RoundsQuotientAndProductToExtendedPrecision) {
