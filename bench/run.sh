@@ -21,7 +21,7 @@ Usage: bench/run.sh [--build-dir DIR] [--work-dir DIR] [--records "N ..."] [--ro
   --window-rounds N      interleaved rounds of the window and tolmar-convert (default 3)
   --no-window            leave the window out
   --callgrind            also count the instructions per record of tolmar-convert and of
-                         tolmar-io-floor with valgrind's callgrind (10,000 records, start-up
+                         tolmar-io-floor with valgrind's callgrind (20,000 records, start-up
                          subtracted): the run's own work beside its file calls, which a busy
                          machine does not blur
 
@@ -35,6 +35,7 @@ root=$(dirname "$here")
 build_dir="$root/build"
 work_dir=""
 records_list="10000 200000"
+callgrind_records=20000  # the same figure on any machine: instructions do not change with the load
 rounds=5
 editions=""
 window_edition="purchase-convert-export"
@@ -313,12 +314,12 @@ for edition in $editions; do
   fi
   if [ $with_callgrind = 1 ]; then
     cg_source="$work_dir/$edition-cg.dat" cg_empty="$work_dir/$edition-empty.dat"
-    "$make_records" "$edition" 10000 "$cg_source" --seed "$seed" || fail "tolmar-make-records failed for $edition"
+    "$make_records" "$edition" "$callgrind_records" "$cg_source" --seed "$seed" || fail "tolmar-make-records failed for $edition"
     : >"$cg_empty"
     cg_tail=""
-    convert_instructions=$(LC_ALL=C.UTF-8 per_record_instructions 10000 "$convert" --edition "$edition")
+    convert_instructions=$(LC_ALL=C.UTF-8 per_record_instructions "$callgrind_records" "$convert" --edition "$edition")
     cg_tail=$size
-    floor_instructions=$(per_record_instructions 10000 "$io_floor")
+    floor_instructions=$(per_record_instructions "$callgrind_records" "$io_floor")
     callgrind_rows+=("| $edition | $(grouped "$floor_instructions") | $(grouped "$convert_instructions") | $(grouped $((convert_instructions - floor_instructions))) |")
     rm -f "$cg_source" "$cg_empty" "$work_dir"/cg*
   fi
@@ -338,7 +339,7 @@ for edition in $editions; do
 done
 echo
 if [ $with_callgrind = 1 ]; then
-  echo "## Instructions per record (callgrind, 10,000 records, start-up subtracted)"
+  echo "## Instructions per record (callgrind, $(grouped "$callgrind_records") records, start-up subtracted)"
   echo
   echo "User-space instructions only: the system calls' own time is not counted, so these show the"
   echo "run's work beside its file calls without the noise of a busy machine."
