@@ -5,6 +5,7 @@
 #include "cli/convert_command.h"
 #include "cli/options.h"
 #include "cli/preview.h"
+#include "cli/user_language.h"
 #include "engine/platform/platform.h"
 
 namespace {
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
   console.WriteMessagesThrough(
       [](std::string_view bytes) { return WriteStandardStream(TStandardStreamNumber::Error, bytes); });
   if (commandLine.Action == TCommandLine::TAction::Preview) {
-    return RunPreviewCommand(commandLine.Options, console, SystemFileServices());
+    return RunPreviewCommand(commandLine.Options, console, SystemFileServices(), UserReportTexts());
   }
   TCommandEnvironment environment;
   environment.Output = StandardStreamIdentity(TStandardStreamNumber::Output);
