@@ -22,7 +22,7 @@ struct TCatalogueEntry {
 };
 
 struct TCatalogueTable {
-  std::string_view Language;  // the .po file's "Language:", "pl"
+  std::string_view Language;    // the .po file's "Language:", "pl"
   std::size_t PluralForms = 1;  // nplurals
   // The .po file's plural=, compiled: the form for a count.
   std::size_t (*PluralForm)(std::uint64_t n) = nullptr;

@@ -53,7 +53,9 @@ std::string RuleValueText(TExtended value) {
   return out.str();
 }
 
-std::string RuleText(const TRemapRule& rule) { return RuleValueText(rule.FromValue) + ":" + RuleValueText(rule.ToValue); }
+std::string RuleText(const TRemapRule& rule) {
+  return RuleValueText(rule.FromValue) + ":" + RuleValueText(rule.ToValue);
+}
 
 std::string SourceLine(const TWords& say, const std::string& source, std::uint64_t fileSize) {
   return say.Counted("source: {source}, {count} byte", "source: {source}, {count} bytes", fileSize,
@@ -74,17 +76,19 @@ std::string SizeText(const TWords& say, const TLayoutFit& fit) {
 
 std::string FitLine(const TWords& say, const TLayoutFit& fit) {
   const std::string edition(fit.Edition->ProgramName);
-  std::string line = "  " + (fit.Fits() ? say("{edition}: fits, {size}", {{"edition", edition}, {"size", SizeText(say, fit)}})
-                                         : say("{edition}: does not fit, {size}",
-                                               {{"edition", edition}, {"size", SizeText(say, fit)}}));
+  std::string line =
+      "  " + (fit.Fits()
+                  ? say("{edition}: fits, {size}", {{"edition", edition}, {"size", SizeText(say, fit)}})
+                  : say("{edition}: does not fit, {size}", {{"edition", edition}, {"size", SizeText(say, fit)}}));
   if (fit.Examined == 0) return line;
-  line += say("; {examined}: dates plausible {plausible}, none {none}, not plausible {implausible}; numbers longer "
-              "than their field {long}",
-              {{"examined", say.Counted("the one record", "first {count} records", fit.Examined)},
-               {"plausible", Count(fit.DatesPlausible)},
-               {"none", Count(fit.DatesNone)},
-               {"implausible", Count(fit.DatesImplausible)},
-               {"long", Count(fit.NumbersTooLong)}});
+  line +=
+      say("; {examined}: dates plausible {plausible}, none {none}, not plausible {implausible}; numbers longer "
+          "than their field {long}",
+          {{"examined", say.Counted("the one record", "first {count} records", fit.Examined)},
+           {"plausible", Count(fit.DatesPlausible)},
+           {"none", Count(fit.DatesNone)},
+           {"implausible", Count(fit.DatesImplausible)},
+           {"long", Count(fit.NumbersTooLong)}});
   if (fit.ItemIds > 0) {
     line += say("; item rate identifiers usual {usual} of {all}",
                 {{"usual", Count(fit.ItemIdsUsual)}, {"all", Count(fit.ItemIds)}});
@@ -128,9 +132,10 @@ void AddItemLines(std::vector<std::string>& lines, const TWords& say, const TCon
     if (count == 0) continue;
     any = true;
     const std::uint8_t becomes = preview.ItemIdBecomes[id];
-    lines.push_back("  " + (becomes == id ? say("{id}: items {items}, stays {id}", {{"id", Count(id)}, {"items", Count(count)}})
-                                          : say("{id}: items {items}, becomes {becomes}",
-                                                {{"id", Count(id)}, {"items", Count(count)}, {"becomes", Count(becomes)}})));
+    lines.push_back("  " + (becomes == id
+                                ? say("{id}: items {items}, stays {id}", {{"id", Count(id)}, {"items", Count(count)}})
+                                : say("{id}: items {items}, becomes {becomes}",
+                                      {{"id", Count(id)}, {"items", Count(count)}, {"becomes", Count(becomes)}})));
   }
   if (!any) lines.push_back("  " + say("none: no record is converted"));
 }
@@ -183,13 +188,14 @@ void AddFitHint(std::vector<std::string>& lines, const TWords& say, const TEditi
                 const std::vector<TLayoutFit>& fits) {
   const bool emptyFile = !fits.empty() && fits.front().Records == 0 && fits.front().TrailingBytes == 0;
   if (fits.empty() || emptyFile) return;
-  const auto own = std::find_if(fits.begin(), fits.end(), [&edition](const TLayoutFit& f) { return f.Edition == &edition; });
+  const auto own =
+      std::find_if(fits.begin(), fits.end(), [&edition](const TLayoutFit& f) { return f.Edition == &edition; });
   if (own == fits.end()) return;
   const TLayoutFit& best = fits.front();
   const std::string name(edition.ProgramName);
-  const std::string notLike = say(
-      "the file does not look like {edition} records (--preview without --edition compares every edition)",
-      {{"edition", name}});
+  const std::string notLike =
+      say("the file does not look like {edition} records (--preview without --edition compares every edition)",
+          {{"edition", name}});
   if (own == fits.begin() || FitsAlike(best, *own)) {
     if (own->Fits() || !MostlyAgainst(*own)) return;
     lines.push_back(notLike);
@@ -197,21 +203,24 @@ void AddFitHint(std::vector<std::string>& lines, const TWords& say, const TEditi
   }
   const std::string other(best.Edition->ProgramName);
   if (own->Fits()) {
-    lines.push_back(say("the file fits {other} better than {edition} (--preview without --edition compares every "
-                        "edition)",
-                        {{"other", other}, {"edition", name}}));
+    lines.push_back(
+        say("the file fits {other} better than {edition} (--preview without --edition compares every "
+            "edition)",
+            {{"other", other}, {"edition", name}}));
     return;
   }
   if (best.Fits()) {
-    lines.push_back(say("the file does not look like {edition} records; it fits {other} best (--preview without "
-                        "--edition compares every edition)",
-                        {{"edition", name}, {"other", other}}));
+    lines.push_back(
+        say("the file does not look like {edition} records; it fits {other} best (--preview without "
+            "--edition compares every edition)",
+            {{"edition", name}, {"other", other}}));
     return;
   }
   if (!MostlyAgainst(best)) {
-    lines.push_back(say("the file does not look like {edition} records; it looks most like {other} records "
-                        "(--preview without --edition compares every edition)",
-                        {{"edition", name}, {"other", other}}));
+    lines.push_back(
+        say("the file does not look like {edition} records; it looks most like {other} records "
+            "(--preview without --edition compares every edition)",
+            {{"edition", name}, {"other", other}}));
     return;
   }
   if (MostlyAgainst(*own)) lines.push_back(notLike);
@@ -282,11 +291,12 @@ std::vector<std::string> LayoutFitReport(const std::string& source, std::uint64_
     const std::string first(best.Edition->ProgramName);
     std::string names = first;
     for (std::size_t i = 1; i < fits.size() && FitsAlike(best, fits[i]); ++i) {
-      names = say("{editions} or {edition}", {{"editions", names}, {"edition", std::string(fits[i].Edition->ProgramName)}});
+      names =
+          say("{editions} or {edition}", {{"editions", names}, {"edition", std::string(fits[i].Edition->ProgramName)}});
     }
-    lines.push_back(names == first
-                        ? say("best fit: {edition}", {{"edition", names}})
-                        : say("best fit: {editions} (the first records do not tell them apart)", {{"editions", names}}));
+    lines.push_back(
+        names == first ? say("best fit: {edition}", {{"edition", names}})
+                       : say("best fit: {editions} (the first records do not tell them apart)", {{"editions", names}}));
   }
   lines.push_back(say("editions by fit, best first:"));
   for (const TLayoutFit& fit : fits) lines.push_back(FitLine(say, fit));
@@ -351,10 +361,9 @@ std::vector<std::string> EditionPreviewReport(const TConvertOptions& options, co
   if (profile.VatSummaryOffset) AddVatLines(lines, say, preview);
 
   if (!preview.Stop) {
-    lines.push_back(preview.CompletionNotice
-                        ? say("the run ends normally with the notice \"{notice}\"",
-                              {{"notice", std::string(kCompletionNoticeText)}})
-                        : say("the run ends normally"));
+    lines.push_back(preview.CompletionNotice ? say("the run ends normally with the notice \"{notice}\"",
+                                                   {{"notice", std::string(kCompletionNoticeText)}})
+                                             : say("the run ends normally"));
   }
   return lines;
 }

@@ -102,7 +102,8 @@ TEST_F(PreviewLanguageTest, GettextSaysWhatTheCompiledInCatalogueSays) {
       MakeRecords(edition.ProgramName, records, {"--notices", "--seed", std::to_string(records)});
       const TResult layouts = Convert("LC_ALL=C.UTF-8 LANGUAGE=pl", {"--preview", source});
       EXPECT_EQ(layouts.Out, LayoutReport(TReportLanguage::Polish));
-      const TResult run = Convert("LC_ALL=C.UTF-8 LANGUAGE=pl", {"--preview", "--edition", std::string(edition.ProgramName), source});
+      const TResult run =
+          Convert("LC_ALL=C.UTF-8 LANGUAGE=pl", {"--preview", "--edition", std::string(edition.ProgramName), source});
       EXPECT_EQ(run.Out, EditionReport(edition.ProgramName, TReportLanguage::Polish));
       EXPECT_EQ(run.Err, "");
     }
@@ -116,8 +117,8 @@ TEST_F(PreviewLanguageTest, APolishLocaleInLang) {
   if (std::system("locale -a 2>/dev/null | grep -qix 'pl_PL.utf8'") != 0) {
     const std::string made = folder.Path("locales");
     std::filesystem::create_directory(made);
-    const std::string command = "localedef -i pl_PL -f UTF-8 " + testing::ShellQuoted(made + "/pl_PL.UTF-8") +
-                                " >/dev/null 2>&1";
+    const std::string command =
+        "localedef -i pl_PL -f UTF-8 " + testing::ShellQuoted(made + "/pl_PL.UTF-8") + " >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) {
       GTEST_SKIP() << "this system has no pl_PL.UTF-8 locale and localedef cannot make one (Debian: the locales "
                       "package, which scripts/install-deps.sh installs, holds its sources)";

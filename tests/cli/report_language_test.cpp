@@ -76,7 +76,9 @@ TEditionPreview::TStop Stop(std::uint64_t record, std::string_view text, std::ar
 // stop reasons of the list.
 std::vector<std::string> EveryReportPath(const ITextCatalogue& texts) {
   std::vector<std::string> lines;
-  const auto add = [&lines](const std::vector<std::string>& more) { lines.insert(lines.end(), more.begin(), more.end()); };
+  const auto add = [&lines](const std::vector<std::string>& more) {
+    lines.insert(lines.end(), more.begin(), more.end());
+  };
 
   // Which layout: a file that fits one edition, files that fit two alike, none, none at all, an
   // empty file, and a file of one record.
@@ -144,9 +146,9 @@ std::vector<std::string> EveryReportPath(const ITextCatalogue& texts) {
   }
 
   // The list's short reasons: a date the calendar lacks, bytes that are no date, a rounding, another failure.
-  for (const TEditionPreview::TStop& stop : {Stop(17, kInvalidDateText, {31, 4, 0xDB, 0x07}),
-                                             Stop(17, kInvalidDateText, {1, 0, 0xDB, 0x07}), Stop(17, kInvalidFloatText),
-                                             Stop(17, "Read error")}) {
+  for (const TEditionPreview::TStop& stop :
+       {Stop(17, kInvalidDateText, {31, 4, 0xDB, 0x07}), Stop(17, kInvalidDateText, {1, 0, 0xDB, 0x07}),
+        Stop(17, kInvalidFloatText), Stop(17, "Read error")}) {
     lines.push_back(StopReasonText(stop, texts));
   }
   return lines;
@@ -190,7 +192,6 @@ TEST(PolishCatalogueTest, LeavesNoLineOfTheReportsInEnglish) {
   const std::vector<std::string> polish = EveryReportPath(ReportTexts(TReportLanguage::Polish));
   ASSERT_EQ(polish.size(), english.size());
   for (std::size_t i = 0; i < english.size(); ++i) {
-    if (english[i].empty()) continue;  // the slot line of an edition without a slot plan to tell
     EXPECT_NE(polish[i], english[i]) << "line " << i;
   }
 }
@@ -245,8 +246,8 @@ TEST(PolishCatalogueTest, PluralFormsOfCounts) {
     const Bytes records(std::min<std::uint64_t>(size, LayoutHeadSize()), 0);
     const std::vector<std::string> lines =
         LayoutFitReport("S.dat", size, RankLayoutFits(records, size), TReportLanguage::Polish);
-    const auto purchase = std::find_if(lines.begin(), lines.end(),
-                                       [](const std::string& line) { return line.starts_with("  purchase-convert: "); });
+    const auto purchase = std::find_if(
+        lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("  purchase-convert: "); });
     ASSERT_NE(purchase, lines.end());
     EXPECT_NE(purchase->find(", " + std::string(row.records) + " po 3941 bajtów,"), std::string::npos) << *purchase;
   }
@@ -278,8 +279,10 @@ TEST_F(PolishReportTest, APurchaseRegisterWithItsVatSummaries) {
   Bytes file(4 * profile.RecordSize, 0);
   // Net 100 with VAT 23 is 23%, with 8 is 8%, with 17 is 17% (no slot); net 0.001 has no rate.
   testing::RecordIn(profile, file, 0).Date({2010, 12, 20}).Number("FZ/9").VatEntry(0, 100.0, 22.0);
-  testing::RecordIn(profile, file, 1).Date({2011, 1, 3}).Number("FZ/10").VatEntry(0, 100.0, 23.0).VatEntry(1, 100.0, 8.0);
-  testing::RecordIn(profile, file, 2).Date({2011, 1, 4}).Number("FZ/11").VatEntry(0, 100.0, 17.0).VatEntry(1, 200.0, 34.0);
+  testing::RecordIn(profile, file, 1).Date({2011, 1, 3}).Number("FZ/10").VatEntry(0, 100.0, 23.0)
+      .VatEntry(1, 100.0, 8.0);
+  testing::RecordIn(profile, file, 2).Date({2011, 1, 4}).Number("FZ/11").VatEntry(0, 100.0, 17.0)
+      .VatEntry(1, 200.0, 34.0);
   testing::RecordIn(profile, file, 3).Date({2011, 1, 5}).Number("FZ/12").VatEntry(0, 0.001, 1.0).VatEntry(1, 50.0, 0.0);
   const std::vector<std::string> expected = {
       "źródło: " + source + ", 15764 bajty",

@@ -8,8 +8,8 @@ namespace {
 
 TEST(TextCatalogueTest, EnglishIsTheTextAsWritten) {
   EXPECT_EQ(EnglishTexts().Text("records {records}"), "records {records}");
-  for (const auto& [count, form] : {std::pair<std::uint64_t, const char*>{0, "bytes"}, {1, "byte"}, {2, "bytes"},
-                                    {21, "bytes"}}) {
+  for (const auto& [count, form] :
+       {std::pair<std::uint64_t, const char*>{0, "bytes"}, {1, "byte"}, {2, "bytes"}, {21, "bytes"}}) {
     SCOPED_TRACE(count);
     EXPECT_EQ(EnglishTexts().Plural("byte", "bytes", count), form);
   }
