@@ -5,7 +5,6 @@
 #include "cli/convert_command.h"
 #include "cli/options.h"
 #include "cli/preview.h"
-#include "cli/user_language.h"
 #include "engine/platform/platform.h"
 
 namespace {

@@ -10,7 +10,6 @@
 
 #include "cli/catalogue_table.h"
 #include "cli/preview.h"
-#include "cli/user_language.h"
 #include "engine/bytes.h"
 #include "engine/platform/platform.h"
 #include "tests/support/record_builder.h"

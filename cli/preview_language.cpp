@@ -1,10 +1,9 @@
 // Which catalogue tolmar-convert's preview speaks: the system's gettext, or the one compiled in.
-#include "cli/user_language.h"
+#include "cli/preview.h"
 
 #include <filesystem>
 #include <memory>
 
-#include "cli/preview.h"
 #include "engine/platform/platform.h"
 
 namespace tolmar::cli {
