@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   console.WriteMessagesThrough(
       [](std::string_view bytes) { return WriteStandardStream(TStandardStreamNumber::Error, bytes); });
   if (commandLine.Action == TCommandLine::TAction::Preview) {
-    return RunPreviewCommand(commandLine.Options, console, SystemFileServices());
+    return RunPreviewCommand(commandLine.Options, console, SystemFileServices(), UserReportTexts());
   }
   TCommandEnvironment environment;
   environment.Output = StandardStreamIdentity(TStandardStreamNumber::Output);

@@ -23,6 +23,7 @@ if [ "$mode" = all ]; then
   packages+=(desktop-file-utils lintian)   # desktop-file-validate and lintian: the packaging tests
   packages+=(cmark-gfm)                    # the guide's pages, built from its Markdown
   packages+=(strace)                       # holds tolmar-convert's opening while a test swaps the name
+  packages+=(gettext locales)              # msgfmt for the Polish catalogue; pl_PL's sources for its test
 fi
 packages+=("$@")
 

@@ -20,7 +20,8 @@ fail() {
   exit 1
 }
 
-scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64 googletest xvfb xdotool cmark-gfm wixl msitools nsis osslsigncode unzip ||
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64 googletest xvfb xdotool cmark-gfm wixl msitools nsis osslsigncode unzip \
+  gettext locales ||
   echo "test-windows: the packages for the Windows build could not all be installed" >&2
 
 # Without Wine nothing here would be tested: that must never pass for a success.
@@ -243,6 +244,35 @@ for handle in null invalid; do
     fi
     echo "test-windows: no standard output handle ($handle), $what: \"$expected_text\" (exit $status)"
   done
+done
+
+# --- The preview in the user's language ------------------------------------------------------
+# Wine gives a program the display language of the Unix locale: under pl_PL.UTF-8 (compiled here
+# with localedef, as a fresh system has none) the Windows program's preview speaks Polish from the
+# catalogue it holds, byte for byte what the native program says through gettext under LANGUAGE=pl;
+# under the session's C.UTF-8 both speak English. The dates are given, as the log's follow the locale.
+polish_locales=$scratch/locales
+mkdir "$polish_locales"
+localedef -i pl_PL -f UTF-8 "$polish_locales/pl_PL.UTF-8" >/dev/null 2>&1 ||
+  fail "localedef cannot make pl_PL.UTF-8 (package locales): the Polish preview is not tested"
+for preview in layouts edition; do
+  arguments=(--preview purchase-convert-export.dat)
+  [ "$preview" = edition ] &&
+    arguments=(--preview --edition purchase-convert-export --date-format dd.MM.yyyy purchase-convert-export.dat)
+  LOCPATH=$polish_locales LC_ALL=pl_PL.UTF-8 LANG=pl_PL.UTF-8 run_convert "preview-polish-$preview" "${arguments[@]}"
+  [ "$status" -eq 0 ] || fail "preview-polish-$preview: exit status $status; stderr: $(cat "preview-polish-$preview.err")"
+  env -u LC_MESSAGES -u LANG LC_ALL=C.UTF-8 LANGUAGE=pl "$native_convert" "${arguments[@]}" >"preview-polish-$preview.native" ||
+    fail "the native preview under LANGUAGE=pl"
+  [[ $(head -n 1 "preview-polish-$preview.out") == "źródło: "* ]] ||
+    fail "preview-polish-$preview: not Polish: $(head -n 1 "preview-polish-$preview.out")"
+  cmp "preview-polish-$preview.out" "preview-polish-$preview.native" ||
+    fail "preview-polish-$preview: the Windows program's Polish differs from the native program's"
+  run_convert "preview-english-$preview" "${arguments[@]}"
+  env -u LANGUAGE -u LC_MESSAGES -u LANG LC_ALL=C.UTF-8 "$native_convert" "${arguments[@]}" >"preview-english-$preview.native" ||
+    fail "the native preview in English"
+  cmp "preview-english-$preview.out" "preview-english-$preview.native" ||
+    fail "preview-english-$preview: the Windows program's English differs from the native program's"
+  echo "test-windows: preview ($preview) in Polish under pl_PL.UTF-8 and in English, as the native program's"
 done
 
 # --- The five windows on a virtual display ---------------------------------------------------

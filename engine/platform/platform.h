@@ -1,5 +1,5 @@
 // The narrow interface to the operating system: files, file identity, the standard streams and the
-// console, the program's arguments, stop requests and the user's regional settings.
+// console, the program's arguments, stop requests, the user's regional settings and language.
 // The build compiles exactly one implementation: platform_posix.cpp or platform_win32.cpp.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/run_error.h"
+#include "engine/text_catalogue.h"
 
 namespace tolmar {
 
@@ -258,5 +259,28 @@ struct TLocaleSettings {
   std::optional<std::string> Thousands;
 };
 TLocaleSettings UserLocaleSettings();
+
+// The running program's own file as a full path in UTF-8 (POSIX: /proc/self/exe; Win32:
+// GetModuleFileNameW), for the files installed beside it. Empty where the system does not say.
+std::string ProgramFile();
+
+// The language the user reads the system's interface in, as its ISO 639 code: "pl" for Polish.
+// Win32: the user's interface language (GetUserDefaultUILanguage, LOCALE_SISO639LANGNAME), "pl"
+// whenever its primary language is LANG_POLISH. POSIX: the language of the messages locale after
+// setlocale(LC_ALL, "") ("pl" for pl_PL.UTF-8); empty in the C and POSIX locales, and under a
+// LANG that names a locale this system does not have.
+std::string UserInterfaceLanguage();
+
+// The system's catalogue of the program's own texts in the user's language, for the text domain
+// whose compiled catalogues lie under folder (folder/LL/LC_MESSAGES/DOMAIN.mo); null where the
+// system has no catalogues. The texts come out as UTF-8 whatever the locale's encoding.
+// POSIX: GNU gettext of the C library (bindtextdomain, textdomain: domain becomes the program's
+// text domain), after setlocale(LC_ALL, ""). gettext picks the language itself: LANGUAGE (a list
+// such as "pl:en"), then LC_ALL, LC_MESSAGES and LANG; LANGUAGE counts only under a messages
+// locale other than C, and LC_ALL, LC_MESSAGES or LANG only where this system has the locale
+// they name. A text without a translation, or a language without a catalogue, is the English text.
+// Win32: null, as MinGW has no libintl: the program speaks UserInterfaceLanguage through a
+// catalogue of its own.
+std::unique_ptr<ITextCatalogue> SystemTextCatalogue(const std::string& domain, const std::string& folder);
 
 }  // namespace tolmar

@@ -1,9 +1,11 @@
 // POSIX implementation of the platform layer: only open/read/write/stat/flock/fsync, the standard
-// descriptors and isatty, signal dispositions, the C library locale and the working folder.
+// descriptors and isatty, signal dispositions, the C library locale and its gettext, /proc/self/exe and
+// the working folder.
 #include "engine/platform/platform.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
+#include <libintl.h>
 #include <locale.h>
 #include <poll.h>
 #include <signal.h>
@@ -560,5 +562,42 @@ std::size_t AtomicWriteSize(TStandardStreamNumber stream) {
 }
 
 int StopRequestNumber() { return stopRequest; }
+
+std::string ProgramFile() {
+  std::error_code error;
+  const std::filesystem::path file = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : file.string();
+}
+
+std::string UserInterfaceLanguage() {
+  UserLocaleSettings();  // setlocale(LC_ALL, ""), once
+  const char* messages = std::setlocale(LC_MESSAGES, nullptr);
+  if (IsCLocale(messages)) return {};
+  // language[_territory][.codeset][@modifier]
+  const std::string name(messages);
+  return name.substr(0, name.find_first_of("_.@"));
+}
+
+namespace {
+
+class TGettextCatalogue final : public ITextCatalogue {
+ public:
+  std::string Text(std::string_view msgid) const override { return ::gettext(std::string(msgid).c_str()); }
+  std::string Plural(std::string_view one, std::string_view many, std::uint64_t count) const override {
+    // gettext counts in unsigned long; a larger count takes the form of the largest it has.
+    const unsigned long n = static_cast<unsigned long>(std::min<std::uint64_t>(count, ULONG_MAX));
+    return ::ngettext(std::string(one).c_str(), std::string(many).c_str(), n);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<ITextCatalogue> SystemTextCatalogue(const std::string& domain, const std::string& folder) {
+  UserLocaleSettings();  // gettext reads the messages locale that setlocale(LC_ALL, "") sets
+  if (!folder.empty()) ::bindtextdomain(domain.c_str(), folder.c_str());
+  ::bind_textdomain_codeset(domain.c_str(), "UTF-8");
+  ::textdomain(domain.c_str());
+  return std::make_unique<TGettextCatalogue>();
+}
 
 }  // namespace tolmar

@@ -1,6 +1,6 @@
 // Win32 implementation of the platform layer: only CreateFileW/ReadFile/WriteFile/FlushFileBuffers/
 // GetFileSizeEx/LockFileEx, the standard handles, the console's code page and control handler, CommandLineToArgvW,
-// GetLocaleInfoEx, GetFullPathNameW and FormatMessageW.
+// GetLocaleInfoEx and GetUserDefaultUILanguage, GetFullPathNameW, GetModuleFileNameW and FormatMessageW.
 #include "engine/platform/platform.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -466,6 +466,31 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   ::LocalFree(wide);
   return arguments;
 }
+
+std::string ProgramFile() {
+  // The path may be longer than MAX_PATH: the buffer grows until the whole of it fits.
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      return NarrowToUtf8(path.c_str());
+    }
+    if (path.size() >= 32768) return {};
+    path.resize(path.size() * 2);
+  }
+}
+
+std::string UserInterfaceLanguage() {
+  const LANGID language = ::GetUserDefaultUILanguage();
+  if (PRIMARYLANGID(language) == LANG_POLISH) return "pl";
+  wchar_t code[16] = {};
+  if (::GetLocaleInfoW(MAKELCID(language, SORT_DEFAULT), LOCALE_SISO639LANGNAME, code, 16) == 0) return {};
+  return NarrowToUtf8(code);
+}
+
+std::unique_ptr<ITextCatalogue> SystemTextCatalogue(const std::string&, const std::string&) { return nullptr; }
 
 void WatchStopRequests() { ::SetConsoleCtrlHandler(NoteStopRequest, TRUE); }
 

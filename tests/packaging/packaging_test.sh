@@ -84,6 +84,12 @@ check_installed_tree() {
       fail "the manual page of $program does not name the installed guide"
     fi
   done
+  # The preview's Polish catalogue, which the installed program finds beside its own folder.
+  [ -s "$root/share/locale/pl/LC_MESSAGES/tolmar-convert.mo" ] || fail "the Polish catalogue of tolmar-convert is missing"
+  head -c 100 /dev/zero >"$work/preview.dat"
+  local said
+  said=$(env -u LC_MESSAGES -u LANG LC_ALL=C.UTF-8 LANGUAGE=pl "$root/bin/tolmar-convert" --preview "$work/preview.dat" | head -n 1)
+  [ "$said" = "źródło: $work/preview.dat, 100 bajtów" ] || fail "the installed tolmar-convert --preview under LANGUAGE=pl says '$said'"
   local doc="$root/share/doc/tolmar-converters"
   for guide in przewodnik guide-en; do
     [ -s "$doc/$guide.md" ] || fail "the guide $guide.md is missing"
