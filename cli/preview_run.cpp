@@ -28,9 +28,11 @@ std::optional<TVatSumEntryPlacement> PlacementOfRebuiltEntry(std::span<const std
 // What the run shows, taken note of instead of shown.
 class TPreviewHost final : public IRunHost {
  public:
-  TPreviewHost(TCalendarDate cutoff, TEditionPreview& preview) : cutoff_(cutoff), preview_(preview) {}
+  TPreviewHost(TCalendarDate cutoff, TEditionPreview& preview, const std::function<bool()>& stopRequested)
+      : cutoff_(cutoff), preview_(preview), stopRequested_(stopRequested) {}
 
   TCalendarDate CutoffDate() override { return cutoff_; }
+  bool StopRequested() override { return stopRequested_ && stopRequested_(); }
   void RecordDone(const TRecordDone& record) override {
     lastConverted_ = record.Outcome == TRecordOutcome::Converted;
     ++recordsDone_;
@@ -56,6 +58,7 @@ class TPreviewHost final : public IRunHost {
  private:
   TCalendarDate cutoff_;
   TEditionPreview& preview_;
+  const std::function<bool()>& stopRequested_;
   bool lastConverted_ = false;
   std::uint64_t recordsDone_ = 0;
   std::uint64_t noticedAfter_ = 0;  // recordsDone_ when the last "Error" notice came
@@ -137,24 +140,58 @@ class TRecordLooker {
   std::optional<TPackedDate> earliest_, latest_;
 };
 
-// The source, opened for reading only; every record the run reads is kept for the looker.
+// How much of the source one read takes: a run reads a record at a time, and a call to the
+// system per record (and another for the end test) would make a preview several times slower
+// than reading the file.
+constexpr std::size_t kSourcePiece = 256 * 1024;
+
+// The source, opened for reading only and read a piece at a time; every record the run reads is
+// kept for the looker.
 class TWatchedSource final : public TForwardingFile {
  public:
-  TWatchedSource(std::unique_ptr<IFile> file, TRecordLooker& looker)
-      : TForwardingFile(std::move(file)), looker_(looker) {}
+  TWatchedSource(std::unique_ptr<IFile> file, TRecordLooker& looker, bool lock)
+      : TForwardingFile(std::move(file)), looker_(looker), lock_(lock) {}
 
-  std::uint64_t Size() override { return looker_.FileSize() = Wrapped().Size(); }
+  // The size as the file has it when the pieces read so far are used up, so that the end test
+  // asks the system once a piece. A file cut or grown meanwhile is still found: the run asks
+  // State() at its end, and a piece that comes up short ends the records there.
+  std::uint64_t Size() override {
+    if (next_ == piece_.size()) size_ = Wrapped().Size();
+    return looker_.FileSize() = size_;
+  }
   std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
-    const std::size_t got = Wrapped().Read(buffer, count);
+    const std::size_t got = ReadPieces(buffer, count);
     std::vector<std::uint8_t>& record = looker_.Source();
     if (count == record.size()) std::copy(buffer, buffer + got, record.begin());
     return got;
   }
+  bool LockForReading() override { return !lock_ || Wrapped().LockForReading(); }
   // A run never writes its source; a preview could not even if it did.
   std::size_t Write(const std::uint8_t*, std::size_t) override { throw TIoError(TIoErrorKind::AccessDenied, 0); }
   void Truncate(std::uint64_t) override { throw TIoError(TIoErrorKind::AccessDenied, 0); }
+
  private:
+  // count bytes from the pieces, fewer only at the end of the file, as IFile::Read promises.
+  std::size_t ReadPieces(std::uint8_t* buffer, std::size_t count) {
+    std::size_t done = TakeFromPiece(buffer, count);
+    if (done == count) return done;
+    piece_.resize(std::max(kSourcePiece, count - done));
+    next_ = 0;
+    piece_.resize(Wrapped().Read(piece_.data(), piece_.size()));
+    return done + TakeFromPiece(buffer + done, count - done);
+  }
+  std::size_t TakeFromPiece(std::uint8_t* buffer, std::size_t count) {
+    const std::size_t take = std::min(count, piece_.size() - next_);
+    std::copy_n(piece_.data() + next_, take, buffer);
+    next_ += take;
+    return take;
+  }
+
   TRecordLooker& looker_;
+  bool lock_;
+  std::vector<std::uint8_t> piece_;  // read from the file, from next_ on not yet handed out
+  std::size_t next_ = 0;
+  std::uint64_t size_ = 0;
 };
 
 // Stands in for the destination: hands every whole record to the looker and keeps nothing.
@@ -198,12 +235,12 @@ class TLookingSink final : public IFile {
 // The system's file services, but the source is watched and the destination is the sink.
 class TPreviewFileServices final : public TForwardingFileServices {
  public:
-  TPreviewFileServices(IFileServices& system, std::size_t recordSize, TRecordLooker& looker)
-      : TForwardingFileServices(system), recordSize_(recordSize), looker_(looker) {}
+  TPreviewFileServices(IFileServices& system, std::size_t recordSize, TRecordLooker& looker, bool lockSource)
+      : TForwardingFileServices(system), recordSize_(recordSize), looker_(looker), lockSource_(lockSource) {}
 
   std::unique_ptr<IFile> OpenExisting(const std::string& path) override { return OpenForReading(path); }
   std::unique_ptr<IFile> OpenForReading(const std::string& path) override {
-    return std::make_unique<TWatchedSource>(Wrapped().OpenForReading(path), looker_);
+    return std::make_unique<TWatchedSource>(Wrapped().OpenForReading(path), looker_, lockSource_);
   }
   std::unique_ptr<IFile> OpenOrCreate(const std::string&) override {
     return std::make_unique<TLookingSink>(recordSize_, looker_);
@@ -214,6 +251,7 @@ class TPreviewFileServices final : public TForwardingFileServices {
  private:
   std::size_t recordSize_;
   TRecordLooker& looker_;
+  bool lockSource_;
 };
 
 }  // namespace
@@ -223,18 +261,25 @@ TPreviewRefused::TPreviewRefused(std::string_view text, std::string detail)
 
 TEditionPreview PreviewEdition(const TConvertOptions& options, IFileServices& files,
                                const std::function<void()>& recordDone) {
+  TPreviewWatch watch;
+  watch.RecordDone = recordDone;
+  return PreviewEdition(options, files, watch);
+}
+
+TEditionPreview PreviewEdition(const TConvertOptions& options, IFileServices& files, const TPreviewWatch& watch) {
   const TRecordProfile& profile = *options.Edition->Profile;
   TEditionPreview preview;
-  TPreviewHost host(options.Cutoff, preview);
-  TRecordLooker looker(profile, host, preview, recordDone);
-  TPreviewFileServices previewFiles(files, profile.RecordSize, looker);
+  TPreviewHost host(options.Cutoff, preview, watch.StopRequested);
+  TRecordLooker looker(profile, host, preview, watch.RecordDone);
+  TPreviewFileServices previewFiles(files, profile.RecordSize, looker, watch.LockSource);
   const TRunRules rules = RunRules(options);
   // The destination's name is never used: the sink stands for it.
   preview.Run = RunConversion(options.Source, options.Source + ".preview", profile, rules.First, rules.Second,
                               options.DatePattern, host, previewFiles);
   preview.Records = preview.FileSize / profile.RecordSize;
   preview.TrailingBytes = preview.FileSize % profile.RecordSize;
-  if (preview.Run.Completed) return preview;
+  // A stopped preview tells what it found up to there.
+  if (preview.Run.Completed || preview.Run.Interrupted) return preview;
   const std::string& failure = preview.Run.FailureText;
   if (preview.Run.Refusal != TOpeningRefusal::None) throw TPreviewRefused(failure, preview.Run.RefusalDetail);
   // A record's own bytes stop the run: that is worth reporting. Anything else is the file's.
