@@ -3,7 +3,6 @@
 #include "ui/model/check_work.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "cli/destination_files.h"
 #include "cli/preview.h"
@@ -14,9 +13,6 @@
 namespace tolmar {
 
 namespace {
-
-// Thrown from a preview's record callback to end it between two records when the window asks.
-struct TStopped {};
 
 cli::TConvertOptions OptionsFor(const cli::TCheckedFile& file, const cli::TCheckSettings& settings) {
   cli::TConvertOptions options;
@@ -82,12 +78,12 @@ class TSystemCheckWork final : public ICheckWork {
       const std::vector<cli::TLayoutFit> fits = FitsOf(file.Path, files_);
       if (file.Edition == nullptr) return FitReportLines(file, fits);
       const cli::TConvertOptions options = OptionsFor(file, settings);
-      const cli::TEditionPreview preview = cli::PreviewEdition(options, files_, [&stop] {
-        if (stop.stop_requested()) throw TStopped{};
-      });
+      cli::TPreviewWatch watch;
+      watch.StopRequested = [&stop] { return stop.stop_requested(); };
+      watch.LockSource = false;  // as the scan: a look never stands in a converter's way
+      const cli::TEditionPreview preview = cli::PreviewEdition(options, files_, watch);
+      if (preview.Run.Interrupted) return {};
       return PreviewReportLines(options, preview, fits);
-    } catch (const TStopped&) {
-      return {};
     } catch (const cli::TPreviewRefused& refusal) {
       return {ReadFailureText(refusal.Text()), refusal.Detail()};
     } catch (const TRunError& failure) {
@@ -120,7 +116,7 @@ class TSystemCheckWork final : public ICheckWork {
     result.First = comparing.FirstDifference();
     if (result.First) result.FieldName = cli::FieldNameAt(profile, result.First->Offset % profile.RecordSize);
     const std::uint64_t written = comparing.BytesWritten();
-    result.ExtraBytes = comparing.DestinationSize().value_or(written) - written;
+    result.ExtraBytes = std::max(comparing.DestinationSize().value_or(written), written) - written;
     return result;
   }
 
