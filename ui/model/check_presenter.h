@@ -26,6 +26,10 @@ inline constexpr std::string_view kCheckCaption = "Sprawdzanie plików Tolmar";
 // The program's name, as the editions' programs are named: its guide, its settings, its menu entry.
 inline constexpr std::string_view kCheckProgramName = "tolmar-check";
 
+// What the detail says while no file is selected.
+inline constexpr std::string_view kDetailPlaceholder =
+    "Zaznacz plik na liście: tu pojawi się, co zrobi z nim konwersja z podanymi ustawieniami.";
+
 enum class TCheckColumn { Name, Program, Certainty, Records, FirstDate, LastDate, Copied, Converted, Result };
 inline constexpr std::size_t kCheckColumns = 9;
 std::string_view ColumnTitle(TCheckColumn column);

@@ -19,12 +19,14 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScreen>
 #include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <system_error>
 
 #include "ui/model/check_texts.h"
@@ -48,6 +50,15 @@ bool IsRegularFile(const std::filesystem::path& path) {
 bool IsNumberColumn(TCheckColumn column) {
   return column == TCheckColumn::Records || column == TCheckColumn::Copied || column == TCheckColumn::Converted;
 }
+
+// Tab leaves the picker, as from any other field; its parts are walked with the arrow keys.
+class TCutoffDateEdit final : public QDateEdit {
+ public:
+  using QDateEdit::QDateEdit;
+
+ protected:
+  bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
 
 }  // namespace
 
@@ -98,15 +109,20 @@ TCheckWindow::TCheckWindow(const TUserLocale& locale, ICheckWork& work, QSetting
   for (const TCheckPart part : {TCheckPart::Folder, TCheckPart::Rows, TCheckPart::Progress, TCheckPart::Detail,
                                 TCheckPart::Status, TCheckPart::Foreign, TCheckPart::Inputs, TCheckPart::Buttons})
     Changed(part);
-  // Room for the columns and a few rows in the system's font, whatever the screen's scale.
+  // Room for the columns and a few rows in the system's font, whatever the screen's scale, within
+  // the screen and never less than the controls need.
   const QFontMetrics metrics(font());
-  resize(metrics.averageCharWidth() * 130, metrics.height() * 36);
+  QSize size = QSize(metrics.averageCharWidth() * 150, metrics.height() * 40).expandedTo(minimumSizeHint());
+  if (screen() != nullptr) size = size.boundedTo(screen()->availableGeometry().size()).expandedTo(minimumSizeHint());
+  resize(size);
   qApp->installEventFilter(this);
 }
 
 TCheckWindow::~TCheckWindow() {
   qApp->removeEventFilter(this);
   presenter_.Close();
+  // QWidget's destructor hides the list once more, after the presenter its rows come from is gone.
+  list_->setModel(nullptr);
 }
 
 void TCheckWindow::BuildControls(const TUserLocale& locale) {
@@ -125,7 +141,7 @@ void TCheckWindow::BuildControls(const TUserLocale& locale) {
 
   auto* inputRow = new QHBoxLayout;
   auto* cutoffLabel = new QLabel(QStringLiteral("Data graniczna:"), this);
-  cutoffDate_ = new QDateEdit(this);
+  cutoffDate_ = new TCutoffDateEdit(this);
   cutoffDate_->setCalendarPopup(true);
   cutoffDate_->setDisplayFormat(QtDateFormat(locale.ShortDate));
   const TCalendarDate cutoff = presenter_.Settings().Cutoff;
@@ -181,9 +197,12 @@ void TCheckWindow::BuildControls(const TUserLocale& locale) {
   const int character = QFontMetrics(list_->font()).averageCharWidth();
   static constexpr int kColumnCharacters[kCheckColumns] = {22, 30, 10, 8, 12, 12, 10, 12, 30};
   for (std::size_t column = 0; column < kCheckColumns; ++column)
-    header->resizeSection(static_cast<int>(column), kColumnCharacters[column] * character);
+    header->resizeSection(static_cast<int>(column),
+                          std::max(kColumnCharacters[column] * character, header->sectionSizeHint(static_cast<int>(column))));
   detail_ = new QPlainTextEdit(splitter_);
   detail_->setReadOnly(true);
+  detail_->setTabChangesFocus(true);
+  detail_->setPlaceholderText(Text(kDetailPlaceholder));
   detail_->setLineWrapMode(QPlainTextEdit::NoWrap);
   detail_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   detail_->setAccessibleName(QStringLiteral("Szczegóły zaznaczonego pliku"));
@@ -258,6 +277,10 @@ void TCheckWindow::Start(const QStringList& paths) {
 void TCheckWindow::ShowRows() {
   syncingSelection_ = true;
   listModel_->Reset();
+  // A column grows to show its longest text whole; one the user widened keeps its width.
+  QHeaderView* header = list_->header();
+  for (int column = 0; column + 1 < header->count(); ++column)
+    header->resizeSection(column, std::max(header->sectionSize(column), static_cast<const QAbstractItemView*>(list_)->sizeHintForColumn(column)));
   list_->header()->setSortIndicator(static_cast<int>(presenter_.SortColumn()),
                                     presenter_.SortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
   syncingSelection_ = false;
