@@ -227,6 +227,7 @@ TUsageError ReadDatePattern(const std::optional<std::string>& datePattern, const
            " is not a numeric date pattern with day, month and year (d dd M MM yy yyyy)";
   }
   options.DatePattern = *pattern;
+  options.DatePatternGiven = true;
   return std::nullopt;
 }
 

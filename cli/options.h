@@ -29,6 +29,7 @@ struct TConvertOptions {
   TRemapRule Rule1 = kDefaultRule1.Rule();
   TRemapRule Rule2 = kDefaultRule2.Rule();
   TDatePattern DatePattern = TDatePattern::Iso();
+  bool DatePatternGiven = false;  // --date-format, not the user's short date format
   TDestinationMode Mode = TDestinationMode::Create;
   bool Summary = false;
   bool Brief = false;  // --preview: only the name of the program the file belongs to

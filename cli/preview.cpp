@@ -52,7 +52,8 @@ TFileHead ReadHead(const std::string& path, IFileServices& files, std::string& d
 
 }  // namespace
 
-int RunPreviewCommand(const TConvertOptions& options, TConsole& console, IFileServices& files) {
+int RunPreviewCommand(const TConvertOptions& options, TConsole& console, IFileServices& files,
+                      const ITextCatalogue& texts) {
   // The report aimed at the source would be written into its records; so would the messages.
   if (const auto sourceId = files.IdentityOf(options.Source)) {
     if (const TStreamsWritingTo streams = StandardStreamsWritingTo(files, *sourceId)) {
@@ -85,12 +86,12 @@ int RunPreviewCommand(const TConvertOptions& options, TConsole& console, IFileSe
       lines = BriefReport(head.Size, fits);
       if (lines.empty()) return kExitNoEdition;
     } else if (options.Edition == nullptr) {
-      lines = LayoutFitReport(options.Source, head.Size, fits);
+      lines = LayoutFitReport(options.Source, head.Size, fits, texts);
     } else {
       console.BeginProgress(console.ShowsProgress() ? head.Size / options.Edition->Profile->RecordSize : 0);
       const TEditionPreview preview = PreviewEdition(options, files, [&console] { console.RecordDone(); });
       console.Finish();
-      lines = EditionPreviewReport(options, preview, fits);
+      lines = EditionPreviewReport(options, preview, fits, texts);
     }
   } catch (const TPreviewRefused& refusal) {
     console.Finish();

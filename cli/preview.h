@@ -18,6 +18,7 @@
 #include "engine/conversion_run.h"
 #include "engine/platform/platform.h"
 #include "engine/run_error.h"
+#include "engine/text_catalogue.h"
 
 namespace tolmar::cli {
 
@@ -147,17 +148,43 @@ TEditionPreview PreviewEdition(const TConvertOptions& options, IFileServices& fi
 TEditionPreview PreviewEdition(const TConvertOptions& options, IFileServices& files,
                                const std::function<void()>& recordDone = {});
 
-// The reports, one line per element, in English like the rest of tolmar-convert's own texts.
+// The languages the reports are written in. English is the text of the code; Polish comes from
+// the catalogue cli/po/pl.po, compiled in.
+enum class TReportLanguage { English, Polish };
+
+// The catalogue of a language: English, or the compiled-in Polish table.
+const ITextCatalogue& ReportTexts(TReportLanguage language);
+
+// The reports, one line per element, in the language asked for or in a catalogue's (the
+// command line's gettext). Counts, file names, program names, dates and the window's own texts
+// ("Invalid argument to date encode", "Error", "Koniec") are the same in every language. English
+// dates follow options.DatePattern; another language's follow its catalogue's date pattern
+// unless options.DatePatternGiven. The date of a record without one is quoted as the log writes it.
 std::vector<std::string> LayoutFitReport(const std::string& source, std::uint64_t fileSize,
-                                         const std::vector<TLayoutFit>& fits);
+                                         const std::vector<TLayoutFit>& fits,
+                                         TReportLanguage language = TReportLanguage::English);
+std::vector<std::string> LayoutFitReport(const std::string& source, std::uint64_t fileSize,
+                                         const std::vector<TLayoutFit>& fits, const ITextCatalogue& texts);
 // --brief: the name of the program the file belongs to, the one line; none when no edition fits
 // the file, two fit it alike, or no examined record tells anything (RecordsTelling).
 std::vector<std::string> BriefReport(std::uint64_t fileSize, const std::vector<TLayoutFit>& fits);
 std::vector<std::string> EditionPreviewReport(const TConvertOptions& options, const TEditionPreview& preview,
-                                              const std::vector<TLayoutFit>& fits);
+                                              const std::vector<TLayoutFit>& fits,
+                                              TReportLanguage language = TReportLanguage::English);
+std::vector<std::string> EditionPreviewReport(const TConvertOptions& options, const TEditionPreview& preview,
+                                              const std::vector<TLayoutFit>& fits, const ITextCatalogue& texts);
 
-// The whole --preview command: the report on standard output, or a failure to read the
-// source on standard error. Exit status 0 or 1.
-int RunPreviewCommand(const TConvertOptions& options, TConsole& console, IFileServices& files);
+// Where a run stops, as one short line for a list: "record 17: the date 31.04.2011 does not
+// exist" (day.month.year from the stop's date bytes; the bytes in hexadecimal where they hold no
+// day 1 to 31, month 1 to 12 and year), "record 17: a rate rule or a VAT amount cannot be
+// rounded"; any other failure with the window's own text as it is.
+std::string StopReasonText(const TEditionPreview::TStop& stop, TReportLanguage language);
+std::string StopReasonText(const TEditionPreview::TStop& stop, const ITextCatalogue& texts);
+
+// The whole --preview command: the report on standard output in texts' language, or a failure
+// to read the source on standard error (in English, as every message of tolmar-convert). Exit
+// status 0 or 1.
+int RunPreviewCommand(const TConvertOptions& options, TConsole& console, IFileServices& files,
+                      const ITextCatalogue& texts = EnglishTexts());
 
 }  // namespace tolmar::cli

@@ -1,16 +1,49 @@
-// The preview's reports: what the layouts' fit and a watched run found, one line per element.
+// The preview's reports: what the layouts' fit and a watched run found, one line per element, in
+// the words of one catalogue (English as written here, or cli/po/pl.po).
 #include "cli/preview.h"
 
 #include <algorithm>
 #include <locale>
 #include <sstream>
 
+#include "cli/catalogue_table.h"
 #include "cli/texts.h"
 #include "engine/run_error.h"
 
 namespace tolmar::cli {
 
 namespace {
+
+// The report's words: each line is one text of the catalogue with its values filled in.
+class TWords {
+ public:
+  explicit TWords(const ITextCatalogue& texts) : texts_(texts) {}
+
+  std::string operator()(std::string_view msgid, std::initializer_list<TPlaceholder> values = {}) const {
+    return FillPlaceholders(texts_.Text(msgid), values);
+  }
+  // A text worded for a count: {count} is the count itself.
+  std::string Counted(std::string_view one, std::string_view many, std::uint64_t count,
+                      std::initializer_list<TPlaceholder> values = {}) const {
+    std::vector<TPlaceholder> all(values);
+    all.emplace_back("count", Count(count));
+    return FillPlaceholders(texts_.Plural(one, many, count), all);
+  }
+
+ private:
+  const ITextCatalogue& texts_;
+};
+
+// The pattern of the report's own dates: the one given, or the catalogue's; English has none and
+// writes them as the log does.
+constexpr std::string_view kReportDatePattern = "the report's dates as the log writes them";
+
+TDatePattern ReportDatePattern(const TConvertOptions& options, const ITextCatalogue& texts) {
+  if (options.DatePatternGiven) return options.DatePattern;
+  const std::string pattern = texts.Text(kReportDatePattern);
+  if (pattern == kReportDatePattern) return options.DatePattern;
+  return TDatePattern::Parse(pattern).value_or(options.DatePattern);
+}
 
 // A rule value as plain as it can be written: 4, 8.5, 1e+20.
 std::string RuleValueText(TExtended value) {
@@ -20,95 +53,122 @@ std::string RuleValueText(TExtended value) {
   return out.str();
 }
 
-std::string SizeText(const TLayoutFit& fit) {
-  const std::size_t recordSize = fit.Edition->Profile->RecordSize;
-  if (fit.Records == 0) return "smaller than one record of " + Count(recordSize) + " bytes";
-  return Plural(fit.Records, "record", "records") + " of " + Count(recordSize) + " bytes, trailing bytes " +
-         Count(fit.TrailingBytes);
+std::string RuleText(const TRemapRule& rule) { return RuleValueText(rule.FromValue) + ":" + RuleValueText(rule.ToValue); }
+
+std::string SourceLine(const TWords& say, const std::string& source, std::uint64_t fileSize) {
+  return say.Counted("source: {source}, {count} byte", "source: {source}, {count} bytes", fileSize,
+                     {{"source", source}});
 }
 
-std::string FitLine(const TLayoutFit& fit) {
-  std::string line = "  " + std::string(fit.Edition->ProgramName) + ": " + (fit.Fits() ? "fits" : "does not fit") +
-                     ", " + SizeText(fit);
+std::string SizeText(const TWords& say, const TLayoutFit& fit) {
+  const std::size_t recordSize = fit.Edition->Profile->RecordSize;
+  if (fit.Records == 0) {
+    return say.Counted("smaller than one record of {count} byte", "smaller than one record of {count} bytes",
+                       recordSize);
+  }
+  return say.Counted("{records} of {count} byte, trailing bytes {trailing}",
+                     "{records} of {count} bytes, trailing bytes {trailing}", recordSize,
+                     {{"records", say.Counted("{count} record", "{count} records", fit.Records)},
+                      {"trailing", Count(fit.TrailingBytes)}});
+}
+
+std::string FitLine(const TWords& say, const TLayoutFit& fit) {
+  const std::string edition(fit.Edition->ProgramName);
+  std::string line = "  " + (fit.Fits() ? say("{edition}: fits, {size}", {{"edition", edition}, {"size", SizeText(say, fit)}})
+                                         : say("{edition}: does not fit, {size}",
+                                               {{"edition", edition}, {"size", SizeText(say, fit)}}));
   if (fit.Examined == 0) return line;
-  line += std::string("; ") + (fit.Examined == 1 ? "the one record" : "first " + Count(fit.Examined) + " records") +
-          ": dates plausible " + Count(fit.DatesPlausible) +
-          ", none " + Count(fit.DatesNone) + ", not plausible " + Count(fit.DatesImplausible) +
-          "; numbers longer than their field " + Count(fit.NumbersTooLong);
+  line += say("; {examined}: dates plausible {plausible}, none {none}, not plausible {implausible}; numbers longer "
+              "than their field {long}",
+              {{"examined", say.Counted("the one record", "first {count} records", fit.Examined)},
+               {"plausible", Count(fit.DatesPlausible)},
+               {"none", Count(fit.DatesNone)},
+               {"implausible", Count(fit.DatesImplausible)},
+               {"long", Count(fit.NumbersTooLong)}});
   if (fit.ItemIds > 0) {
-    line += "; item rate identifiers usual " + Count(fit.ItemIdsUsual) + " of " + Count(fit.ItemIds);
+    line += say("; item rate identifiers usual {usual} of {all}",
+                {{"usual", Count(fit.ItemIdsUsual)}, {"all", Count(fit.ItemIds)}});
   }
   return line;
 }
 
-std::string PlacementText(const TEditionPreview::TRateEntries& row) {
+std::string RateLine(const TWords& say, std::int64_t rate, const TEditionPreview::TRateEntries& row) {
+  const std::string rateText = std::to_string(rate), entries = Count(row.Entries);
   switch (row.Kind) {
     case TVatSumEntryPlacement::TKind::Placed:
-      return "to slot " + Count(row.Slot) + " (rate identifier " + Count(kSlotPlan[row.Slot].RateId) + ")";
+      return say("{rate}%: entries {entries}, to slot {slot} (rate identifier {id})",
+                 {{"rate", rateText},
+                  {"entries", entries},
+                  {"slot", Count(row.Slot)},
+                  {"id", Count(kSlotPlan[row.Slot].RateId)}});
     case TVatSumEntryPlacement::TKind::Dropped:
-      return "left out silently";
+      return say("{rate}%: entries {entries}, left out silently", {{"rate", rateText}, {"entries", entries}});
     case TVatSumEntryPlacement::TKind::Reported:
-      return "left out with an \"Error\" notice";
+      return say("{rate}%: entries {entries}, left out with an \"Error\" notice",
+                 {{"rate", rateText}, {"entries", entries}});
     case TVatSumEntryPlacement::TKind::Skipped:
       break;
   }
-  return "skipped";
+  return say("{rate}%: entries {entries}, skipped", {{"rate", rateText}, {"entries", entries}});
 }
 
-void AddItemLines(std::vector<std::string>& lines, const TConvertOptions& options, const TEditionPreview& preview) {
+void AddItemLines(std::vector<std::string>& lines, const TWords& say, const TConvertOptions& options,
+                  const TEditionPreview& preview) {
   const TEdition& edition = *options.Edition;
   if (!edition.Profile->HasItemRateIds()) {
-    lines.push_back("item rate identifiers: " + std::string(edition.ProgramName) +
-                    " has no rules and leaves them as they are");
+    lines.push_back(say("item rate identifiers: {edition} has no rules and leaves them as they are",
+                        {{"edition", std::string(edition.ProgramName)}}));
     return;
   }
-  lines.push_back("item rate identifiers in the records to convert (rule 1 " + RuleValueText(options.Rule1.FromValue) +
-                  ":" + RuleValueText(options.Rule1.ToValue) + ", then rule 2 " + RuleValueText(options.Rule2.FromValue) +
-                  ":" + RuleValueText(options.Rule2.ToValue) + "):");
+  lines.push_back(say("item rate identifiers in the records to convert (rule 1 {rule1}, then rule 2 {rule2}):",
+                      {{"rule1", RuleText(options.Rule1)}, {"rule2", RuleText(options.Rule2)}}));
   bool any = false;
   for (std::size_t id = 0; id < preview.ItemIdCounts.size(); ++id) {
     const std::uint64_t count = preview.ItemIdCounts[id];
     if (count == 0) continue;
     any = true;
     const std::uint8_t becomes = preview.ItemIdBecomes[id];
-    lines.push_back("  " + Count(id) + ": items " + Count(count) + ", " +
-                    (becomes == id ? "stays " + Count(id) : "becomes " + Count(becomes)));
+    lines.push_back("  " + (becomes == id ? say("{id}: items {items}, stays {id}", {{"id", Count(id)}, {"items", Count(count)}})
+                                          : say("{id}: items {items}, becomes {becomes}",
+                                                {{"id", Count(id)}, {"items", Count(count)}, {"becomes", Count(becomes)}})));
   }
-  if (!any) lines.push_back("  none: no record is converted");
+  if (!any) lines.push_back("  " + say("none: no record is converted"));
 }
 
 // The slot plan's row that takes a source slot whatever its rate.
-std::string CarriedSlotLine() {
+std::string CarriedSlotLine(const TWords& say) {
   for (std::size_t slot = 0; slot < kVatSummarySlots; ++slot) {
     if (const auto carried = kSlotPlan[slot].CarriedSourceSlot) {
-      return "  slot " + Count(*carried) + " of each summary also goes to slot " + Count(slot) + " as it is";
+      return "  " + say("slot {slot} of each summary also goes to slot {to} as it is",
+                        {{"slot", Count(*carried)}, {"to", Count(slot)}});
     }
   }
   return {};
 }
 
-void AddVatLines(std::vector<std::string>& lines, const TEditionPreview& preview) {
-  lines.push_back("VAT summaries of the records to convert, entries of slots 0 to 5 by computed rate:");
-  for (const auto& [rate, row] : preview.Rates) {
-    lines.push_back("  " + std::to_string(rate) + "%: entries " + Count(row.Entries) + ", " + PlacementText(row));
-  }
+void AddVatLines(std::vector<std::string>& lines, const TWords& say, const TEditionPreview& preview) {
+  lines.push_back(say("VAT summaries of the records to convert, entries of slots 0 to 5 by computed rate:"));
+  for (const auto& [rate, row] : preview.Rates) lines.push_back("  " + RateLine(say, rate, row));
   if (preview.EntriesOfOtherRates > 0) {
-    lines.push_back("  other rates: entries " + Count(preview.EntriesOfOtherRates) +
-                    ", left out with an \"Error\" notice");
+    lines.push_back("  " + say("other rates: entries {entries}, left out with an \"Error\" notice",
+                               {{"entries", Count(preview.EntriesOfOtherRates)}}));
   }
   if (preview.EntriesWithoutRate > 0) {
-    lines.push_back("  no rate (net amount rounds to 0): entries " + Count(preview.EntriesWithoutRate) + ", skipped");
+    lines.push_back("  " + say("no rate (net amount rounds to 0): entries {entries}, skipped",
+                               {{"entries", Count(preview.EntriesWithoutRate)}}));
   }
   if (preview.Rates.empty() && preview.EntriesOfOtherRates == 0 && preview.EntriesWithoutRate == 0) {
-    lines.push_back("  none: no record is converted");
+    lines.push_back("  " + say("none: no record is converted"));
   } else {
-    lines.push_back(CarriedSlotLine());
+    lines.push_back(CarriedSlotLine(say));
   }
-  lines.push_back("\"Error\" notices " + Count(preview.ErrorNotices));
+  lines.push_back(say("\"Error\" notices {notices}", {{"notices", Count(preview.ErrorNotices)}}));
   // The window shows them one box at a time; here they are a list to work through, a document once.
   for (const TEditionPreview::TNoticedDocument& document : preview.ErrorNoticeDocuments) {
-    lines.push_back("  document " + document.Number +
-                    (document.Notices > 1 ? " (" + Count(document.Notices) + " notices)" : std::string()));
+    lines.push_back("  " + (document.Notices > 1 ? say.Counted("document {number} ({count} notice)",
+                                                               "document {number} ({count} notices)", document.Notices,
+                                                               {{"number", document.Number}})
+                                                 : say("document {number}", {{"number", document.Number}})));
   }
 }
 
@@ -119,61 +179,120 @@ bool MostlyAgainst(const TLayoutFit& fit) {
 
 // A word on the layout when the edition given does not look like the file's. One odd record
 // among the first is left to the line that says where the run would stop.
-void AddFitHint(std::vector<std::string>& lines, const TEdition& edition, const std::vector<TLayoutFit>& fits) {
+void AddFitHint(std::vector<std::string>& lines, const TWords& say, const TEdition& edition,
+                const std::vector<TLayoutFit>& fits) {
   const bool emptyFile = !fits.empty() && fits.front().Records == 0 && fits.front().TrailingBytes == 0;
   if (fits.empty() || emptyFile) return;
   const auto own = std::find_if(fits.begin(), fits.end(), [&edition](const TLayoutFit& f) { return f.Edition == &edition; });
   if (own == fits.end()) return;
   const TLayoutFit& best = fits.front();
   const std::string name(edition.ProgramName);
-  const std::string compare = " (--preview without --edition compares every edition)";
+  const std::string notLike = say(
+      "the file does not look like {edition} records (--preview without --edition compares every edition)",
+      {{"edition", name}});
   if (own == fits.begin() || FitsAlike(best, *own)) {
     if (own->Fits() || !MostlyAgainst(*own)) return;
-    lines.push_back("the file does not look like " + name + " records" + compare);
+    lines.push_back(notLike);
     return;
   }
   const std::string other(best.Edition->ProgramName);
   if (own->Fits()) {
-    lines.push_back("the file fits " + other + " better than " + name + compare);
+    lines.push_back(say("the file fits {other} better than {edition} (--preview without --edition compares every "
+                        "edition)",
+                        {{"other", other}, {"edition", name}}));
     return;
   }
   if (best.Fits()) {
-    lines.push_back("the file does not look like " + name + " records; it fits " + other + " best" + compare);
+    lines.push_back(say("the file does not look like {edition} records; it fits {other} best (--preview without "
+                        "--edition compares every edition)",
+                        {{"edition", name}, {"other", other}}));
     return;
   }
   if (!MostlyAgainst(best)) {
-    lines.push_back("the file does not look like " + name + " records; it looks most like " + other + " records" +
-                    compare);
+    lines.push_back(say("the file does not look like {edition} records; it looks most like {other} records "
+                        "(--preview without --edition compares every edition)",
+                        {{"edition", name}, {"other", other}}));
     return;
   }
-  if (MostlyAgainst(*own)) lines.push_back("the file does not look like " + name + " records" + compare);
+  if (MostlyAgainst(*own)) lines.push_back(notLike);
+}
+
+// Why a record stops the run with an invalid floating point operation, for the edition's steps.
+std::string FloatStopReason(const TWords& say, const TRecordProfile& profile) {
+  const bool rules = profile.HasItemRateIds(), summary = profile.VatSummaryOffset.has_value();
+  if (rules && summary) {
+    return say("a rule's TO too large to round, or a VAT summary amount that is no number or too large");
+  }
+  if (rules) return say("a rule's TO too large to round");
+  if (summary) return say("a VAT summary amount that is no number or too large");
+  return {};
+}
+
+std::string StopLine(const TWords& say, const TEditionPreview::TStop& stop, const TRecordProfile& profile) {
+  const std::string record = Count(stop.Record), byte = Count((stop.Record - 1) * profile.RecordSize);
+  const std::string failure = StandardErrorReportText(stop.Text);
+  if (stop.Text == kInvalidDateText) {
+    return say("the run stops at record {record} (byte {byte} of the file), date bytes {bytes}: {failure}",
+               {{"record", record}, {"byte", byte}, {"bytes", HexBytes(stop.DateBytes)}, {"failure", failure}});
+  }
+  if (stop.Text == kInvalidFloatText) {
+    return say("the run stops at record {record} (byte {byte} of the file): {failure} ({reason})",
+               {{"record", record}, {"byte", byte}, {"failure", failure}, {"reason", FloatStopReason(say, profile)}});
+  }
+  return say("the run stops at record {record} (byte {byte} of the file): {failure}",
+             {{"record", record}, {"byte", byte}, {"failure", failure}});
+}
+
+// n in at least width digits, zeros in front.
+std::string Padded(unsigned n, std::size_t width) {
+  std::string digits = std::to_string(n);
+  return std::string(width > digits.size() ? width - digits.size() : 0, '0') + digits;
+}
+
+// A date's day, month and year as two, two and at least four digits: 31.04.2011.
+std::string DayMonthYear(const TPackedDate& date) {
+  return Padded(date.Day, 2) + "." + Padded(date.Month, 2) + "." + Padded(date.Year, 4);
 }
 
 }  // namespace
 
+const ITextCatalogue& ReportTexts(TReportLanguage language) {
+  if (language == TReportLanguage::English) return EnglishTexts();
+  static const TTableCatalogue polish(PolishCatalogueTable());
+  return polish;
+}
+
 std::vector<std::string> LayoutFitReport(const std::string& source, std::uint64_t fileSize,
-                                         const std::vector<TLayoutFit>& fits) {
-  std::vector<std::string> lines = {"source: " + source + ", " + Plural(fileSize, "byte", "bytes")};
+                                         const std::vector<TLayoutFit>& fits, TReportLanguage language) {
+  return LayoutFitReport(source, fileSize, fits, ReportTexts(language));
+}
+
+std::vector<std::string> LayoutFitReport(const std::string& source, std::uint64_t fileSize,
+                                         const std::vector<TLayoutFit>& fits, const ITextCatalogue& texts) {
+  const TWords say(texts);
+  std::vector<std::string> lines = {SourceLine(say, source, fileSize)};
   if (fileSize == 0) {
-    lines.push_back("the file is empty: it holds no record of any edition");
+    lines.push_back(say("the file is empty: it holds no record of any edition"));
     return lines;
   }
   const TLayoutFit& best = fits.front();
   if (!best.Fits()) {
-    lines.push_back("best fit: none; no edition's record layout fits this file");
+    lines.push_back(say("best fit: none; no edition's record layout fits this file"));
   } else {
-    std::string names(best.Edition->ProgramName);
+    const std::string first(best.Edition->ProgramName);
+    std::string names = first;
     for (std::size_t i = 1; i < fits.size() && FitsAlike(best, fits[i]); ++i) {
-      names += " or " + std::string(fits[i].Edition->ProgramName);
+      names = say("{editions} or {edition}", {{"editions", names}, {"edition", std::string(fits[i].Edition->ProgramName)}});
     }
-    lines.push_back("best fit: " + names +
-                    (names.size() > best.Edition->ProgramName.size() ? " (the first records do not tell them apart)" : ""));
+    lines.push_back(names == first
+                        ? say("best fit: {edition}", {{"edition", names}})
+                        : say("best fit: {editions} (the first records do not tell them apart)", {{"editions", names}}));
   }
-  lines.push_back("editions by fit, best first:");
-  for (const TLayoutFit& fit : fits) lines.push_back(FitLine(fit));
+  lines.push_back(say("editions by fit, best first:"));
+  for (const TLayoutFit& fit : fits) lines.push_back(FitLine(say, fit));
   if (best.Fits()) {
-    lines.push_back("what a run would do: tolmar-convert --preview --edition " + std::string(best.Edition->ProgramName) +
-                    " SOURCE");
+    lines.push_back(say("what a run would do: tolmar-convert --preview --edition {edition} SOURCE",
+                        {{"edition", std::string(best.Edition->ProgramName)}}));
   }
   return lines;
 }
@@ -186,50 +305,82 @@ std::vector<std::string> BriefReport(std::uint64_t fileSize, const std::vector<T
 }
 
 std::vector<std::string> EditionPreviewReport(const TConvertOptions& options, const TEditionPreview& preview,
-                                              const std::vector<TLayoutFit>& fits) {
+                                              const std::vector<TLayoutFit>& fits, TReportLanguage language) {
+  return EditionPreviewReport(options, preview, fits, ReportTexts(language));
+}
+
+std::vector<std::string> EditionPreviewReport(const TConvertOptions& options, const TEditionPreview& preview,
+                                              const std::vector<TLayoutFit>& fits, const ITextCatalogue& texts) {
+  const TWords say(texts);
   const TEdition& edition = *options.Edition;
   const TRecordProfile& profile = *edition.Profile;
   const TRunSummary& run = preview.Run;
+  const TDatePattern dates = ReportDatePattern(options, texts);
   std::vector<std::string> lines = {
-      "source: " + options.Source + ", " + Plural(preview.FileSize, "byte", "bytes"),
-      "edition: " + std::string(edition.ProgramName) + ", records of " + Count(profile.RecordSize) + " bytes",
-      "records " + Count(preview.Records) + ", trailing bytes ignored " + Count(preview.TrailingBytes),
+      SourceLine(say, options.Source, preview.FileSize),
+      say.Counted("edition: {edition}, records of {count} byte", "edition: {edition}, records of {count} bytes",
+                  profile.RecordSize, {{"edition", std::string(edition.ProgramName)}}),
+      say("records {records}, trailing bytes ignored {trailing}",
+          {{"records", Count(preview.Records)}, {"trailing", Count(preview.TrailingBytes)}}),
   };
-  AddFitHint(lines, edition, fits);
+  AddFitHint(lines, say, edition, fits);
 
-  std::string dates = preview.Earliest ? "dates from " + options.DatePattern.Format(*preview.Earliest) + " to " +
-                                             options.DatePattern.Format(*preview.Latest)
-                                       : std::string("dates: none");
-  dates += ", undated " + Count(preview.Undated) + " (logged as " + PackedDateText(TPackedDate{}, options.DatePattern) + ")";
-  lines.push_back(dates);
-  lines.push_back("cut-off " + options.DatePattern.Format(options.Cutoff) + ": copied unchanged " +
-                  Count(run.RecordsUnchanged) + ", converted " + Count(run.RecordsConverted));
+  // A record without a date is written in the log's own pattern: that is the text to look for there.
+  const std::string undated = Count(preview.Undated), zero = PackedDateText(TPackedDate{}, options.DatePattern);
+  lines.push_back(preview.Earliest ? say("dates from {first} to {last}, undated {undated} (logged as {zero})",
+                                         {{"first", dates.Format(*preview.Earliest)},
+                                          {"last", dates.Format(*preview.Latest)},
+                                          {"undated", undated},
+                                          {"zero", zero}})
+                                   : say("dates: none, undated {undated} (logged as {zero})",
+                                         {{"undated", undated}, {"zero", zero}}));
+  lines.push_back(say("cut-off {date}: copied unchanged {unchanged}, converted {converted}",
+                      {{"date", dates.Format(options.Cutoff)},
+                       {"unchanged", Count(run.RecordsUnchanged)},
+                       {"converted", Count(run.RecordsConverted)}}));
   if (preview.Stop) {
     const TEditionPreview::TStop& stop = *preview.Stop;
-    const std::uint64_t byte = (stop.Record - 1) * profile.RecordSize;
-    std::string line = "the run stops at record " + Count(stop.Record) + " (byte " + Count(byte) + " of the file)";
-    if (stop.Text == kInvalidDateText) line += ", date bytes " + HexBytes(stop.DateBytes);
-    line += ": " + StandardErrorReportText(stop.Text);
-    if (stop.Text == kInvalidFloatText) {
-      const bool rules = profile.HasItemRateIds(), summary = profile.VatSummaryOffset.has_value();
-      line += std::string(" (") + (rules ? "a rule's TO too large to round" : "") + (rules && summary ? ", or " : "") +
-              (summary ? "a VAT summary amount that is no number or too large" : "") + ")";
-    }
-    lines.push_back(line);
-    lines.push_back("counted above: the records before it, " + Count(stop.Record - 1) + "; records not reached " +
-                    Count(preview.Records - stop.Record));
+    lines.push_back(StopLine(say, stop, profile));
+    lines.push_back(say("counted above: the records before it, {before}; records not reached {unreached}",
+                        {{"before", Count(stop.Record - 1)}, {"unreached", Count(preview.Records - stop.Record)}}));
   } else {
-    lines.push_back("first record whose date stops the run: none");
+    lines.push_back(say("first record whose date stops the run: none"));
   }
 
-  AddItemLines(lines, options, preview);
-  if (profile.VatSummaryOffset) AddVatLines(lines, preview);
+  AddItemLines(lines, say, options, preview);
+  if (profile.VatSummaryOffset) AddVatLines(lines, say, preview);
 
   if (!preview.Stop) {
-    lines.push_back(std::string("the run ends normally") +
-                    (preview.CompletionNotice ? " with the notice \"" + std::string(kCompletionNoticeText) + "\"" : ""));
+    lines.push_back(preview.CompletionNotice
+                        ? say("the run ends normally with the notice \"{notice}\"",
+                              {{"notice", std::string(kCompletionNoticeText)}})
+                        : say("the run ends normally"));
   }
   return lines;
+}
+
+std::string StopReasonText(const TEditionPreview::TStop& stop, TReportLanguage language) {
+  return StopReasonText(stop, ReportTexts(language));
+}
+
+std::string StopReasonText(const TEditionPreview::TStop& stop, const ITextCatalogue& texts) {
+  const TWords say(texts);
+  const std::string record = Count(stop.Record);
+  if (stop.Text == kInvalidDateText) {
+    const TPackedDate date = TPackedDate::Load(stop.DateBytes.data());
+    // A day, a month and a year that the calendar does not have (31 April) read as a date; bytes
+    // that are no day or month at all are shown as they are.
+    const bool readsAsDate = date.Day >= 1 && date.Day <= 31 && date.Month >= 1 && date.Month <= 12 && date.Year >= 1;
+    if (readsAsDate) {
+      return say("record {record}: the date {date} does not exist", {{"record", record}, {"date", DayMonthYear(date)}});
+    }
+    return say("record {record}: the date bytes {bytes} hold no date",
+               {{"record", record}, {"bytes", HexBytes(stop.DateBytes)}});
+  }
+  if (stop.Text == kInvalidFloatText) {
+    return say("record {record}: a rate rule or a VAT amount cannot be rounded", {{"record", record}});
+  }
+  return say("record {record}: {failure}", {{"record", record}, {"failure", stop.Text}});
 }
 
 }  // namespace tolmar::cli
