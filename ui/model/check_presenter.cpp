@@ -47,15 +47,15 @@ std::tuple<bool, std::uint64_t> CountKey(const cli::TCheckedFile& file, std::uin
 }
 
 // A file that stops the run, or cannot be read, or is foreign: what the result column says.
-std::string ResultText(const cli::TCheckedFile& file, const TDatePattern& datePattern) {
+std::string ResultText(const cli::TCheckedFile& file) {
   if (!file.ReadFailure.empty()) return ReadFailureText(file.ReadFailure);
   if (file.Edition == nullptr) return "nie pasuje do żadnego programu";
-  if (file.Stop) return StopReasonText(*file.Stop, datePattern);
+  if (file.Stop) return StopText(*file.Stop);
   return "—";
 }
 
 // Negative, zero or positive as a sorts before, with or after b in column.
-int CompareIn(TCheckColumn column, const cli::TCheckedFile& a, const cli::TCheckedFile& b, const TDatePattern& pattern) {
+int CompareIn(TCheckColumn column, const cli::TCheckedFile& a, const cli::TCheckedFile& b) {
   const auto order = [](const auto& x, const auto& y) { return x < y ? -1 : y < x ? 1 : 0; };
   switch (column) {
     case TCheckColumn::Name: return order(a.Name, b.Name);
@@ -68,9 +68,9 @@ int CompareIn(TCheckColumn column, const cli::TCheckedFile& a, const cli::TCheck
     case TCheckColumn::Converted: return order(CountKey(a, a.Converted), CountKey(b, b.Converted));
     case TCheckColumn::Result: {
       // Files a run reads to its end first, then those it stops in by record, then the others.
-      const auto key = [&pattern](const cli::TCheckedFile& f) {
+      const auto key = [](const cli::TCheckedFile& f) {
         const int kind = !f.ReadFailure.empty() ? 3 : f.Edition == nullptr ? 2 : f.Stop ? 1 : 0;
-        return std::tuple(kind, f.Stop ? f.Stop->Record : 0, ResultText(f, pattern));
+        return std::tuple(kind, f.Stop ? f.Stop->Record : 0, ResultText(f));
       };
       return order(key(a), key(b));
     }
@@ -236,12 +236,11 @@ void TCheckPresenter::ShowFiles(bool keepSelection) {
 }
 
 void TCheckPresenter::Sort() {
-  const TDatePattern& pattern = locale_.ShortDate;
   std::ranges::stable_sort(shown_, [&](std::size_t a, std::size_t b) {
     const cli::TCheckedFile& x = ascending_ ? files_[a] : files_[b];
     const cli::TCheckedFile& y = ascending_ ? files_[b] : files_[a];
-    if (const int order = CompareIn(sortColumn_, x, y, pattern); order != 0) return order < 0;
-    return CompareIn(TCheckColumn::Name, x, y, pattern) < 0;
+    if (const int order = CompareIn(sortColumn_, x, y); order != 0) return order < 0;
+    return CompareIn(TCheckColumn::Name, x, y) < 0;
   });
 }
 
@@ -267,7 +266,7 @@ std::string TCheckPresenter::CellText(std::size_t row, TCheckColumn column) cons
     case TCheckColumn::LastDate: return date(file.Latest);
     case TCheckColumn::Copied: return count(file.Copied);
     case TCheckColumn::Converted: return count(file.Converted);
-    case TCheckColumn::Result: return ResultText(file, locale_.ShortDate);
+    case TCheckColumn::Result: return ResultText(file);
   }
   return {};
 }

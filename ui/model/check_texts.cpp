@@ -38,14 +38,8 @@ std::string CertaintyText(cli::TFitCertainty certainty, std::string_view alsoFit
   return {};
 }
 
-std::string StopReasonText(const cli::TEditionPreview::TStop& stop, const TDatePattern& datePattern) {
-  const std::string record = "rekord " + Number(stop.Record) + ": ";
-  if (stop.Text == kInvalidDateText) {
-    const TPackedDate date = TPackedDate::Load(stop.DateBytes.data());
-    return record + "data " + datePattern.Format({date.Year, date.Month, date.Day}) + " nie istnieje";
-  }
-  if (stop.Text == kInvalidFloatText) return record + "kwot w podsumowaniu VAT nie da się przeliczyć";
-  return record + ReadFailureText(stop.Text);
+std::string StopText(const cli::TEditionPreview::TStop& stop) {
+  return cli::StopReasonText(stop, cli::TReportLanguage::Polish);
 }
 
 std::string ReadFailureText(std::string_view runText) {

@@ -8,7 +8,6 @@
 
 #include "cli/folder_scan.h"
 #include "cli/destination_files.h"
-#include "engine/packed_date.h"
 
 namespace tolmar {
 
@@ -18,9 +17,8 @@ std::string CountedPl(std::uint64_t count, std::string_view one, std::string_vie
 // How sure the match is, as the list's column says it; alsoFits names the other program of two alike.
 std::string CertaintyText(cli::TFitCertainty certainty, std::string_view alsoFitsMenuName);
 
-// Why a run would stop: "rekord 17: data 31.04.2011 nie istnieje". The date in the user's short
-// date pattern, its parts as the record holds them.
-std::string StopReasonText(const cli::TEditionPreview::TStop& stop, const TDatePattern& datePattern);
+// Why a run would stop, for the list: "rekord 17: data 31.04.2011 nie istnieje".
+std::string StopText(const cli::TEditionPreview::TStop& stop);
 
 // A failure to read a file (the run's English text) in Polish words.
 std::string ReadFailureText(std::string_view runText);

@@ -14,8 +14,11 @@ namespace tolmar {
 
 namespace {
 
-cli::TConvertOptions OptionsFor(const cli::TCheckedFile& file, const cli::TCheckSettings& settings) {
+cli::TConvertOptions OptionsFor(const cli::TCheckedFile& file, const cli::TCheckSettings& settings,
+                                const TDatePattern& datePattern = TDatePattern::Iso()) {
   cli::TConvertOptions options;
+  options.DatePattern = datePattern;
+  options.DatePatternGiven = true;  // the user's short date, as the list shows dates
   options.Edition = file.Edition;
   options.Cutoff = settings.Cutoff;
   options.Rule1 = settings.Rule1;
@@ -39,14 +42,13 @@ std::vector<cli::TLayoutFit> FitsOf(const std::string& path, IFileServices& file
   return cli::RankLayoutFits(head, size);
 }
 
-// The reports' words. The command line's reports are the detail's lines as they stand, in
-// English until they come in Polish; this is the one place that chooses their language.
+// The reports' words: the command line's reports, in Polish. The one place that chooses their language.
 std::vector<std::string> PreviewReportLines(const cli::TConvertOptions& options, const cli::TEditionPreview& preview,
                                             const std::vector<cli::TLayoutFit>& fits) {
-  return cli::EditionPreviewReport(options, preview, fits);
+  return cli::EditionPreviewReport(options, preview, fits, cli::TReportLanguage::Polish);
 }
 std::vector<std::string> FitReportLines(const cli::TCheckedFile& file, const std::vector<cli::TLayoutFit>& fits) {
-  return cli::LayoutFitReport(file.Name, file.Size, fits);
+  return cli::LayoutFitReport(file.Name, file.Size, fits, cli::TReportLanguage::Polish);
 }
 
 // A run's host that only answers the cut-off and the window's wish to stop.
@@ -65,7 +67,7 @@ class TQuietHost final : public IRunHost {
 
 class TSystemCheckWork final : public ICheckWork {
  public:
-  explicit TSystemCheckWork(IFileServices& files) : files_(files) {}
+  TSystemCheckWork(IFileServices& files, const TDatePattern& datePattern) : files_(files), datePattern_(datePattern) {}
 
   cli::TFolderScan Scan(const std::string& path, const cli::TCheckSettings& settings, std::stop_token stop,
                         const std::function<void(const cli::TScanProgress&)>& progress) override {
@@ -77,7 +79,7 @@ class TSystemCheckWork final : public ICheckWork {
     try {
       const std::vector<cli::TLayoutFit> fits = FitsOf(file.Path, files_);
       if (file.Edition == nullptr) return FitReportLines(file, fits);
-      const cli::TConvertOptions options = OptionsFor(file, settings);
+      const cli::TConvertOptions options = OptionsFor(file, settings, datePattern_);
       cli::TPreviewWatch watch;
       watch.StopRequested = [&stop] { return stop.stop_requested(); };
       watch.LockSource = false;  // as the scan: a look never stands in a converter's way
@@ -122,10 +124,13 @@ class TSystemCheckWork final : public ICheckWork {
 
  private:
   IFileServices& files_;
+  const TDatePattern datePattern_;
 };
 
 }  // namespace
 
-std::unique_ptr<ICheckWork> MakeCheckWork(IFileServices& files) { return std::make_unique<TSystemCheckWork>(files); }
+std::unique_ptr<ICheckWork> MakeCheckWork(IFileServices& files, const TDatePattern& datePattern) {
+  return std::make_unique<TSystemCheckWork>(files, datePattern);
+}
 
 }  // namespace tolmar

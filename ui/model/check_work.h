@@ -31,7 +31,7 @@ class ICheckWork {
                                     const cli::TCheckSettings& settings, std::stop_token stop) = 0;
 };
 
-// The work done with the system's files and the command line's checks.
-std::unique_ptr<ICheckWork> MakeCheckWork(IFileServices& files);
+// The work done with the system's files and the command line's checks; the reports' dates in datePattern.
+std::unique_ptr<ICheckWork> MakeCheckWork(IFileServices& files, const TDatePattern& datePattern);
 
 }  // namespace tolmar

@@ -30,8 +30,9 @@ int RunCheckProgram(int argc, char* argv[]) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/tolmar/tolmar-convert.png")));
 
   QSettings settings;
-  const std::unique_ptr<ICheckWork> work = MakeCheckWork(SystemFileServices());
-  TCheckWindow window(UserLocale(), *work, settings, QCoreApplication::applicationFilePath().toStdU16String());
+  const TUserLocale locale = UserLocale();
+  const std::unique_ptr<ICheckWork> work = MakeCheckWork(SystemFileServices(), locale.ShortDate);
+  TCheckWindow window(locale, *work, settings, QCoreApplication::applicationFilePath().toStdU16String());
   window.show();
   window.Start(QCoreApplication::arguments().mid(1));
   return QApplication::exec();

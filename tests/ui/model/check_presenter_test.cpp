@@ -564,8 +564,6 @@ TEST(CheckTexts, PolishCountsTakeTheirThreeForms) {
 TEST(CheckTexts, ReadFailuresAndStopsInPolish) {
   EXPECT_EQ(ReadFailureText(kFileNotFoundText), "plik nie istnieje");
   EXPECT_EQ(ReadFailureText("I/O error 5"), "błąd odczytu (5)");
-  EXPECT_EQ(StopReasonText({.Record = 3, .Text = std::string(kInvalidFloatText)}, *TDatePattern::Parse("dd.MM.yyyy")),
-            "rekord 3: kwot w podsumowaniu VAT nie da się przeliczyć");
   EXPECT_EQ(FieldNamePl("VAT summary slot 3 (VAT amount)"), "podsumowanie VAT, pozycja 3 (kwota VAT)");
   EXPECT_EQ(FieldNamePl("rate identifier of item 7"), "identyfikator stawki towaru nr 7");
 }

@@ -74,7 +74,7 @@ class CheckWindowTest : public QObject {
 
   QTemporaryDir data_{QDir::tempPath() + QStringLiteral("/Dane Tolmar XXXXXX")};
   QTemporaryDir programs_{QDir::tempPath() + QStringLiteral("/Konwertery XXXXXX")};
-  std::unique_ptr<ICheckWork> real_ = MakeCheckWork(SystemFileServices());
+  std::unique_ptr<ICheckWork> real_ = MakeCheckWork(SystemFileServices(), testing::TestLocale().ShortDate);
   std::unique_ptr<TCountingWork> work_;
   std::unique_ptr<QSettings> settings_;
   std::unique_ptr<TCheckWindow> window_;
