@@ -125,7 +125,6 @@ void TCheckPresenter::Start(const std::vector<std::string>& given, std::string_v
 void TCheckPresenter::Scan(std::vector<std::string> paths) {
   if (paths.empty()) return;
   paths_ = std::move(paths);
-  if (paths_.size() == 1) view_.RememberFolder(paths_.front());
   view_.Changed(TCheckPart::Folder);
   StartScan();
 }
@@ -157,6 +156,7 @@ void TCheckPresenter::StartScan() {
   const auto alive = std::weak_ptr<bool>(alive_);
   scan_.Start([this, generation, slot, alive, paths = paths_, settings = settings_](std::stop_token stop) {
     cli::TFolderScan all;
+    std::vector<std::string> unwalked;
     std::uint64_t filesBefore = 0;
     for (const std::string& path : paths) {
       cli::TFolderScan one;
@@ -179,11 +179,8 @@ void TCheckPresenter::StartScan() {
         });
         });
       } catch (const std::exception& failure) {
-        // A path that cannot be walked at all: told as a file that cannot be read.
-        cli::TCheckedFile unreadable;
-        unreadable.Path = unreadable.Name = path;
-        unreadable.ReadFailure = failure.what();
-        one.Foreign.push_back(std::move(unreadable));
+        // A path that cannot be walked at all (missing, no folder, not readable): said in the status line.
+        unwalked.push_back(failure.what());
       }
       filesBefore += one.Fitting.size() + one.Foreign.size();
       std::ranges::move(one.Fitting, std::back_inserter(all.Fitting));
@@ -193,9 +190,9 @@ void TCheckPresenter::StartScan() {
       if (stop.stop_requested()) break;
     }
     const bool cancelled = all.Cancelled || stop.stop_requested();
-    view_.PostToWindow([this, generation, alive, cancelled, all = std::move(all)]() mutable {
+    view_.PostToWindow([this, generation, alive, cancelled, all = std::move(all), unwalked = std::move(unwalked)]() mutable {
       if (!alive.lock() || generation != scanGeneration_) return;
-      Scanned(std::move(all), cancelled);
+      Scanned(std::move(all), cancelled, unwalked);
     });
   });
   scanning_ = true;
@@ -203,7 +200,7 @@ void TCheckPresenter::StartScan() {
   view_.Changed(TCheckPart::Progress);
 }
 
-void TCheckPresenter::Scanned(cli::TFolderScan scan, bool cancelled) {
+void TCheckPresenter::Scanned(cli::TFolderScan scan, bool cancelled, const std::vector<std::string>& unwalked) {
   scanning_ = false;
   progressLine_.clear();
   foreignCount_ = scan.Foreign.size();
@@ -216,7 +213,11 @@ void TCheckPresenter::Scanned(cli::TFolderScan scan, bool cancelled) {
   status += CountedPl(fitting + foreignCount_, "plik", "pliki", "plików") + ", do programów pasuje " +
             std::to_string(fitting);
   if (skippedNames_ > 0) status += "; pominięte (potoki, urządzenia, dowiązania poza folder): " + std::to_string(skippedNames_);
-  SetStatus(status + ".");
+  status += ".";
+  for (const std::string& failure : unwalked) status += " Nie można przejrzeć: " + failure + ".";
+  SetStatus(status);
+  // Only a folder that could be looked through is the one to start with next time.
+  if (paths_.size() == 1 && unwalked.empty()) view_.RememberFolder(paths_.front());
   view_.Changed(TCheckPart::Progress);
   view_.Changed(TCheckPart::Foreign);
   view_.Changed(TCheckPart::Inputs);

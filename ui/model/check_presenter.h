@@ -142,7 +142,7 @@ class TCheckPresenter {
 
  private:
   void StartScan();
-  void Scanned(cli::TFolderScan scan, bool cancelled);
+  void Scanned(cli::TFolderScan scan, bool cancelled, const std::vector<std::string>& unwalked);
   void ShowFiles(bool keepSelection);
   void Sort();
   void StartReport();

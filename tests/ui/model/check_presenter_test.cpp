@@ -94,6 +94,7 @@ class TFakeWork final : public ICheckWork {
  public:
   std::map<std::string, cli::TFolderScan> Folders;
   std::string HoldingPath;                  // a scan of this path holds after its first file
+  std::string UnlistedPath;                 // a scan of this path finds no folder to list
   std::binary_semaphore Holding{0};         // released when it holds
   std::vector<cli::TCheckSettings> Scans;   // every scan's settings, in order (window thread reads after)
   TResultComparison Comparison;
@@ -112,6 +113,7 @@ class TFakeWork final : public ICheckWork {
       file.Converted = file.Records - file.Copied;
     }
     if (progress) progress({.FilesDone = 0, .CurrentName = "first", .CurrentBytesRead = 1, .CurrentSize = 4});
+    if (path == UnlistedPath) throw TRunError(path + ": cannot list the folder (No such file or directory)");
     if (path != HoldingPath) return found;
     found.Fitting.resize(1);
     found.Foreign.clear();
@@ -370,6 +372,18 @@ TEST_F(CheckPresenterTest, TheStartScansTheGivenPathsElseTheRememberedFolder) {
   other.Start({}, "");
   EXPECT_EQ(other.RowCount(), 0u);
   EXPECT_NE(other.StatusLine().find("Wybierz folder"), std::string::npos);
+}
+
+TEST_F(CheckPresenterTest, AFolderThatCannotBeListedIsSaidAndNotRemembered) {
+  work.Folders["/dane"].Fitting = {Fitting("a.dat", "sales-convert", 1)};
+  ScanAndWait("/dane");
+  EXPECT_EQ(view.Remembered, "/dane");
+  work.UnlistedPath = "/gone";
+  ScanAndWait("/gone");
+  EXPECT_EQ(presenter.RowCount(), 0u);
+  EXPECT_EQ(view.Remembered, "/dane");
+  EXPECT_NE(presenter.StatusLine().find("Nie można przejrzeć: /gone: cannot list the folder"), std::string::npos)
+      << presenter.StatusLine();
 }
 
 TEST_F(CheckPresenterTest, DroppedFilesAndFoldersAreScannedTogether) {
