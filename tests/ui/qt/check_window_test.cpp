@@ -4,7 +4,9 @@
 // scale, and a close while a scan holds.
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
+#include <QUrl>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -68,6 +70,15 @@ class TCountingWork final : public ICheckWork {
 };
 
 }  // namespace
+
+// Stands in for the browser: QDesktopServices hands it every file URL it is asked to open.
+class TCheckUrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> Opened;
+ public slots:
+  void open(const QUrl& url) { Opened << url; }
+};
 
 class CheckWindowTest : public QObject {
   Q_OBJECT
@@ -237,6 +248,21 @@ class CheckWindowTest : public QObject {
       QVERIFY2(status.startsWith(QStringLiteral("Nie ma programu „Konwerter dokumentów międzymagazynowych”")), qPrintable(status));
       QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
     }
+  }
+
+  void f1OpensTheGuideBesideTheProgram() {
+    const QString page = QDir(programs_.path()).filePath(QStringLiteral("przewodnik.html"));
+    QFile pageFile(page);
+    QVERIFY(pageFile.open(QIODevice::WriteOnly));
+    pageFile.close();
+    TCheckUrlCatcher browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "open");
+    OpenWindow(data_.path());
+    Child<QTreeView>("fileList")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QFile::remove(page);
+    QCOMPARE(browser.Opened, QList<QUrl>{QUrl::fromLocalFile(page)});
   }
 
   void aHeaderClickSorts() {
