@@ -69,14 +69,24 @@ class TRecordLooker {
  public:
   TRecordLooker(const TRecordProfile& profile, const TPreviewHost& host, TEditionPreview& preview,
                const std::function<void()>& recordDone)
-      : profile_(profile), host_(host), preview_(preview), recordDone_(recordDone), source_(profile.RecordSize) {}
+      : profile_(profile), host_(host), preview_(preview), recordDone_(recordDone), copy_(profile.RecordSize) {}
 
-  std::vector<std::uint8_t>& Source() { return source_; }
+  std::size_t RecordSize() const { return profile_.RecordSize; }
+  // The record the run has just read, as read, where it stays until the run reads the next one:
+  // the run converts its own copy in place.
+  void SourceRead(const std::uint8_t* record) {
+    source_ = record;
+    std::copy_n(record + profile_.DateOffset, kPackedDateSize, dateBytes_.begin());
+  }
+  // Room for a record that lies nowhere whole, to be handed to SourceRead.
+  std::uint8_t* CopyRoom() { return copy_.data(); }
+  // The date bytes of the record read last, also once the run and its files are gone.
+  const std::array<std::uint8_t, kPackedDateSize>& LastDateBytes() const { return dateBytes_; }
   std::uint64_t& FileSize() { return preview_.FileSize; }
 
   void Look(TConstRecordBytes destination) {
     if (recordDone_) recordDone_();
-    LookAtDate(TPackedDate::Load(source_.data() + profile_.DateOffset));
+    LookAtDate(TPackedDate::Load(source_ + profile_.DateOffset));
     if (!host_.LastConverted()) return;
     if (profile_.HasItemRateIds()) LookAtItems(destination);
     if (profile_.VatSummaryOffset) LookAtVatSummary();
@@ -111,7 +121,7 @@ class TRecordLooker {
   void LookAtVatSummary() {
     for (std::size_t k = 0; k < kExaminedSourceSlots; ++k) {
       const auto entry =
-          std::span<const std::uint8_t>(source_).subspan(*profile_.VatSummaryOffset + k * kVatSumEntrySize);
+          std::span<const std::uint8_t>(source_, profile_.RecordSize).subspan(*profile_.VatSummaryOffset + k * kVatSumEntrySize);
       const std::optional<TVatSumEntryPlacement> found = PlacementOfRebuiltEntry(entry.first<kVatSumEntrySize>());
       if (!found) continue;
       const TVatSumEntryPlacement& placement = *found;
@@ -136,7 +146,9 @@ class TRecordLooker {
   const TPreviewHost& host_;
   TEditionPreview& preview_;
   const std::function<void()>& recordDone_;
-  std::vector<std::uint8_t> source_;  // the record the run read last
+  const std::uint8_t* source_ = nullptr;  // the record the run read last
+  std::vector<std::uint8_t> copy_;
+  std::array<std::uint8_t, kPackedDateSize> dateBytes_{};
   std::optional<TPackedDate> earliest_, latest_;
 };
 
@@ -160,9 +172,15 @@ class TWatchedSource final : public TForwardingFile {
     return looker_.FileSize() = size_;
   }
   std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
+    if (count != looker_.RecordSize()) return ReadPieces(buffer, count);
+    // The pieces hold whole records, so a record is nearly always there whole for the looker.
+    if (piece_.size() - next_ >= count) {
+      looker_.SourceRead(piece_.data() + next_);
+      return TakeFromPiece(buffer, count);
+    }
     const std::size_t got = ReadPieces(buffer, count);
-    std::vector<std::uint8_t>& record = looker_.Source();
-    if (count == record.size()) std::copy(buffer, buffer + got, record.begin());
+    std::copy_n(buffer, got, looker_.CopyRoom());
+    looker_.SourceRead(looker_.CopyRoom());
     return got;
   }
   bool LockForReading() override { return !lock_ || Wrapped().LockForReading(); }
@@ -175,7 +193,7 @@ class TWatchedSource final : public TForwardingFile {
   std::size_t ReadPieces(std::uint8_t* buffer, std::size_t count) {
     std::size_t done = TakeFromPiece(buffer, count);
     if (done == count) return done;
-    piece_.resize(std::max(kSourcePiece, count - done));
+    piece_.resize(std::max(kSourcePiece / looker_.RecordSize() * looker_.RecordSize(), count - done));
     next_ = 0;
     piece_.resize(Wrapped().Read(piece_.data(), piece_.size()));
     return done + TakeFromPiece(buffer + done, count - done);
@@ -202,8 +220,13 @@ class TLookingSink final : public IFile {
   std::uint64_t Size() override { return size_; }
   std::size_t Read(std::uint8_t*, std::size_t) override { return 0; }
   std::size_t Write(const std::uint8_t* buffer, std::size_t count) override {
-    // The run writes a record at once; pieces would be gathered all the same.
-    for (std::size_t done = 0; done < count;) {
+    // The run writes a record at once, looked at where it is; pieces would be gathered all the same.
+    const std::size_t recordSize = record_.capacity();
+    std::size_t done = 0;
+    for (; record_.empty() && count - done >= recordSize; done += recordSize) {
+      looker_.Look(TConstRecordBytes(buffer + done, recordSize));
+    }
+    while (done < count) {
       const std::size_t take = std::min(count - done, record_.capacity() - record_.size());
       record_.insert(record_.end(), buffer + done, buffer + done + take);
       done += take;
@@ -287,8 +310,7 @@ TEditionPreview PreviewEdition(const TConvertOptions& options, IFileServices& fi
   TEditionPreview::TStop stop;
   stop.Record = preview.Run.RecordsWritten + 1;
   stop.Text = failure;
-  std::copy_n(looker.Source().begin() + static_cast<std::ptrdiff_t>(profile.DateOffset), kPackedDateSize,
-              stop.DateBytes.begin());
+  stop.DateBytes = looker.LastDateBytes();
   preview.Stop = stop;
   return preview;
 }
