@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <exception>
+#include <future>
+#include <memory>
+#include <utility>
 
 #include "cli/destination_files.h"
 #include "engine/control_pictures.h"
@@ -152,30 +156,43 @@ class TRecordLooker {
   std::optional<TPackedDate> earliest_, latest_;
 };
 
-// How much of the source one read takes: a run reads a record at a time, and a call to the
-// system per record (and another for the end test) would make a preview several times slower
+// How much of the source one read takes at most: a run reads a record at a time, and a call to
+// the system per record (and another for the end test) would make a preview several times slower
 // than reading the file.
-constexpr std::size_t kSourcePiece = 256 * 1024;
+constexpr std::size_t kSourcePiece = 2 * 1024 * 1024;
 
-// The source, opened for reading only and read a piece at a time; every record the run reads is
-// kept for the looker.
+// A piece of the source as read, whole records but at the end of the file.
+struct TSourcePiece {
+  std::unique_ptr<std::uint8_t[]> Bytes;
+  std::size_t Room = 0;
+  std::size_t Filled = 0;
+};
+
+// The source, opened for reading only and read a piece at a time: while the run handles one
+// piece, the next is read on a thread of its own, so that the system's copying of the file and
+// the run's work overlap. Only that thread uses the file while it reads; every other call waits
+// for it. Every record the run reads is shown to the looker where the piece holds it.
 class TWatchedSource final : public TForwardingFile {
  public:
   TWatchedSource(std::unique_ptr<IFile> file, TRecordLooker& looker, bool lock)
       : TForwardingFile(std::move(file)), looker_(looker), lock_(lock) {}
+  ~TWatchedSource() override { Settle(); }
 
   // The size as the file has it when the pieces read so far are used up, so that the end test
   // asks the system once a piece. A file cut or grown meanwhile is still found: the run asks
   // State() at its end, and a piece that comes up short ends the records there.
   std::uint64_t Size() override {
-    if (next_ == piece_.size()) size_ = Wrapped().Size();
+    if (next_ == current_.Filled) {
+      Settle();
+      size_ = Wrapped().Size();
+    }
     return looker_.FileSize() = size_;
   }
   std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
     if (count != looker_.RecordSize()) return ReadPieces(buffer, count);
     // The pieces hold whole records, so a record is nearly always there whole for the looker.
-    if (piece_.size() - next_ >= count) {
-      looker_.SourceRead(piece_.data() + next_);
+    if (current_.Filled - next_ >= count) {
+      looker_.SourceRead(current_.Bytes.get() + next_);
       return TakeFromPiece(buffer, count);
     }
     const std::size_t got = ReadPieces(buffer, count);
@@ -183,7 +200,34 @@ class TWatchedSource final : public TForwardingFile {
     looker_.SourceRead(looker_.CopyRoom());
     return got;
   }
-  bool LockForReading() override { return !lock_ || Wrapped().LockForReading(); }
+  bool LockForReading() override {
+    Settle();
+    return !lock_ || Wrapped().LockForReading();
+  }
+  bool LockForWriting() override {
+    Settle();
+    return Wrapped().LockForWriting();
+  }
+  TFileKind Kind() override {
+    Settle();
+    return Wrapped().Kind();
+  }
+  TFileIdentity Identity() override {
+    Settle();
+    return Wrapped().Identity();
+  }
+  TFileState State() override {
+    Settle();
+    return Wrapped().State();
+  }
+  void Flush() override {
+    Settle();
+    Wrapped().Flush();
+  }
+  void Close() override {
+    Settle();
+    Wrapped().Close();
+  }
   // A run never writes its source; a preview could not even if it did.
   std::size_t Write(const std::uint8_t*, std::size_t) override { throw TIoError(TIoErrorKind::AccessDenied, 0); }
   void Truncate(std::uint64_t) override { throw TIoError(TIoErrorKind::AccessDenied, 0); }
@@ -192,23 +236,69 @@ class TWatchedSource final : public TForwardingFile {
   // count bytes from the pieces, fewer only at the end of the file, as IFile::Read promises.
   std::size_t ReadPieces(std::uint8_t* buffer, std::size_t count) {
     std::size_t done = TakeFromPiece(buffer, count);
-    if (done == count) return done;
-    piece_.resize(std::max(kSourcePiece / looker_.RecordSize() * looker_.RecordSize(), count - done));
-    next_ = 0;
-    piece_.resize(Wrapped().Read(piece_.data(), piece_.size()));
-    return done + TakeFromPiece(buffer + done, count - done);
+    while (done < count && NextPiece()) done += TakeFromPiece(buffer + done, count - done);
+    return done;
   }
   std::size_t TakeFromPiece(std::uint8_t* buffer, std::size_t count) {
-    const std::size_t take = std::min(count, piece_.size() - next_);
-    std::copy_n(piece_.data() + next_, take, buffer);
+    const std::size_t take = std::min(count, current_.Filled - next_);
+    std::copy_n(current_.Bytes.get() + next_, take, buffer);
     next_ += take;
     return take;
   }
 
+  // The piece read ahead, or one read now, becomes the current one; false when it is empty (the
+  // end of the file). A piece read full means the file goes on: the next is read ahead. A failure
+  // of the read ahead comes where the run would have met it, at this piece.
+  bool NextPiece() {
+    Settle();
+    if (aheadRead_) {
+      aheadRead_ = false;
+      if (aheadFailure_) std::rethrow_exception(std::exchange(aheadFailure_, nullptr));
+      std::swap(current_, ahead_);
+    } else {
+      Prepare(current_);
+      current_.Filled = Wrapped().Read(current_.Bytes.get(), current_.Room);
+    }
+    next_ = 0;
+    if (current_.Filled == current_.Room) {
+      Prepare(ahead_);
+      reading_ = std::async(std::launch::async, [this] { return Wrapped().Read(ahead_.Bytes.get(), ahead_.Room); });
+    }
+    return current_.Filled > 0;
+  }
+
+  // Room for whole records: a piece's worth, or a little more than the file held when it was
+  // sized, so that a small file takes no more memory than it needs.
+  void Prepare(TSourcePiece& piece) const {
+    const std::size_t record = looker_.RecordSize();
+    const std::uint64_t fileRecords = size_ / record + 1;
+    const std::size_t room = record * static_cast<std::size_t>(std::clamp<std::uint64_t>(fileRecords, 1, kSourcePiece / record + 1));
+    if (piece.Room != room) {
+      piece.Bytes = std::make_unique_for_overwrite<std::uint8_t[]>(room);
+      piece.Room = room;
+    }
+    piece.Filled = 0;
+  }
+
+  // Waits for the read ahead, keeping what it read, or how it failed, until its piece is used.
+  void Settle() noexcept {
+    if (!reading_.valid()) return;
+    try {
+      ahead_.Filled = reading_.get();
+    } catch (...) {
+      aheadFailure_ = std::current_exception();
+    }
+    aheadRead_ = true;
+  }
+
   TRecordLooker& looker_;
   bool lock_;
-  std::vector<std::uint8_t> piece_;  // read from the file, from next_ on not yet handed out
+  TSourcePiece current_;  // read from the file, from next_ on not yet handed out
   std::size_t next_ = 0;
+  TSourcePiece ahead_;    // the piece after it, read ahead while reading_ is valid
+  std::future<std::size_t> reading_;
+  bool aheadRead_ = false;  // ahead_ holds the next piece, or aheadFailure_ why it does not
+  std::exception_ptr aheadFailure_;
   std::uint64_t size_ = 0;
 };
 
