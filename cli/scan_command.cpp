@@ -103,10 +103,10 @@ int RunScanCommand(const TConvertOptions& options, TConsole& console, IFileServi
   }
   if (scan.Cancelled) {
     const int request = environment.StopRequest();
-    console.ErrorLine(AboutFile(options.Source, "the scan was stopped by " + environment.StopRequestName(request) +
-                                                    "; the list holds the " +
-                                                    Plural(scan.Fitting.size() + scan.Foreign.size(), "file", "files") +
-                                                    " checked before"));
+    const std::size_t checked = scan.Fitting.size() + scan.Foreign.size();
+    const std::string held = checked == 0 ? " before the first file was checked"
+                                          : "; the list holds the " + Plural(checked, "file", "files") + " checked before";
+    console.ErrorLine(AboutFile(options.Source, "the scan was stopped by " + environment.StopRequestName(request) + held));
     return kExitSignalBase + request;
   }
   return kExitCompleted;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -389,6 +391,57 @@ TEST_F(FolderWalkTest, ACancelledScanKeepsWhatItHad) {
 }
 
 // --- the list of tolmar-convert --scan --------------------------------------------------------
+
+// The command's three ends: the list, a folder that cannot be listed, and a signal that came.
+TEST_F(FolderWalkTest, TheScanCommandEndsWithTheListAFailureOrTheSignal) {
+  const std::string missing = folder.Path("missing");
+  const struct {
+    const char* name;
+    std::string folder;
+    int signal;  // the stop request that came before the first file; 0 for none
+    int status;
+    std::size_t lines;
+    std::string err;
+  } rows[] = {
+      {"the list", folder.Root().string(), 0, kExitCompleted, 7, ""},
+      {"a folder that is not there", missing, 0, kExitFailed, 0,
+       "tolmar-convert: " + missing + ": the folder cannot be listed (No such file or directory)\n"},
+      {"a signal", folder.Root().string(), 15, kExitSignalBase + 15, 1,
+       "tolmar-convert: " + folder.Root().string() +
+           ": the scan was stopped by SIGTERM before the first file was checked\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::FILE* output = std::tmpfile();
+    std::FILE* error = std::tmpfile();
+    ASSERT_TRUE(output && error);
+    TConvertOptions options;
+    options.Source = row.folder;
+    TCommandEnvironment environment;
+    environment.StopRequest = [&row] { return row.signal; };
+    environment.StopRequestName = [](int) { return std::string("SIGTERM"); };
+    int status = -1;
+    {
+      TConsole console(output, error, false, false);
+      status = RunScanCommand(options, console, SystemFileServices(), environment);
+    }
+    const auto contents = [](std::FILE* file) {
+      std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
+      std::rewind(file);
+      text.resize(std::fread(text.data(), 1, text.size(), file));
+      std::fclose(file);
+      return text;
+    };
+    const std::string out = contents(output);
+    const std::string err = contents(error);
+    EXPECT_EQ(status, row.status);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n')), row.lines) << out;
+    if (row.lines > 0) {
+      EXPECT_TRUE(out.starts_with(ScanHeaderLine() + "\n")) << out;
+    }
+    EXPECT_EQ(err, row.err);
+  }
+}
 
 TEST(ScanListTest, OneLineOfTwelveColumnsPerFileWhateverItsName) {
   TCheckedFile sales;
