@@ -124,8 +124,8 @@ class TRecordLooker {
 
   void LookAtVatSummary() {
     for (std::size_t k = 0; k < kExaminedSourceSlots; ++k) {
-      const auto entry =
-          std::span<const std::uint8_t>(source_, profile_.RecordSize).subspan(*profile_.VatSummaryOffset + k * kVatSumEntrySize);
+      const auto entry = std::span<const std::uint8_t>(source_, profile_.RecordSize)
+                             .subspan(*profile_.VatSummaryOffset + k * kVatSumEntrySize);
       const std::optional<TVatSumEntryPlacement> found = PlacementOfRebuiltEntry(entry.first<kVatSumEntrySize>());
       if (!found) continue;
       const TVatSumEntryPlacement& placement = *found;
@@ -272,7 +272,8 @@ class TWatchedSource final : public TForwardingFile {
   void Prepare(TSourcePiece& piece) const {
     const std::size_t record = looker_.RecordSize();
     const std::uint64_t fileRecords = size_ / record + 1;
-    const std::size_t room = record * static_cast<std::size_t>(std::clamp<std::uint64_t>(fileRecords, 1, kSourcePiece / record + 1));
+    const std::uint64_t records = std::clamp<std::uint64_t>(fileRecords, 1, kSourcePiece / record + 1);
+    const std::size_t room = record * static_cast<std::size_t>(records);
     if (piece.Room != room) {
       piece.Bytes = std::make_unique_for_overwrite<std::uint8_t[]>(room);
       piece.Room = room;
