@@ -7,6 +7,7 @@
 #include <exception>
 #include <future>
 #include <memory>
+#include <system_error>
 #include <utility>
 
 #include "cli/destination_files.h"
@@ -260,11 +261,17 @@ class TWatchedSource final : public TForwardingFile {
       current_.Filled = Wrapped().Read(current_.Bytes.get(), current_.Room);
     }
     next_ = 0;
-    if (current_.Filled == current_.Room) {
-      Prepare(ahead_);
-      reading_ = std::async(std::launch::async, [this] { return Wrapped().Read(ahead_.Bytes.get(), ahead_.Room); });
-    }
+    if (current_.Filled == current_.Room) ReadAhead();
     return current_.Filled > 0;
+  }
+
+  // Without a thread to spare (the system's limit), the next piece is read when it is needed.
+  void ReadAhead() {
+    Prepare(ahead_);
+    try {
+      reading_ = std::async(std::launch::async, [this] { return Wrapped().Read(ahead_.Bytes.get(), ahead_.Room); });
+    } catch (const std::system_error&) {
+    }
   }
 
   // Room for whole records: a piece's worth, or a little more than the file held when it was
