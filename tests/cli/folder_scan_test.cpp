@@ -250,6 +250,39 @@ TEST_F(FolderScanTest, AFileThatCannotBeReadIsForeignWithItsReason) {
   }
 }
 
+// A file whose reading fails past its first megabyte, as a failing disk fails.
+class TFailingReadServices final : public TForwardingFileServices {
+ public:
+  TFailingReadServices() : TForwardingFileServices(SystemFileServices()) {}
+  std::unique_ptr<IFile> OpenForReading(const std::string& path) override {
+    return std::make_unique<TFailingRead>(Wrapped().OpenForReading(path));
+  }
+
+ private:
+  class TFailingRead final : public TForwardingFile {
+   public:
+    using TForwardingFile::TForwardingFile;
+    std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
+      if (read_ >= 1024 * 1024) throw TIoError(TIoErrorKind::Other, 5);
+      const std::size_t got = Wrapped().Read(buffer, count);
+      read_ += got;
+      return got;
+    }
+
+   private:
+    std::uint64_t read_ = 0;
+  };
+};
+
+// The piece read ahead fails where the run would have read it: the file is one that cannot be read.
+TEST_F(FolderScanTest, AReadThatFailsInTheMiddleOfTheFileIsAReadFailure) {
+  const std::string path = Write("failing.dat", Generated("sales-convert", 1000));  // 4.6 MB: three pieces
+  TFailingReadServices files;
+  const TCheckedFile checked = CheckFile(path, "failing.dat", TCheckSettings{}, files);
+  EXPECT_EQ(checked.ReadFailure, TIoError(TIoErrorKind::Other, 5).Text());
+  EXPECT_EQ(checked.Edition, nullptr);
+}
+
 // A stop request ends the check between two records, with the counts of the records before.
 TEST_F(FolderScanTest, AStopRequestEndsTheCheckBetweenRecords) {
   const std::string path = Write("big.dat", Generated("sales-convert", 700));  // 3.2 MB: several progress calls
