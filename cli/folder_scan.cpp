@@ -216,7 +216,8 @@ class TFolderWalk {
     const fs::file_status own = fs::symlink_status(path, error);
     if (error) return Skip();
     // A link is followed only to what lies in the scanned folder; one that leads nowhere or round
-    // in a loop does not resolve.
+    // in a loop does not resolve. std::filesystem on Windows (MinGW) tells no link or junction
+    // from what it leads to, so there every name is taken for what it leads to.
     if (fs::is_symlink(own)) {
       const fs::path target = fs::canonical(path, error);
       if (error || !LiesWithin(target, root_)) return Skip();
