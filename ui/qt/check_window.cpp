@@ -154,12 +154,15 @@ void TCheckWindow::BuildControls(const TUserLocale& locale) {
   rulesRow->setContentsMargins(0, 0, 0, 0);
   static constexpr const char* kRuleNames[] = {"rule1From", "rule1To", "rule2From", "rule2To"};
   static constexpr const char* kRuleLabels[] = {"Reguła 1: stawka", "na", "Reguła 2: stawka", "na"};
+  // What a screen reader says for each field: the label beside "na" alone would not tell the rules apart.
+  static constexpr const char* kRuleNamesRead[] = {"Reguła 1: stawka", "Reguła 1: zamiana na", "Reguła 2: stawka",
+                                                   "Reguła 2: zamiana na"};
   for (std::size_t i = 0; i < ruleFields_.size(); ++i) {
     auto* label = new QLabel(QString::fromUtf8(kRuleLabels[i]), rules_);
     auto* field = new TNumericEdit(locale.Separators, rules_);
     field->setObjectName(QString::fromLatin1(kRuleNames[i]));
     field->SetValue(presenter_.RuleValue(i));
-    field->setAccessibleName(QString::fromUtf8(kRuleLabels[i]));
+    field->setAccessibleName(QString::fromUtf8(kRuleNamesRead[i]));
     field->setMaximumWidth(QFontMetrics(field->font()).averageCharWidth() * 10);
     label->setBuddy(field);
     rulesRow->addWidget(label);
