@@ -4,6 +4,7 @@
 // scale, and a close while a scan holds.
 #include <QApplication>
 #include <QClipboard>
+#include <QDateEdit>
 #include <QDesktopServices>
 #include <QDir>
 #include <QUrl>
@@ -215,6 +216,22 @@ class CheckWindowTest : public QObject {
     WaitForScan();
     QCOMPARE(work_->Scans.load(), 2);
     QCOMPARE(Child<QTreeView>("fileList")->model()->rowCount(), static_cast<int>(std::size(kEditions)));
+  }
+
+  void aLaterCutoffDateCopiesEveryRecord() {
+    OpenWindow(data_.path());
+    auto* date = Child<QDateEdit>("cutoffDate");
+    QCOMPARE(date->date(), QDate(2011, 1, 1));
+    QCOMPARE(date->displayFormat(), QStringLiteral("dd.MM.yyyy"));
+    date->setDate(QDate(2013, 1, 1));  // after every generated record
+    WaitForScan();
+    QCOMPARE(work_->Scans.load(), 2);
+    const QAbstractItemModel* model = Child<QTreeView>("fileList")->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+      QCOMPARE(model->index(row, static_cast<int>(TCheckColumn::Copied)).data(),
+               model->index(row, static_cast<int>(TCheckColumn::Records)).data());
+      QCOMPARE(model->index(row, static_cast<int>(TCheckColumn::Converted)).data().toString(), QStringLiteral("0"));
+    }
   }
 
   void enterOnARowOpensItsProgram_data() {
