@@ -53,9 +53,14 @@ struct TCheckedFile {
   std::uint64_t Copied = 0;
   std::uint64_t Converted = 0;
   std::optional<TEditionPreview::TStop> Stop;  // the record that would stop a run, and why
+  // The check was stopped before the end of the file: the counts are those of the records before.
+  bool Interrupted = false;
   // The file could not be read (opened, sized or read to its end): the failure's text, English as
   // the run's failures are; the view words it. Nothing else is known of the file then.
   std::string ReadFailure;
+  // Its place in the walk, counted from 0 over the fitting and the foreign files together, so
+  // that a list of both can keep the order the walk met them in.
+  std::size_t Order = 0;
 };
 
 // What a scan found: the files that fit a layout and the foreign ones, each in the order the
@@ -85,7 +90,12 @@ TCheckedFile CheckFile(const std::string& path, const std::string& name, const T
 // Walks folder and its subfolders kScannedSubfolderLevels deep, checking every regular file (also
 // one named by a link that stays within the folder), opening nothing else. A path to one regular
 // file checks just that file. progress is called often enough for a progress line, from the
-// calling thread.
+// calling thread. Within a folder the names are taken in the order of their UTF-8 bytes, and a
+// subfolder is walked where its name comes; a file or folder reached under two names is checked
+// or walked once, under the first. Throws TRunError, its text naming folder, when folder itself
+// cannot be listed (missing, no folder or regular file, not readable); a subfolder that cannot be
+// listed counts among the skipped names. A stop request ends the scan between two files, or
+// between two records of a file (that file is then left out): Cancelled, with what was found.
 TFolderScan ScanFolder(const std::string& folder, const TCheckSettings& settings, IFileServices& files,
                        std::stop_token stop = {}, const std::function<void(const TScanProgress&)>& progress = {});
 

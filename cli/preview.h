@@ -125,10 +125,26 @@ class TPreviewRefused final : public TRunError {
   std::string detail_;
 };
 
+// What the caller of a preview follows and decides while it runs.
+struct TPreviewWatch {
+  std::function<void()> RecordDone;  // once per record, before the next is read
+  // Asked before each record: true ends the preview there, between two records, with the counts
+  // of the records before it and Run.Interrupted set.
+  std::function<bool()> StopRequested;
+  // Whether the source is locked for reading as a run locks it, so that a run writing the file
+  // refuses the preview and the preview holds off a run that would write it. A check of many
+  // files takes no lock: it must never stand in a converter's way, and a file being written
+  // fails it as a changed file.
+  bool LockSource = true;
+};
+
 // Runs the edition's conversion of options.Source without a destination: the source is opened
-// for reading only and nothing is written anywhere. recordDone is called once per record.
+// for reading only and nothing is written anywhere. The source is read in large pieces, so that
+// a preview goes at about the speed of reading the file; memory does not grow with it.
 // Throws TPreviewRefused when the run refuses the source, TRunError when the file cannot be
 // read (opened, sized or read to its end).
+TEditionPreview PreviewEdition(const TConvertOptions& options, IFileServices& files, const TPreviewWatch& watch);
+// recordDone is called once per record.
 TEditionPreview PreviewEdition(const TConvertOptions& options, IFileServices& files,
                                const std::function<void()>& recordDone = {});
 

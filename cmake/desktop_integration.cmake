@@ -7,7 +7,7 @@ if(NOT UNIX OR APPLE)
   return()
 endif()
 
-foreach(program IN LISTS TOLMAR_WINDOW_PROGRAMS)
+foreach(program IN LISTS TOLMAR_WINDOW_PROGRAMS ITEMS tolmar-check)
   install(CODE "
     set(TOLMAR_ENTRY_TEMPLATE \"${CMAKE_CURRENT_SOURCE_DIR}/desktop/${program}.desktop.in\")
     set(TOLMAR_ENTRY_STAGING_DIR \"${CMAKE_CURRENT_BINARY_DIR}/desktop\")

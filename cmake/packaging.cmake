@@ -61,6 +61,13 @@ if(UNIX AND NOT APPLE)
       DEPENDS ${PROJECT_SOURCE_DIR}/docs/tolmar-convert.1 VERBATIM)
     install(FILES ${PROJECT_BINARY_DIR}/doc/tolmar-convert.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   endif()
+  if(TARGET tolmar-check)
+    list(APPEND TOLMAR_COMPRESSED_DOCS ${PROJECT_BINARY_DIR}/doc/tolmar-check.1.gz)
+    add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/doc/tolmar-check.1.gz
+      COMMAND ${TOLMAR_GZIP} -9nc ${PROJECT_SOURCE_DIR}/docs/tolmar-check.1 > ${PROJECT_BINARY_DIR}/doc/tolmar-check.1.gz
+      DEPENDS ${PROJECT_SOURCE_DIR}/docs/tolmar-check.1 VERBATIM)
+    install(FILES ${PROJECT_BINARY_DIR}/doc/tolmar-check.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
   add_custom_target(tolmar_compressed_docs ALL DEPENDS ${TOLMAR_COMPRESSED_DOCS})
 
   # A manual page for each window program, written when installing: it names the guide where that

@@ -13,7 +13,7 @@ namespace tolmar {
 
 // The keys whose meaning the window decides. Each view has one table from its toolkit's keys to
 // these (ui/qt/input_table.cpp, ui/win32/input_table.cpp); every other key is Other.
-enum class TKey { Other, Tab, Escape, Enter, Space, F1, Up, Down, Left, Right, PageUp, PageDown, Home, End, A, C, Insert };
+enum class TKey { Other, Tab, Escape, Enter, Space, F1, F5, Up, Down, Left, Right, PageUp, PageDown, Home, End, A, C, Insert };
 
 struct TKeyPress {
   TKey Key = TKey::Other;

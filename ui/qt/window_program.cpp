@@ -25,17 +25,11 @@ QTranslator* LoadQtTranslations(QCoreApplication& application, const QLocale& lo
   return translator;
 }
 
-namespace {
-
-// The Qt build runs on an X11 or a Wayland desktop. Started without one (over ssh, from cron), Qt
-// would abort with a page about plugins and reinstalling; the user is told in one line instead.
-// A platform chosen outright (QT_QPA_PLATFORM, offscreen in the tests) is left to Qt.
+// The Qt build runs on an X11 or a Wayland desktop.
 bool HasNoDesktop() {
   return qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
          qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
-
-}  // namespace
 
 int RunWindowProgram(char* programName, const TWindowEdition& edition) {
   EnsureStandardStreamsOpen();  // before any file is opened: see its contract

@@ -14,6 +14,11 @@ namespace tolmar {
 // installed translator (owned by application), or nullptr when Qt has none for that language.
 QTranslator* LoadQtTranslations(QCoreApplication& application, const QLocale& locale);
 
+// Whether the program was started without a desktop to show a window on (over ssh, from cron):
+// Qt would abort with a page about plugins, so the program says so in one line instead. A
+// platform chosen outright (QT_QPA_PLATFORM, offscreen in the tests) is left to Qt.
+bool HasNoDesktop();
+
 // Runs the program of one edition to its end and returns its exit code. The command line is
 // not read: only the program's own name is passed on to Qt.
 int RunWindowProgram(char* programName, const TWindowEdition& edition);

@@ -1,0 +1,618 @@
+// The check window's presenter driven through a fake of its work and a view whose posting queue
+// the test drains: the list's order and selection, the scan on its worker, the inputs, the
+// converters it opens and the texts it shows.
+#include "ui/model/check_presenter.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <semaphore>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/defaults.h"
+#include "engine/run_error.h"
+#include "ui/model/check_programs.h"
+#include "ui/model/check_texts.h"
+#include "ui/model/rate_field.h"
+
+namespace tolmar {
+namespace {
+
+const TEdition* Edition(std::string_view program) { return FindEdition(program); }
+
+cli::TCheckedFile Fitting(std::string name, std::string_view program, std::uint64_t records) {
+  cli::TCheckedFile file;
+  file.Path = "/dane/" + name;
+  file.Name = std::move(name);
+  file.Edition = Edition(program);
+  file.Certainty = cli::TFitCertainty::Sure;
+  file.Records = records;
+  return file;
+}
+
+cli::TCheckedFile Foreign(std::string name) {
+  cli::TCheckedFile file;
+  file.Path = "/dane/" + name;
+  file.Name = std::move(name);
+  return file;
+}
+
+// The window's thread as the test runs it: tasks the workers post wait here until the test runs them.
+class TPostingQueue {
+ public:
+  void Post(std::function<void()> task) {
+    {
+      const std::lock_guard lock(mutex_);
+      tasks_.push_back(std::move(task));
+    }
+    posted_.notify_all();
+  }
+  // Runs the posted tasks in order, waiting for more, until done() holds after one of them.
+  void RunUntil(const std::function<bool()>& done) {
+    while (!done()) {
+      std::function<void()> task;
+      {
+        std::unique_lock lock(mutex_);
+        posted_.wait(lock, [this] { return !tasks_.empty(); });
+        task = std::move(tasks_.front());
+        tasks_.pop_front();
+      }
+      task();
+    }
+  }
+  // Runs what is posted already, waiting for nothing.
+  void RunPosted() {
+    for (;;) {
+      std::function<void()> task;
+      {
+        const std::lock_guard lock(mutex_);
+        if (tasks_.empty()) return;
+        task = std::move(tasks_.front());
+        tasks_.pop_front();
+      }
+      task();
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable posted_;
+  std::deque<std::function<void()>> tasks_;
+};
+
+// The work as a script: what each path holds, the settings each scan was given, and a scan that
+// holds after its first files until the window stops it.
+class TFakeWork final : public ICheckWork {
+ public:
+  std::map<std::string, cli::TFolderScan> Folders;
+  std::string HoldingPath;                 // a scan of this path holds after its first file
+  std::string UnlistedPath;                // a scan of this path finds no folder to list
+  std::binary_semaphore Holding{0};        // released when it holds
+  std::vector<cli::TCheckSettings> Scans;  // every scan's settings, in order (window thread reads after)
+  TResultComparison Comparison;
+  std::vector<std::string> Compared;
+
+  cli::TFolderScan Scan(const std::string& path, const cli::TCheckSettings& settings, std::stop_token stop,
+                        const std::function<void(const cli::TScanProgress&)>& progress) override {
+    {
+      const std::lock_guard lock(mutex_);
+      Scans.push_back(settings);
+    }
+    cli::TFolderScan found = Folders[path];
+    // The counts follow the cut-off as a run's would: the records before it are copied.
+    for (cli::TCheckedFile& file : found.Fitting) {
+      file.Copied = settings.Cutoff.Year > 2011 ? file.Records : 0;
+      file.Converted = file.Records - file.Copied;
+    }
+    if (progress) progress({.FilesDone = 0, .CurrentName = "first", .CurrentBytesRead = 1, .CurrentSize = 4});
+    if (path == UnlistedPath) throw TRunError(path + ": cannot list the folder (No such file or directory)");
+    if (path != HoldingPath) return found;
+    found.Fitting.resize(1);
+    found.Foreign.clear();
+    Holding.release();
+    std::mutex waiting;
+    std::unique_lock lock(waiting);
+    std::condition_variable_any().wait(lock, stop, [] { return false; });
+    found.Cancelled = true;
+    return found;
+  }
+  std::vector<std::string> Report(const cli::TCheckedFile& file, const cli::TCheckSettings& settings,
+                                  std::stop_token) override {
+    return {"report of " + file.Name, "cut-off year " + std::to_string(settings.Cutoff.Year)};
+  }
+  TResultComparison Compare(const cli::TCheckedFile& file, const std::string& converted, const cli::TCheckSettings&,
+                            std::stop_token) override {
+    Compared.push_back(file.Name + " with " + converted);
+    return Comparison;
+  }
+
+  std::size_t ScanCount() {
+    const std::lock_guard lock(mutex_);
+    return Scans.size();
+  }
+
+ private:
+  std::mutex mutex_;
+};
+
+class TFakeView final : public ICheckView {
+ public:
+  TPostingQueue Queue;
+  std::multiset<TCheckPart> Changes;
+  std::optional<std::string> Folder;
+  std::optional<std::string> Converted;
+  std::vector<std::filesystem::path> Started;
+  bool StartSucceeds = true;
+  std::string Clipboard;
+  std::string Remembered;
+  int GuidesOpened = 0;
+
+  void PostToWindow(std::function<void()> task) override { Queue.Post(std::move(task)); }
+  void Changed(TCheckPart part) override { Changes.insert(part); }
+  std::optional<std::string> ChooseFolder(std::string_view) override { return Folder; }
+  std::optional<std::string> ChooseConvertedFile(std::string_view) override { return Converted; }
+  bool StartProgram(const std::filesystem::path& program) override {
+    Started.push_back(program);
+    return StartSucceeds;
+  }
+  void SetClipboardText(std::string_view text) override { Clipboard = text; }
+  void RememberFolder(std::string_view path) override { Remembered = path; }
+  void OpenGuide() override { ++GuidesOpened; }
+};
+
+TUserLocale PolishLocale() { return TUserLocale{*TDatePattern::Parse("dd.MM.yyyy"), TNumberSeparators{",", "\u00A0"}}; }
+
+class CheckPresenterTest : public ::testing::Test {
+ protected:
+  TFakeWork work;
+  TFakeView view;
+  std::set<std::filesystem::path> programs;  // the program files beside the check
+  TCheckPresenter presenter{
+      PolishLocale(), work,
+      TProgramPlace{"/opt/tolmar", "", [this](const std::filesystem::path& p) { return programs.contains(p); }}, view};
+
+  void ScanAndWait(const std::string& path) {
+    presenter.Scan({path});
+    Settle();
+  }
+  // Runs the posted tasks until the scan and the detail have come back.
+  void Settle() {
+    view.Queue.RunUntil([this] {
+      return !presenter.Scanning() &&
+             (presenter.DetailLines().empty() || !presenter.DetailLines().front().starts_with("Czytanie"));
+    });
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (std::size_t row = 0; row < presenter.RowCount(); ++row) names.push_back(presenter.Row(row).Name);
+    return names;
+  }
+  void SelectName(std::string_view name) {
+    for (std::size_t row = 0; row < presenter.RowCount(); ++row)
+      if (presenter.Row(row).Name == name) presenter.SelectRow(row);
+  }
+};
+
+// Three files whose every column orders them differently from their names.
+cli::TFolderScan SortingFolder() {
+  cli::TFolderScan scan;
+  cli::TCheckedFile a = Fitting("a.dat", "transfer-convert", 9);
+  a.Earliest = TCalendarDate{2010, 12, 1};
+  a.Latest = TCalendarDate{2011, 2, 1};
+  a.Certainty = cli::TFitCertainty::Untold;
+  cli::TCheckedFile b = Fitting("b.dat", "purchase-convert", 100);
+  b.Earliest = TCalendarDate{2009, 1, 15};
+  b.Latest = TCalendarDate{2011, 10, 3};
+  b.Stop = cli::TEditionPreview::TStop{
+      .Record = 17, .Text = std::string(kInvalidDateText), .DateBytes = {31, 4, 0xDB, 0x07}};
+  cli::TCheckedFile c = Fitting("c.dat", "sales-convert", 20);
+  c.Earliest = TCalendarDate{2011, 1, 2};
+  c.Latest = TCalendarDate{2011, 1, 9};
+  c.Certainty = cli::TFitCertainty::Alike;
+  c.AlsoFits = Edition("sales-convert-export");
+  scan.Fitting = {a, b, c};
+  return scan;
+}
+
+struct TSortCase {
+  const char* Name;
+  TCheckColumn Column;
+  std::vector<std::string> Ascending;
+};
+
+TEST_F(CheckPresenterTest, EveryColumnSortsByItsValuesBothWays) {
+  // Copied and converted follow the cut-off (2011: every record converted, none copied).
+  const TSortCase cases[] = {
+      {"name", TCheckColumn::Name, {"a.dat", "b.dat", "c.dat"}},
+      // Konwersja zakupów < Konwerter dokumentów… < Konwerter sprzedaży
+      {"program", TCheckColumn::Program, {"b.dat", "a.dat", "c.dat"}},
+      {"certainty", TCheckColumn::Certainty, {"b.dat", "c.dat", "a.dat"}},
+      {"records as numbers", TCheckColumn::Records, {"a.dat", "c.dat", "b.dat"}},
+      {"first date as a date", TCheckColumn::FirstDate, {"b.dat", "a.dat", "c.dat"}},
+      {"last date as a date", TCheckColumn::LastDate, {"c.dat", "a.dat", "b.dat"}},
+      {"copied: all alike, by name", TCheckColumn::Copied, {"a.dat", "b.dat", "c.dat"}},
+      {"converted as numbers", TCheckColumn::Converted, {"a.dat", "c.dat", "b.dat"}},
+      {"result: stops after the rest", TCheckColumn::Result, {"a.dat", "c.dat", "b.dat"}},
+  };
+  work.Folders["/dane"] = SortingFolder();
+  ScanAndWait("/dane");
+  for (const TSortCase& row : cases) {
+    SCOPED_TRACE(row.Name);
+    if (presenter.SortColumn() == row.Column) presenter.SortBy(TCheckColumn::Program);  // start ascending
+    presenter.SortBy(row.Column);
+    EXPECT_TRUE(presenter.SortAscending());
+    EXPECT_EQ(Names(), row.Ascending);
+    presenter.SortBy(row.Column);
+    EXPECT_FALSE(presenter.SortAscending());
+    EXPECT_EQ(Names(), std::vector<std::string>(row.Ascending.rbegin(), row.Ascending.rend()));
+  }
+}
+
+TEST_F(CheckPresenterTest, CellsSpeakPolishWithTheUsersDates) {
+  work.Folders["/dane"] = SortingFolder();
+  ScanAndWait("/dane");
+  SelectName("b.dat");
+  const std::size_t row = *presenter.SelectedRow();
+  EXPECT_EQ(presenter.CellText(row, TCheckColumn::Program), "Konwersja zakupów");
+  EXPECT_EQ(presenter.CellText(row, TCheckColumn::Certainty), "pewne");
+  EXPECT_EQ(presenter.CellText(row, TCheckColumn::FirstDate), "15.01.2009");
+  EXPECT_EQ(presenter.CellText(row, TCheckColumn::Result), "rekord 17: data 31.04.2011 nie istnieje");
+  SelectName("c.dat");
+  EXPECT_EQ(presenter.CellText(*presenter.SelectedRow(), TCheckColumn::Certainty),
+            "dwa układy pasują jednakowo (także: Konwerter sprzedaży Wersja EXPORTOWA)");
+  SelectName("a.dat");
+  EXPECT_EQ(presenter.CellText(*presenter.SelectedRow(), TCheckColumn::Certainty),
+            "niepewne: brak rozpoznawalnych danych");
+  EXPECT_EQ(presenter.CellText(*presenter.SelectedRow(), TCheckColumn::Result), "—");
+}
+
+TEST_F(CheckPresenterTest, TheSelectionFollowsItsFileThroughASortAndARescan) {
+  work.Folders["/dane"] = SortingFolder();
+  ScanAndWait("/dane");
+  SelectName("c.dat");
+  presenter.SortBy(TCheckColumn::Records);
+  ASSERT_TRUE(presenter.SelectedRow());
+  EXPECT_EQ(presenter.Row(*presenter.SelectedRow()).Name, "c.dat");
+  presenter.SortBy(TCheckColumn::Records);
+  EXPECT_EQ(presenter.Row(*presenter.SelectedRow()).Name, "c.dat");
+  presenter.Rescan();
+  Settle();
+  ASSERT_TRUE(presenter.SelectedRow());
+  EXPECT_EQ(presenter.Row(*presenter.SelectedRow()).Name, "c.dat");
+}
+
+TEST_F(CheckPresenterTest, TheDetailIsTheSelectedFilesReport) {
+  work.Folders["/dane"] = SortingFolder();
+  ScanAndWait("/dane");
+  EXPECT_TRUE(presenter.DetailLines().empty());
+  SelectName("b.dat");
+  Settle();
+  EXPECT_EQ(presenter.DetailLines(), (std::vector<std::string>{"report of b.dat", "cut-off year 2011"}));
+  presenter.SelectRow(std::nullopt);
+  EXPECT_TRUE(presenter.DetailLines().empty());
+}
+
+TEST_F(CheckPresenterTest, CancelEndsTheScanAndKeepsWhatItFound) {
+  work.Folders["/big"] = SortingFolder();
+  work.HoldingPath = "/big";
+  presenter.Scan({"/big"});
+  work.Holding.acquire();
+  EXPECT_TRUE(presenter.Scanning());
+  presenter.Cancel();
+  Settle();
+  EXPECT_EQ(Names(), std::vector<std::string>{"a.dat"});
+  EXPECT_TRUE(presenter.StatusLine().starts_with("Przerwano.")) << presenter.StatusLine();
+  EXPECT_TRUE(presenter.ProgressLine().empty());
+}
+
+TEST_F(CheckPresenterTest, ANewScanReplacesTheRunningOne) {
+  work.Folders["/big"] = SortingFolder();
+  work.Folders["/small"].Fitting = {Fitting("z.dat", "sales-convert", 3)};
+  work.HoldingPath = "/big";
+  presenter.Scan({"/big"});
+  work.Holding.acquire();
+  presenter.Scan({"/small"});
+  Settle();
+  view.Queue.RunPosted();  // the stopped scan's late result, dropped
+  EXPECT_EQ(Names(), std::vector<std::string>{"z.dat"});
+  EXPECT_EQ(presenter.FolderText(), "/small");
+  EXPECT_EQ(view.Remembered, "/small");
+  EXPECT_TRUE(presenter.StatusLine().starts_with("Sprawdzono")) << presenter.StatusLine();
+}
+
+TEST_F(CheckPresenterTest, ProgressComesAsALineWhileTheScanRuns) {
+  work.Folders["/big"] = SortingFolder();
+  work.HoldingPath = "/big";
+  presenter.Scan({"/big"});
+  work.Holding.acquire();
+  view.Queue.RunUntil([this] { return presenter.ProgressLine().starts_with("Sprawdzanie: "); });
+  EXPECT_EQ(presenter.ProgressLine(), "Sprawdzanie: 0 plików, teraz first (25%)");
+  presenter.Cancel();
+  Settle();
+}
+
+TEST_F(CheckPresenterTest, F5ScansTheSameFolderAgainAndF1OpensTheGuide) {
+  work.Folders["/dane"] = SortingFolder();
+  ScanAndWait("/dane");
+  EXPECT_TRUE(presenter.KeyPressed({.Key = TKey::F5}, TCheckFocus::Other));
+  Settle();
+  EXPECT_EQ(work.ScanCount(), 2u);
+  EXPECT_EQ(presenter.FolderText(), "/dane");
+  EXPECT_TRUE(presenter.KeyPressed({.Key = TKey::F5, .Repeat = true}, TCheckFocus::List));
+  EXPECT_EQ(work.ScanCount(), 2u) << "a held key scans once";
+  EXPECT_TRUE(presenter.KeyPressed({.Key = TKey::F1}, TCheckFocus::Button));
+  EXPECT_EQ(view.GuidesOpened, 1);
+  EXPECT_FALSE(presenter.KeyPressed({.Key = TKey::Enter}, TCheckFocus::Button)) << "the button's own";
+  EXPECT_FALSE(presenter.KeyPressed({.Key = TKey::Tab}, TCheckFocus::List));
+}
+
+TEST_F(CheckPresenterTest, F5WithoutAFolderAsksForOne) {
+  view.Folder = "/dane";
+  work.Folders["/dane"] = SortingFolder();
+  presenter.KeyPressed({.Key = TKey::F5}, TCheckFocus::Other);
+  Settle();
+  EXPECT_EQ(presenter.RowCount(), 3u);
+}
+
+TEST_F(CheckPresenterTest, TheStartScansTheGivenPathsElseTheRememberedFolder) {
+  work.Folders["/given"].Fitting = {Fitting("g.dat", "sales-convert", 1)};
+  work.Folders["/kept"].Fitting = {Fitting("k.dat", "sales-convert", 1)};
+  presenter.Start({"/given"}, "/kept");
+  Settle();
+  EXPECT_EQ(Names(), std::vector<std::string>{"g.dat"});
+
+  TFakeView otherView;
+  TCheckPresenter other(PolishLocale(), work, TProgramPlace{"/opt", "", [](const auto&) { return false; }}, otherView);
+  other.Start({}, "");
+  EXPECT_EQ(other.RowCount(), 0u);
+  EXPECT_NE(other.StatusLine().find("Wybierz folder"), std::string::npos);
+}
+
+TEST_F(CheckPresenterTest, AFolderThatCannotBeListedIsSaidAndNotRemembered) {
+  work.Folders["/dane"].Fitting = {Fitting("a.dat", "sales-convert", 1)};
+  ScanAndWait("/dane");
+  EXPECT_EQ(view.Remembered, "/dane");
+  work.UnlistedPath = "/gone";
+  ScanAndWait("/gone");
+  EXPECT_EQ(presenter.RowCount(), 0u);
+  EXPECT_EQ(view.Remembered, "/dane");
+  EXPECT_NE(presenter.StatusLine().find("Nie można przejrzeć: /gone: cannot list the folder"), std::string::npos)
+      << presenter.StatusLine();
+}
+
+TEST_F(CheckPresenterTest, DroppedFilesAndFoldersAreScannedTogether) {
+  work.Folders["/a.dat"].Fitting = {Fitting("a.dat", "sales-convert", 1)};
+  work.Folders["/folder"].Fitting = {Fitting("f.dat", "transfer-convert", 1)};
+  presenter.Scan({"/a.dat", "/folder"});
+  Settle();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.dat", "f.dat"}));
+  EXPECT_EQ(presenter.FolderText(), "/a.dat; /folder");
+}
+
+TEST_F(CheckPresenterTest, ChangingTheCutoffDateCountsAgain) {
+  work.Folders["/dane"] = SortingFolder();
+  ScanAndWait("/dane");
+  SelectName("b.dat");
+  Settle();
+  EXPECT_EQ(presenter.CellText(*presenter.SelectedRow(), TCheckColumn::Copied), "0");
+  presenter.SetCutoffDate({2012, 1, 1});
+  Settle();
+  ASSERT_EQ(work.ScanCount(), 2u);
+  EXPECT_EQ(work.Scans.back().Cutoff, (TCalendarDate{2012, 1, 1}));
+  EXPECT_EQ(presenter.CellText(*presenter.SelectedRow(), TCheckColumn::Copied), "100");
+  EXPECT_EQ(presenter.CellText(*presenter.SelectedRow(), TCheckColumn::Converted), "0");
+  EXPECT_EQ(presenter.DetailLines().back(), "cut-off year 2012") << "the detail follows the inputs";
+  presenter.SetCutoffDate({2012, 1, 1});
+  EXPECT_EQ(work.ScanCount(), 2u) << "the same date scans nothing";
+}
+
+TEST_F(CheckPresenterTest, TheRuleFieldsStartAsTheConvertersAndAChangeScansAgain) {
+  EXPECT_EQ(presenter.RuleValue(0), kDefaultRule1.Rule().FromValue);
+  EXPECT_EQ(presenter.RuleValue(1), kDefaultRule1.Rule().ToValue);
+  EXPECT_EQ(presenter.RuleValue(2), kDefaultRule2.Rule().FromValue);
+  EXPECT_EQ(presenter.RuleValue(3), kDefaultRule2.Rule().ToValue);
+  // The fields take what the converters' fields take: the same rule, started at these values.
+  TRateField field(PolishLocale().Separators, presenter.RuleValue(0));
+  field.FocusIn();
+  EXPECT_TRUE(field.Type(u",", {.Text = u"4", .Cursor = 1}));
+  EXPECT_FALSE(field.Type(u"x", {.Text = u"4", .Cursor = 1}));
+  EXPECT_FALSE(field.Type(u"5", {.Text = u"4,25", .Cursor = 4})) << "two decimals at most";
+
+  work.Folders["/dane"] = SortingFolder();
+  ScanAndWait("/dane");
+  presenter.SetRuleValue(1, 13);
+  presenter.SetRuleValue(3, 14);
+  Settle();
+  EXPECT_EQ(work.Scans.back().Rule1.ToValue, 13);
+  EXPECT_EQ(work.Scans.back().Rule2.ToValue, 14);
+  const std::size_t scans = work.ScanCount();
+  presenter.SetRuleValue(3, 14);
+  EXPECT_EQ(work.ScanCount(), scans) << "an unchanged value scans nothing";
+}
+
+TEST_F(CheckPresenterTest, TheRuleFieldsShowWhereTheFilesEditionHasRules) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::string_view> Programs;
+    bool Shown;
+  };
+  const TCase cases[] = {
+      {"nothing listed", {}, false},
+      {"only the purchase register without rules", {"purchase-convert"}, false},
+      {"one with rules among them", {"purchase-convert", "transfer-convert"}, true},
+  };
+  for (const TCase& row : cases) {
+    SCOPED_TRACE(row.Name);
+    cli::TFolderScan scan;
+    for (std::string_view program : row.Programs)
+      scan.Fitting.push_back(Fitting(std::string(program) + ".dat", program, 1));
+    scan.Foreign = {Foreign("x.txt")};
+    work.Folders["/dane"] = scan;
+    ScanAndWait("/dane");
+    EXPECT_EQ(presenter.RuleFieldsShown(), row.Shown);
+  }
+  SelectName("purchase-convert.dat");
+  EXPECT_FALSE(presenter.RuleFieldsShown()) << "the selected file's edition decides";
+}
+
+TEST_F(CheckPresenterTest, ForeignFilesAreCountedAndListedOnRequest) {
+  cli::TFolderScan scan;
+  scan.Fitting = {Fitting("a.dat", "sales-convert", 2)};
+  scan.Foreign = {Foreign("notes.txt"), Foreign("b.dat")};
+  scan.Foreign[1].ReadFailure = std::string(kFileAccessDeniedText);
+  work.Folders["/dane"] = scan;
+  ScanAndWait("/dane");
+  EXPECT_EQ(presenter.ForeignLine(), "Pliki, które nie pasują do żadnego programu: 2");
+  EXPECT_EQ(presenter.ForeignToggleText(), "Pokaż");
+  EXPECT_TRUE(presenter.ForeignToggleEnabled());
+  EXPECT_EQ(Names(), std::vector<std::string>{"a.dat"});
+  presenter.ToggleForeign();
+  EXPECT_EQ(presenter.ForeignToggleText(), "Ukryj");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.dat", "b.dat", "notes.txt"}));
+  SelectName("b.dat");
+  EXPECT_EQ(presenter.CellText(*presenter.SelectedRow(), TCheckColumn::Program), "—");
+  EXPECT_EQ(presenter.CellText(*presenter.SelectedRow(), TCheckColumn::Result), "brak dostępu do pliku");
+  EXPECT_FALSE(presenter.CanOpen());
+  presenter.ToggleForeign();
+  EXPECT_EQ(Names(), std::vector<std::string>{"a.dat"});
+  EXPECT_FALSE(presenter.SelectedRow()) << "a hidden file is not selected";
+}
+
+TEST_F(CheckPresenterTest, OpenInProgramStartsTheFilesConverterAndSaysWhatToDoThere) {
+  for (const TWindowEdition& edition : WindowEditions()) {
+    SCOPED_TRACE(edition.ProgramName);
+    const std::filesystem::path program = std::filesystem::path("/opt/tolmar") / std::string(edition.ProgramName);
+    programs = {program};
+    work.Folders["/dane"].Fitting = {Fitting("plik.dat", edition.ProgramName, 5)};
+    ScanAndWait("/dane");
+    SelectName("plik.dat");
+    const std::string menuName(ProgramMenuName(edition.ProgramName));
+    EXPECT_EQ(presenter.OpenButtonText(), "Otwórz w programie " + menuName);
+    view.Started.clear();
+    EXPECT_TRUE(presenter.KeyPressed({.Key = TKey::Enter}, TCheckFocus::List));
+    EXPECT_EQ(view.Started, std::vector<std::filesystem::path>{program});
+    EXPECT_EQ(view.Clipboard, "/dane/plik.dat");
+    const TConverterSteps steps = ConverterSteps(edition);
+    EXPECT_EQ(presenter.StatusLine(),
+              "Uruchomiono program „" + menuName + "”. Zaznacz w nim „" + std::string(steps.Acknowledgement) +
+                  "”, a potem wskaż plik źródłowy przyciskiem „" + std::string(steps.SourceButton) +
+                  "”: /dane/plik.dat (ścieżka jest w schowku).");
+  }
+}
+
+TEST_F(CheckPresenterTest, AMissingOrFailingProgramIsReportedAndNothingIsCopied) {
+  work.Folders["/dane"].Fitting = {Fitting("plik.dat", "sales-convert", 5)};
+  ScanAndWait("/dane");
+  SelectName("plik.dat");
+  presenter.OpenInProgram();
+  EXPECT_TRUE(view.Started.empty());
+  EXPECT_TRUE(view.Clipboard.empty());
+  EXPECT_EQ(presenter.StatusLine(),
+            "Nie ma programu „Konwerter sprzedaży”: brak pliku /opt/tolmar/sales-convert. "
+            "Zainstaluj konwertery razem z tym programem.");
+  programs = {"/opt/tolmar/sales-convert"};
+  view.StartSucceeds = false;
+  presenter.OpenInProgram();
+  EXPECT_TRUE(view.Clipboard.empty());
+  EXPECT_EQ(presenter.StatusLine(),
+            "Nie udało się uruchomić programu „Konwerter sprzedaży” (/opt/tolmar/sales-convert).");
+}
+
+TEST_F(CheckPresenterTest, TheProgramFileCarriesTheSystemsSuffix) {
+  EXPECT_EQ(ConverterProgramFile("C:/Konwertery", "transfer-convert", ".exe"),
+            std::filesystem::path("C:/Konwertery/transfer-convert.exe"));
+}
+
+TEST_F(CheckPresenterTest, CompareTellsWhereTheConvertedFileFirstDiffers) {
+  work.Folders["/dane"].Fitting = {Fitting("plik.dat", "transfer-convert", 5)};
+  ScanAndWait("/dane");
+  SelectName("plik.dat");
+  view.Converted = std::nullopt;
+  presenter.CompareClicked();
+  EXPECT_TRUE(work.Compared.empty()) << "a cancelled dialog compares nothing";
+
+  view.Converted = "/dane/nowy.dat";
+  work.Comparison =
+      TResultComparison{.Finished = true,
+                        .First = cli::TDifference{.Kind = cli::TDifference::TKind::Byte, .Offset = 4332 + 7},
+                        .RecordsWritten = 5,
+                        .RecordSize = 4332,
+                        .FieldName = "document number"};
+  presenter.CompareClicked();
+  view.Queue.RunUntil([this] { return !presenter.StatusLine().starts_with("Porównywanie"); });
+  EXPECT_EQ(work.Compared, std::vector<std::string>{"plik.dat with /dane/nowy.dat"});
+  EXPECT_EQ(presenter.StatusLine(),
+            "Plik „/dane/nowy.dat” różni się od wyniku konwersji z obecnymi ustawieniami: "
+            "pierwsza różnica w rekordzie 2, pole „numer dokumentu” (bajt 4339 pliku).");
+}
+
+TEST_F(CheckPresenterTest, ClosingDuringAScanEndsItAndDropsWhatItPosts) {
+  work.Folders["/big"] = SortingFolder();
+  work.HoldingPath = "/big";
+  {
+    TFakeView closingView;
+    {
+      TCheckPresenter closing(PolishLocale(), work, TProgramPlace{"/opt", "", [](const auto&) { return false; }},
+                              closingView);
+      closing.Scan({"/big"});
+      work.Holding.acquire();
+    }  // the window closes: the scan is stopped, the presenter gone
+    closingView.Changes.clear();
+    closingView.Queue.RunPosted();
+    EXPECT_TRUE(closingView.Changes.empty()) << "nothing reaches a closed window";
+  }
+}
+
+struct TTextCase {
+  std::uint64_t Count;
+  const char* Text;
+};
+
+TEST(CheckTexts, PolishCountsTakeTheirThreeForms) {
+  const TTextCase cases[] = {{0, "0 plików"},   {1, "1 plik"},      {2, "2 pliki"},    {4, "4 pliki"},
+                             {5, "5 plików"},   {12, "12 plików"},  {14, "14 plików"}, {22, "22 pliki"},
+                             {25, "25 plików"}, {112, "112 plików"}};
+  for (const TTextCase& row : cases) EXPECT_EQ(CountedPl(row.Count, "plik", "pliki", "plików"), row.Text) << row.Count;
+}
+
+TEST(CheckTexts, ReadFailuresAndStopsInPolish) {
+  EXPECT_EQ(ReadFailureText(kFileNotFoundText), "plik nie istnieje");
+  EXPECT_EQ(ReadFailureText("I/O error 5"), "błąd odczytu (5)");
+  EXPECT_EQ(FieldNamePl("VAT summary slot 3 (VAT amount)"), "podsumowanie VAT, pozycja 3 (kwota VAT)");
+  EXPECT_EQ(FieldNamePl("rate identifier of item 7"), "identyfikator stawki towaru nr 7");
+}
+
+TEST(CheckTexts, ComparisonsInPolish) {
+  EXPECT_EQ(ComparisonText({.Finished = true, .Identical = true, .RecordsWritten = 3}, "/a"),
+            "Plik „/a” jest taki sam, jak zapisałaby go konwersja z obecnymi ustawieniami (3 rekordy).");
+  EXPECT_EQ(ComparisonText({.Finished = true, .RecordsWritten = 1, .ExtraBytes = 2}, "/a"),
+            "Plik „/a” różni się: po 1 rekordzie, które zapisałaby konwersja, ma jeszcze 2 bajty.");
+  EXPECT_EQ(ComparisonText({.FailureText = std::string(kFileNotFoundText)}, "/a"),
+            "Nie udało się porównać z plikiem „/a”: plik nie istnieje.");
+}
+
+// The menu names are those of the desktop entries, which the menus and the Start menu show.
+TEST(CheckPrograms, MenuNamesAreTheDesktopEntries) {
+  for (const TEdition& edition : kEditions) {
+    SCOPED_TRACE(edition.ProgramName);
+    std::ifstream entry(std::filesystem::path(TOLMAR_SOURCE_DIR) / "apps/desktop" /
+                        (std::string(edition.ProgramName) + ".desktop.in"));
+    ASSERT_TRUE(entry);
+    std::string line;
+    std::string name;
+    while (std::getline(entry, line))
+      if (line.starts_with("Name=")) name = line.substr(5);
+    EXPECT_EQ(ProgramMenuName(edition.ProgramName), name);
+  }
+}
+
+}  // namespace
+}  // namespace tolmar

@@ -1,0 +1,114 @@
+// The check window's work over in-memory files: a converted file compared with the run of its
+// source (the same, a changed byte named by record and field, a file too short), and the detail's
+// reports of a fitting, a foreign and a missing file.
+#include "ui/model/check_work.h"
+
+#include <gtest/gtest.h>
+
+#include "cli/options.h"
+#include "engine/conversion_run.h"
+#include "tests/support/edition_params.h"
+#include "tests/support/memory_files.h"
+#include "tests/support/record_generator.h"
+
+namespace tolmar {
+namespace {
+
+class TSilentHost final : public IRunHost {
+ public:
+  void ShowNotice(std::string_view) override {}
+  TCalendarDate CutoffDate() override { return kDefaultCutoffDate; }
+  void RecordDone(const TRecordDone&) override {}
+};
+
+class CheckWorkTest : public ::testing::TestWithParam<TEdition> {
+ protected:
+  testing::MemoryFileServices files;
+  std::unique_ptr<ICheckWork> work = MakeCheckWork(files, *TDatePattern::Parse("dd.MM.yyyy"));
+  cli::TCheckSettings settings;
+
+  // The edition's source of 20 records, and what the converter writes of it with the settings.
+  cli::TCheckedFile SourceAndItsConversion() {
+    const TEdition& edition = GetParam();
+    files.PutFile("in.dat", testing::GenerateRecordFile(*edition.Profile, {.Seed = 3, .Records = 20}));
+    cli::TConvertOptions options;
+    options.Edition = &edition;
+    const cli::TRunRules rules = cli::RunRules(options);
+    TSilentHost host;
+    const TRunSummary run = RunConversion("in.dat", "out.dat", *edition.Profile, rules.First, rules.Second,
+                                          TDatePattern::Iso(), host, files);
+    EXPECT_TRUE(run.Completed) << run.FailureText;
+    cli::TCheckedFile file = cli::CheckFile("in.dat", "in.dat", settings, files);
+    EXPECT_EQ(file.Edition, FindEdition(edition.ProgramName));
+    return file;
+  }
+};
+
+TEST_P(CheckWorkTest, TheConvertersOwnResultIsTheSame) {
+  const cli::TCheckedFile file = SourceAndItsConversion();
+  const int changesBefore = files.Changes("out.dat");
+  const TResultComparison comparison = work->Compare(file, "out.dat", settings, {});
+  EXPECT_TRUE(comparison.Finished);
+  EXPECT_TRUE(comparison.Identical);
+  EXPECT_EQ(comparison.RecordsWritten, 20u);
+  EXPECT_EQ(files.Changes("out.dat"), changesBefore) << "the converted file is only read";
+  EXPECT_EQ(files.Changes("in.dat"), 0);
+}
+
+TEST_P(CheckWorkTest, AChangedDateIsNamedByItsRecordAndField) {
+  const cli::TCheckedFile file = SourceAndItsConversion();
+  std::vector<std::uint8_t> converted = *files.Contents("out.dat");
+  const std::size_t offset = 2 * GetParam().Profile->RecordSize + GetParam().Profile->DateOffset;
+  converted[offset] ^= 0x01;
+  files.PutFile("out.dat", converted);
+  const TResultComparison comparison = work->Compare(file, "out.dat", settings, {});
+  ASSERT_TRUE(comparison.First);
+  EXPECT_EQ(comparison.First->Offset, offset);
+  EXPECT_EQ(ComparisonText(comparison, "out.dat"),
+            "Plik „out.dat” różni się od wyniku konwersji z obecnymi ustawieniami: pierwsza różnica w rekordzie 3, "
+            "pole „data dokumentu” (bajt " +
+                std::to_string(offset) + " pliku).");
+}
+
+TEST_P(CheckWorkTest, AShortFileEndsWhereTheRunWritesOn) {
+  const cli::TCheckedFile file = SourceAndItsConversion();
+  std::vector<std::uint8_t> converted = *files.Contents("out.dat");
+  converted.resize(converted.size() - 1);
+  files.PutFile("out.dat", converted);
+  const TResultComparison comparison = work->Compare(file, "out.dat", settings, {});
+  ASSERT_TRUE(comparison.First);
+  EXPECT_EQ(comparison.First->Kind, cli::TDifference::TKind::DestinationEnds);
+  EXPECT_NE(ComparisonText(comparison, "out.dat").find("kończy się w rekordzie 20"), std::string::npos);
+}
+
+TEST_P(CheckWorkTest, TheDetailIsThePolishPreviewOfItsEdition) {
+  const cli::TCheckedFile file = SourceAndItsConversion();
+  const std::vector<std::string> lines = work->Report(file, settings, {});
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(lines.front().starts_with("źródło: in.dat")) << lines.front();
+}
+
+TEST_P(CheckWorkTest, AStoppedReportEndsWithNothing) {
+  const cli::TCheckedFile file = SourceAndItsConversion();
+  std::stop_source stop;
+  stop.request_stop();
+  EXPECT_TRUE(work->Report(file, settings, stop.get_token()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, CheckWorkTest, ::testing::ValuesIn(kEditions), testing::EditionTestName);
+
+TEST(CheckWork, ForeignAndMissingFilesAreToldInPolish) {
+  testing::MemoryFileServices files;
+  const std::unique_ptr<ICheckWork> work = MakeCheckWork(files, TDatePattern::Iso());
+  files.PutFile("notatki.txt", std::vector<std::uint8_t>(5000, 'x'));
+  cli::TCheckedFile foreign;
+  foreign.Path = foreign.Name = "notatki.txt";
+  foreign.Size = 5000;
+  EXPECT_FALSE(work->Report(foreign, {}, {}).empty());
+  cli::TCheckedFile missing;
+  missing.Path = missing.Name = "brak.dat";
+  EXPECT_EQ(work->Report(missing, {}, {}), std::vector<std::string>{"plik nie istnieje"});
+}
+
+}  // namespace
+}  // namespace tolmar

@@ -1,0 +1,373 @@
+// The check window over the real scan of a generated folder (one file of each edition and two
+// foreign ones): the program named for each file, the keys through Qt's own dispatch, sorting by a
+// header click, the selected file's report, the foreign files on request, nothing cut at any
+// scale, and a close while a scan holds.
+#include "ui/qt/check_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <QUrl>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <semaphore>
+
+#include "engine/platform/platform.h"
+#include "tests/support/record_generator.h"
+#include "tests/ui/qt/window_test_support.h"
+#include "ui/model/check_programs.h"
+#include "ui/model/check_work.h"
+
+using namespace tolmar;
+
+namespace {
+
+QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+// The records each edition's file holds: different counts, so that sorting by them tells.
+std::uint64_t RecordsOf(std::size_t editionIndex) { return 5 + 2 * editionIndex; }
+
+// The real work, counting the scans; a scan of a path named "hold" waits for the window to stop it.
+class TCountingWork final : public ICheckWork {
+ public:
+  explicit TCountingWork(ICheckWork& real) : real_(real) {}
+  std::atomic<int> Scans = 0;
+  std::binary_semaphore Holding{0};
+
+  cli::TFolderScan Scan(const std::string& path, const cli::TCheckSettings& settings, std::stop_token stop,
+                        const std::function<void(const cli::TScanProgress&)>& progress) override {
+    ++Scans;
+    if (!path.ends_with("hold")) return real_.Scan(path, settings, stop, progress);
+    Holding.release();
+    std::mutex waiting;
+    std::unique_lock lock(waiting);
+    std::condition_variable_any().wait(lock, stop, [] { return false; });
+    return cli::TFolderScan{.Cancelled = true};
+  }
+  std::vector<std::string> Report(const cli::TCheckedFile& file, const cli::TCheckSettings& settings,
+                                  std::stop_token stop) override {
+    return real_.Report(file, settings, stop);
+  }
+  TResultComparison Compare(const cli::TCheckedFile& file, const std::string& converted,
+                            const cli::TCheckSettings& settings, std::stop_token stop) override {
+    return real_.Compare(file, converted, settings, stop);
+  }
+
+ private:
+  ICheckWork& real_;
+};
+
+}  // namespace
+
+// Stands in for the browser: QDesktopServices hands it every file URL it is asked to open.
+class TCheckUrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> Opened;
+ public slots:
+  void open(const QUrl& url) { Opened << url; }
+};
+
+class CheckWindowTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir data_{QDir::tempPath() + QStringLiteral("/Dane Tolmar XXXXXX")};
+  QTemporaryDir programs_{QDir::tempPath() + QStringLiteral("/Konwertery XXXXXX")};
+  std::unique_ptr<ICheckWork> real_ = MakeCheckWork(SystemFileServices(), testing::TestLocale().ShortDate);
+  std::unique_ptr<TCountingWork> work_;
+  std::unique_ptr<QSettings> settings_;
+  std::unique_ptr<TCheckWindow> window_;
+
+  std::filesystem::path ProgramFile() const {
+    return QDir(programs_.path()).filePath(QStringLiteral("tolmar-check")).toStdU16String();
+  }
+
+  TCheckWindow& OpenWindow(const QString& folder) {
+    window_ = std::make_unique<TCheckWindow>(testing::TestLocale(), *work_, *settings_, ProgramFile());
+    window_->show();
+    if (!QTest::qWaitForWindowExposed(window_.get())) qFatal("the check window was not shown");
+    window_->Start({folder});
+    WaitForScan();
+    return *window_;
+  }
+  // Runs the window's events until the scan and the selected file's report have come back.
+  void WaitForScan() {
+    const TCheckPresenter& presenter = window_->Presenter();
+    while (presenter.Scanning() ||
+           (!presenter.DetailLines().empty() && presenter.DetailLines().front().starts_with("Czytanie")))
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  template <typename T>
+  T* Child(const char* name) const {
+    T* child = window_->findChild<T*>(QLatin1String(name));
+    if (child == nullptr) qFatal("no control %s", name);
+    return child;
+  }
+  int RowOf(const QString& name) const {
+    const TCheckPresenter& presenter = window_->Presenter();
+    for (std::size_t row = 0; row < presenter.RowCount(); ++row)
+      if (Text(presenter.Row(row).Name) == name) return static_cast<int>(row);
+    return -1;
+  }
+  void SelectByKeys(const QString& name) {
+    auto* list = Child<QTreeView>("fileList");
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    for (int row = 0; row < RowOf(name); ++row) QTest::keyClick(list, Qt::Key_Down);
+    WaitForScan();
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(data_.isValid() && programs_.isValid());
+    std::size_t index = 0;
+    for (const TEdition& edition : kEditions) {
+      testing::TRecordFileOptions options;
+      options.Seed = 7 + index;
+      options.Records = RecordsOf(index++);
+      testing::WriteRecordFile(QDir(data_.path()).filePath(Text(edition.ProgramName) + ".dat").toStdString(),
+                               *edition.Profile, options);
+    }
+    for (const char* name : {"notatki.txt", "zestawienie.csv"}) {
+      QFile file(QDir(data_.path()).filePath(QLatin1String(name)));
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(QByteArray("Zestawienie sprzedaży za styczeń, luty i marzec\n").repeated(200));
+    }
+  }
+  void init() {
+    work_ = std::make_unique<TCountingWork>(*real_);
+    settings_ = std::make_unique<QSettings>(QDir(programs_.path()).filePath(QStringLiteral("ustawienia.ini")),
+                                            QSettings::IniFormat);
+  }
+  void cleanup() {
+    window_.reset();
+    testing::VerifyNoWindowLeftOpen();
+  }
+
+  void eachFileGetsItsProgram() {
+    TCheckWindow& window = OpenWindow(data_.path());
+    auto* list = Child<QTreeView>("fileList");
+    QCOMPARE(list->model()->rowCount(), static_cast<int>(std::size(kEditions)));
+    for (const TEdition& edition : kEditions) {
+      const int row = RowOf(Text(edition.ProgramName) + QStringLiteral(".dat"));
+      QVERIFY2(row >= 0, edition.ProgramName.data());
+      const QAbstractItemModel* model = list->model();
+      QCOMPARE(model->data(model->index(row, static_cast<int>(TCheckColumn::Program))).toString(),
+               Text(ProgramMenuName(edition.ProgramName)));
+      QCOMPARE(model->data(model->index(row, static_cast<int>(TCheckColumn::Certainty))).toString(),
+               QStringLiteral("pewne"));
+    }
+    QCOMPARE(Child<QLabel>("foreignLine")->text(), QStringLiteral("Pliki, które nie pasują do żadnego programu: 2"));
+    QCOMPARE(Child<QLineEdit>("folderPath")->text(), data_.path());
+    QCOMPARE(settings_->value(QLatin1String(kLastFolderKey)).toString(), data_.path());
+    QCOMPARE(window.windowTitle(), QStringLiteral("Sprawdzanie plików Tolmar"));
+  }
+
+  void theForeignFilesAreListedOnRequest() {
+    OpenWindow(data_.path());
+    auto* toggle = Child<QPushButton>("foreignToggle");
+    QCOMPARE(toggle->text(), QStringLiteral("Pokaż"));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QCOMPARE(Child<QTreeView>("fileList")->model()->rowCount(), static_cast<int>(std::size(kEditions)) + 2);
+    QCOMPARE(toggle->text(), QStringLiteral("Ukryj"));
+  }
+
+  void tabVisitsTheControlsInOrder() {
+    OpenWindow(data_.path());
+    const QStringList cycle = {"folderButton", "folderPath", "rescanButton", "cutoffDate",    "rule1From",
+                               "rule1To",      "rule2From",  "rule2To",      "foreignToggle", "fileList",
+                               "detail",       "openButton", "compareButton"};
+    Child<QPushButton>("folderButton")->setFocus();
+    for (int step = 1; step <= cycle.size(); ++step) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      const QWidget* focused = QApplication::focusWidget();
+      QVERIFY(focused != nullptr);
+      // A part of a control (the picker's line edit) counts as the control.
+      const QWidget* owner = focused->objectName().isEmpty() ? focused->parentWidget() : focused;
+      QCOMPARE(owner->objectName(), cycle[step % cycle.size()]);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), cycle.last());
+  }
+
+  void f5ScansTheFolderAgainFromAnyControl_data() {
+    QTest::addColumn<QString>("control");
+    for (const char* control : {"fileList", "cutoffDate", "detail", "rescanButton"}) QTest::newRow(control) << control;
+  }
+  void f5ScansTheFolderAgainFromAnyControl() {
+    QFETCH(QString, control);
+    OpenWindow(data_.path());
+    QCOMPARE(work_->Scans.load(), 1);
+    window_->findChild<QWidget*>(control)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    QVERIFY(window_->Presenter().Scanning() || work_->Scans.load() == 2);
+    WaitForScan();
+    QCOMPARE(work_->Scans.load(), 2);
+    QCOMPARE(Child<QTreeView>("fileList")->model()->rowCount(), static_cast<int>(std::size(kEditions)));
+  }
+
+  void aLaterCutoffDateCopiesEveryRecord() {
+    OpenWindow(data_.path());
+    auto* date = Child<QDateEdit>("cutoffDate");
+    QCOMPARE(date->date(), QDate(2011, 1, 1));
+    QCOMPARE(date->displayFormat(), QStringLiteral("dd.MM.yyyy"));
+    date->setDate(QDate(2013, 1, 1));  // after every generated record
+    WaitForScan();
+    QCOMPARE(work_->Scans.load(), 2);
+    const QAbstractItemModel* model = Child<QTreeView>("fileList")->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+      QCOMPARE(model->index(row, static_cast<int>(TCheckColumn::Copied)).data(),
+               model->index(row, static_cast<int>(TCheckColumn::Records)).data());
+      QCOMPARE(model->index(row, static_cast<int>(TCheckColumn::Converted)).data().toString(), QStringLiteral("0"));
+    }
+  }
+
+  void enterOnARowOpensItsProgram_data() {
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("missing program") << false;
+    QTest::newRow("program beside the check") << true;
+  }
+  void enterOnARowOpensItsProgram() {
+    QFETCH(bool, installed);
+    const QString program = QDir(programs_.path()).filePath(QStringLiteral("transfer-convert"));
+    QFile::remove(program);
+    if (installed) {
+      QFile script(program);
+      QVERIFY(script.open(QIODevice::WriteOnly));
+      script.write("#!/bin/sh\nexit 0\n");
+      script.close();
+      script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QGuiApplication::clipboard()->clear();
+    OpenWindow(data_.path());
+    SelectByKeys(QStringLiteral("transfer-convert.dat"));
+    QCOMPARE(Child<QPushButton>("openButton")->text(),
+             QStringLiteral("Otwórz w programie Konwerter dokumentów międzymagazynowych"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    const QString status = Child<QLabel>("status")->text();
+    const QString path = QDir(data_.path()).filePath(QStringLiteral("transfer-convert.dat"));
+    if (installed) {
+      QVERIFY2(status.startsWith(QStringLiteral("Uruchomiono program „Konwerter dokumentów międzymagazynowych”")),
+               qPrintable(status));
+      QVERIFY2(status.contains(QStringLiteral("przyciskiem „Source”: ") + path), qPrintable(status));
+      QCOMPARE(QGuiApplication::clipboard()->text(), path);
+    } else {
+      QVERIFY2(status.startsWith(QStringLiteral("Nie ma programu „Konwerter dokumentów międzymagazynowych”")),
+               qPrintable(status));
+      QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
+    }
+  }
+
+  void f1OpensTheGuideBesideTheProgram() {
+    const QString page = QDir(programs_.path()).filePath(QStringLiteral("przewodnik.html"));
+    QFile pageFile(page);
+    QVERIFY(pageFile.open(QIODevice::WriteOnly));
+    pageFile.close();
+    TCheckUrlCatcher browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "open");
+    OpenWindow(data_.path());
+    Child<QTreeView>("fileList")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QFile::remove(page);
+    QCOMPARE(browser.Opened, QList<QUrl>{QUrl::fromLocalFile(page)});
+  }
+
+  void aHeaderClickSorts() {
+    OpenWindow(data_.path());
+    auto* list = Child<QTreeView>("fileList");
+    QHeaderView* header = list->header();
+    const int column = static_cast<int>(TCheckColumn::Records);
+    const QPoint place(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    const auto firstRecords = [list, column] { return list->model()->index(0, column).data().toString(); };
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, place);
+    QCOMPARE(header->sortIndicatorSection(), column);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    QCOMPARE(firstRecords(), QString::number(RecordsOf(0)));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, place);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(firstRecords(), QString::number(RecordsOf(std::size(kEditions) - 1)));
+  }
+
+  void theDetailShowsTheSelectedFilesReport() {
+    OpenWindow(data_.path());
+    SelectByKeys(QStringLiteral("sales-convert.dat"));
+    const std::vector<std::string>& lines = window_->Presenter().DetailLines();
+    QVERIFY(lines.size() > 3);
+    QStringList expected;
+    for (const std::string& line : lines) expected << Text(line);
+    auto* detail = Child<QPlainTextEdit>("detail");
+    QCOMPARE(detail->toPlainText(), expected.join(QLatin1Char('\n')));
+    QVERIFY(detail->isReadOnly());
+    QVERIFY(QFontInfo(detail->font()).fixedPitch());
+    QVERIFY2(detail->toPlainText().contains(QString::number(RecordsOf(3))), qPrintable(detail->toPlainText()));
+  }
+
+  // Run once more at QT_SCALE_FACTOR=1.5 by ctest.
+  void nothingIsCut() {
+    OpenWindow(data_.path());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);  // as the event loop would before drawing
+    for (const QPushButton* button : window_->findChildren<QPushButton*>()) {
+      if (!button->isVisible()) continue;
+      QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->objectName()));
+      QVERIFY2(button->height() >= button->sizeHint().height(), qPrintable(button->objectName()));
+    }
+    for (const QLabel* label : window_->findChildren<QLabel*>()) {
+      if (!label->isVisible() || label->text().isEmpty() || label->wordWrap()) continue;
+      QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+    }
+    QHeaderView* header = Child<QTreeView>("fileList")->header();
+    for (int column = 0; column < header->count(); ++column)
+      QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column), qPrintable(QString::number(column)));
+    QVERIFY(window_->width() >= window_->minimumSizeHint().width());
+    QVERIFY(window_->height() >= window_->minimumSizeHint().height());
+    // Every file's name and program whole in its column.
+    QTreeView* list = Child<QTreeView>("fileList");
+    for (const TCheckColumn column : {TCheckColumn::Name, TCheckColumn::Program}) {
+      const int section = static_cast<int>(column);
+      QVERIFY2(header->sectionSize(section) >= static_cast<const QAbstractItemView*>(list)->sizeHintForColumn(section),
+               qPrintable(QString::number(section)));
+    }
+  }
+
+  void closingDuringAScanEndsIt() {
+    window_ = std::make_unique<TCheckWindow>(testing::TestLocale(), *work_, *settings_, ProgramFile());
+    window_->show();
+    window_->Start({QDir(data_.path()).filePath(QStringLiteral("hold"))});
+    work_->Holding.acquire();
+    QVERIFY(window_->Presenter().Scanning());
+    QVERIFY(Child<QPushButton>("cancelButton")->isEnabled());
+    window_->close();
+    window_.reset();
+    QCoreApplication::processEvents();
+  }
+
+  void cancelKeepsTheWindowUsable() {
+    window_ = std::make_unique<TCheckWindow>(testing::TestLocale(), *work_, *settings_, ProgramFile());
+    window_->show();
+    window_->Start({QDir(data_.path()).filePath(QStringLiteral("hold"))});
+    work_->Holding.acquire();
+    QTest::mouseClick(Child<QPushButton>("cancelButton"), Qt::LeftButton);
+    WaitForScan();
+    QVERIFY2(Child<QLabel>("status")->text().startsWith(QStringLiteral("Przerwano.")),
+             qPrintable(Child<QLabel>("status")->text()));
+    QVERIFY(!Child<QPushButton>("cancelButton")->isEnabled());
+  }
+};
+
+QTEST_MAIN(CheckWindowTest)
+#include "check_window_test.moc"

@@ -1,0 +1,449 @@
+// The check window's handlers, its list and its work on the worker thread.
+#include "ui/model/check_presenter.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <mutex>
+#include <tuple>
+#include <utility>
+
+#include "engine/defaults.h"
+#include "ui/model/check_programs.h"
+#include "ui/model/check_texts.h"
+#include "ui/model/window_editions.h"
+
+namespace tolmar {
+
+namespace {
+
+// In the order of TCheckColumn.
+constexpr std::array<std::string_view, kCheckColumns> kColumnTitles = {
+    "Plik",          "Program",   "Dopasowanie",  "Rekordy", "Pierwsza data",
+    "Ostatnia data", "Kopiowane", "Konwertowane", "Wynik",
+};
+
+std::string_view MenuNameOf(const TEdition* edition) {
+  return edition == nullptr ? std::string_view() : ProgramMenuName(edition->ProgramName);
+}
+
+// The order of the certainty column: the surest first.
+int CertaintyRank(cli::TFitCertainty certainty) {
+  switch (certainty) {
+    case cli::TFitCertainty::Sure: return 0;
+    case cli::TFitCertainty::Alike: return 1;
+    case cli::TFitCertainty::Untold: return 2;
+    case cli::TFitCertainty::None: return 3;
+  }
+  return 3;
+}
+
+// A date as a value that sorts; a file without dates before every date.
+std::tuple<bool, int, int, int> DateKey(const std::optional<TCalendarDate>& date) {
+  if (!date) return {false, 0, 0, 0};
+  return {true, date->Year, date->Month, date->Day};
+}
+
+// A count as a value that sorts; a foreign file, which has none, before every count.
+std::tuple<bool, std::uint64_t> CountKey(const cli::TCheckedFile& file, std::uint64_t count) {
+  return {file.Edition != nullptr, count};
+}
+
+// A file that stops the run, or cannot be read, or is foreign: what the result column says.
+std::string ResultText(const cli::TCheckedFile& file) {
+  if (!file.ReadFailure.empty()) return ReadFailureText(file.ReadFailure);
+  if (file.Edition == nullptr) return "nie pasuje do żadnego programu";
+  if (file.Stop) return StopText(*file.Stop);
+  return "—";
+}
+
+// Negative, zero or positive as a sorts before, with or after b in column.
+int CompareIn(TCheckColumn column, const cli::TCheckedFile& a, const cli::TCheckedFile& b) {
+  const auto order = [](const auto& x, const auto& y) { return x < y ? -1 : y < x ? 1 : 0; };
+  switch (column) {
+    case TCheckColumn::Name: return order(a.Name, b.Name);
+    case TCheckColumn::Program: return order(MenuNameOf(a.Edition), MenuNameOf(b.Edition));
+    case TCheckColumn::Certainty: return order(CertaintyRank(a.Certainty), CertaintyRank(b.Certainty));
+    case TCheckColumn::Records: return order(CountKey(a, a.Records), CountKey(b, b.Records));
+    case TCheckColumn::FirstDate: return order(DateKey(a.Earliest), DateKey(b.Earliest));
+    case TCheckColumn::LastDate: return order(DateKey(a.Latest), DateKey(b.Latest));
+    case TCheckColumn::Copied: return order(CountKey(a, a.Copied), CountKey(b, b.Copied));
+    case TCheckColumn::Converted: return order(CountKey(a, a.Converted), CountKey(b, b.Converted));
+    case TCheckColumn::Result: {
+      // Files a run reads to its end first, then those it stops in by record, then the others.
+      const auto key = [](const cli::TCheckedFile& f) {
+        const int kind = !f.ReadFailure.empty() ? 3 : f.Edition == nullptr ? 2 : f.Stop ? 1 : 0;
+        return std::tuple(kind, f.Stop ? f.Stop->Record : 0, ResultText(f));
+      };
+      return order(key(a), key(b));
+    }
+  }
+  return 0;
+}
+
+bool EditionHasRules(const TEdition* edition) {
+  if (edition == nullptr) return false;
+  const TWindowEdition* window = FindWindowEdition(edition->ProgramName);
+  return window != nullptr && window->HasRules;
+}
+
+std::string Quoted(std::string_view text) { return "„" + std::string(text) + "”"; }
+
+}  // namespace
+
+std::string_view ColumnTitle(TCheckColumn column) { return kColumnTitles[static_cast<std::size_t>(column)]; }
+
+void TWorkerTask::Start(std::function<void(std::stop_token)> work) {
+  Stop();
+  thread_ = std::jthread(std::move(work));
+}
+
+void TWorkerTask::Stop() {
+  if (!thread_.joinable()) return;
+  thread_.request_stop();
+  thread_.join();
+}
+
+TCheckPresenter::TCheckPresenter(const TUserLocale& locale, ICheckWork& work, TProgramPlace programs, ICheckView& view)
+    : locale_(locale), work_(work), programs_(std::move(programs)), view_(view) {}
+
+TCheckPresenter::~TCheckPresenter() { Close(); }
+
+void TCheckPresenter::Close() {
+  // Stopping first: a worker posting meanwhile still finds the view.
+  scan_.Stop();
+  report_.Stop();
+  compare_.Stop();
+  alive_.reset();
+  alive_ = std::make_shared<bool>(false);
+  scanning_ = false;
+}
+
+void TCheckPresenter::Start(const std::vector<std::string>& given, std::string_view remembered) {
+  if (!given.empty()) return Scan(given);
+  if (!remembered.empty()) return Scan({std::string(remembered)});
+  SetStatus("Wybierz folder z plikami programu Tolmar przyciskiem „Wybierz folder…” albo upuść go na okno.");
+}
+
+void TCheckPresenter::Scan(std::vector<std::string> paths) {
+  if (paths.empty()) return;
+  paths_ = std::move(paths);
+  view_.Changed(TCheckPart::Folder);
+  StartScan();
+}
+
+void TCheckPresenter::ChooseFolderClicked() {
+  const std::optional<std::string> folder = view_.ChooseFolder(paths_.empty() ? std::string() : paths_.front());
+  if (folder && !folder->empty()) Scan({*folder});
+}
+
+void TCheckPresenter::Rescan() {
+  if (paths_.empty()) return ChooseFolderClicked();
+  StartScan();
+}
+
+void TCheckPresenter::Cancel() {
+  if (!scanning_) return;
+  scan_.Stop();  // the scan posts what it found before it ends
+}
+
+void TCheckPresenter::StartScan() {
+  const std::uint64_t generation = ++scanGeneration_;
+  // The worker keeps only the newest progress, and posts it once until the window has drawn it.
+  struct TProgressSlot {
+    std::mutex Mutex;
+    cli::TScanProgress Latest;
+    bool Posted = false;
+  };
+  auto slot = std::make_shared<TProgressSlot>();
+  const auto alive = std::weak_ptr<bool>(alive_);
+  scan_.Start([this, generation, slot, alive, paths = paths_, settings = settings_](std::stop_token stop) {
+    cli::TFolderScan all;
+    std::vector<std::string> unwalked;
+    std::uint64_t filesBefore = 0;
+    for (const std::string& path : paths) {
+      cli::TFolderScan one;
+      try {
+        one = work_.Scan(path, settings, stop, [&](const cli::TScanProgress& progress) {
+          const std::lock_guard lock(slot->Mutex);
+          slot->Latest = progress;
+          slot->Latest.FilesDone += filesBefore;
+          if (std::exchange(slot->Posted, true)) return;
+          view_.PostToWindow([this, generation, slot, alive] {
+            if (!alive.lock() || generation != scanGeneration_) return;
+            cli::TScanProgress latest;
+            {
+              const std::lock_guard lock(slot->Mutex);
+              latest = slot->Latest;
+              slot->Posted = false;
+            }
+            progressLine_ = ProgressText(latest);
+            view_.Changed(TCheckPart::Progress);
+          });
+        });
+      } catch (const std::exception& failure) {
+        // A path that cannot be walked at all (missing, no folder, not readable): said in the status line.
+        unwalked.push_back(failure.what());
+      }
+      filesBefore += one.Fitting.size() + one.Foreign.size();
+      std::ranges::move(one.Fitting, std::back_inserter(all.Fitting));
+      std::ranges::move(one.Foreign, std::back_inserter(all.Foreign));
+      all.SkippedNames += one.SkippedNames;
+      all.Cancelled = all.Cancelled || one.Cancelled;
+      if (stop.stop_requested()) break;
+    }
+    const bool cancelled = all.Cancelled || stop.stop_requested();
+    view_.PostToWindow(
+        [this, generation, alive, cancelled, all = std::move(all), unwalked = std::move(unwalked)]() mutable {
+          if (!alive.lock() || generation != scanGeneration_) return;
+          Scanned(std::move(all), cancelled, unwalked);
+        });
+  });
+  scanning_ = true;
+  progressLine_ = "Sprawdzanie…";
+  view_.Changed(TCheckPart::Progress);
+}
+
+void TCheckPresenter::Scanned(cli::TFolderScan scan, bool cancelled, const std::vector<std::string>& unwalked) {
+  scanning_ = false;
+  progressLine_.clear();
+  foreignCount_ = scan.Foreign.size();
+  skippedNames_ = scan.SkippedNames;
+  const std::size_t fitting = scan.Fitting.size();
+  files_ = std::move(scan.Fitting);
+  std::ranges::move(scan.Foreign, std::back_inserter(files_));
+  ShowFiles(true);
+  std::string status = cancelled ? "Przerwano. Do tej pory: " : "Sprawdzono: ";
+  status += CountedPl(fitting + foreignCount_, "plik", "pliki", "plików") + ", do programów pasuje " +
+            std::to_string(fitting);
+  if (skippedNames_ > 0)
+    status += "; pominięte (potoki, urządzenia, dowiązania poza folder): " + std::to_string(skippedNames_);
+  status += ".";
+  for (const std::string& failure : unwalked) status += " Nie można przejrzeć: " + failure + ".";
+  SetStatus(status);
+  // Only a folder that could be looked through is the one to start with next time.
+  if (paths_.size() == 1 && unwalked.empty()) view_.RememberFolder(paths_.front());
+  view_.Changed(TCheckPart::Progress);
+  view_.Changed(TCheckPart::Foreign);
+  view_.Changed(TCheckPart::Inputs);
+}
+
+void TCheckPresenter::ShowFiles(bool keepSelection) {
+  shown_.clear();
+  const std::size_t fitting = files_.size() - foreignCount_;
+  for (std::size_t i = 0; i < files_.size(); ++i)
+    if (i < fitting || foreignShown_) shown_.push_back(i);
+  Sort();
+  if (!keepSelection || !SelectedRow()) selectedPath_.clear();
+  view_.Changed(TCheckPart::Rows);
+  view_.Changed(TCheckPart::Selection);
+  view_.Changed(TCheckPart::Buttons);
+  StartReport();
+}
+
+void TCheckPresenter::Sort() {
+  std::ranges::stable_sort(shown_, [&](std::size_t a, std::size_t b) {
+    const cli::TCheckedFile& x = ascending_ ? files_[a] : files_[b];
+    const cli::TCheckedFile& y = ascending_ ? files_[b] : files_[a];
+    if (const int order = CompareIn(sortColumn_, x, y); order != 0) return order < 0;
+    return CompareIn(TCheckColumn::Name, x, y) < 0;
+  });
+}
+
+void TCheckPresenter::SortBy(TCheckColumn column) {
+  ascending_ = column == sortColumn_ ? !ascending_ : true;
+  sortColumn_ = column;
+  Sort();
+  view_.Changed(TCheckPart::Rows);
+  view_.Changed(TCheckPart::Selection);
+}
+
+std::string TCheckPresenter::CellText(std::size_t row, TCheckColumn column) const {
+  const cli::TCheckedFile& file = Row(row);
+  const bool fits = file.Edition != nullptr;
+  const auto date = [this](const std::optional<TCalendarDate>& d) {
+    return d ? locale_.ShortDate.Format(*d) : std::string();
+  };
+  const auto count = [fits](std::uint64_t n) { return fits ? std::to_string(n) : std::string(); };
+  switch (column) {
+    case TCheckColumn::Name: return file.Name;
+    case TCheckColumn::Program: return fits ? std::string(MenuNameOf(file.Edition)) : "—";
+    case TCheckColumn::Certainty: return CertaintyText(file.Certainty, MenuNameOf(file.AlsoFits));
+    case TCheckColumn::Records: return count(file.Records);
+    case TCheckColumn::FirstDate: return date(file.Earliest);
+    case TCheckColumn::LastDate: return date(file.Latest);
+    case TCheckColumn::Copied: return count(file.Copied);
+    case TCheckColumn::Converted: return count(file.Converted);
+    case TCheckColumn::Result: return ResultText(file);
+  }
+  return {};
+}
+
+std::optional<std::size_t> TCheckPresenter::SelectedRow() const {
+  if (selectedPath_.empty()) return std::nullopt;
+  for (std::size_t row = 0; row < shown_.size(); ++row)
+    if (files_[shown_[row]].Path == selectedPath_) return row;
+  return std::nullopt;
+}
+
+const cli::TCheckedFile* TCheckPresenter::Selected() const {
+  const std::optional<std::size_t> row = SelectedRow();
+  return row ? &Row(*row) : nullptr;
+}
+
+void TCheckPresenter::SelectRow(std::optional<std::size_t> row) {
+  const std::string path = row && *row < shown_.size() ? Row(*row).Path : std::string();
+  if (path == selectedPath_) return;
+  selectedPath_ = path;
+  view_.Changed(TCheckPart::Selection);
+  view_.Changed(TCheckPart::Buttons);
+  StartReport();
+}
+
+void TCheckPresenter::StartReport() {
+  const std::uint64_t generation = ++reportGeneration_;
+  const cli::TCheckedFile* file = Selected();
+  detailLines_.clear();
+  if (file == nullptr) {
+    report_.Stop();
+    view_.Changed(TCheckPart::Detail);
+    return;
+  }
+  detailLines_.push_back("Czytanie pliku " + file->Name + "…");
+  view_.Changed(TCheckPart::Detail);
+  const auto alive = std::weak_ptr<bool>(alive_);
+  report_.Start([this, generation, alive, file = *file, settings = settings_](std::stop_token stop) {
+    std::vector<std::string> lines = work_.Report(file, settings, stop);
+    if (stop.stop_requested()) return;
+    view_.PostToWindow([this, generation, alive, lines = std::move(lines)]() mutable {
+      if (!alive.lock() || generation != reportGeneration_) return;
+      detailLines_ = std::move(lines);
+      view_.Changed(TCheckPart::Detail);
+    });
+  });
+}
+
+void TCheckPresenter::ToggleForeign() {
+  foreignShown_ = !foreignShown_;
+  ShowFiles(true);
+  view_.Changed(TCheckPart::Foreign);
+}
+
+std::string TCheckPresenter::FolderText() const {
+  std::string text;
+  for (const std::string& path : paths_) text += (text.empty() ? "" : "; ") + path;
+  return text;
+}
+
+std::string TCheckPresenter::ForeignLine() const {
+  if (files_.empty()) return {};
+  return "Pliki, które nie pasują do żadnego programu: " + std::to_string(foreignCount_);
+}
+
+void TCheckPresenter::SetCutoffDate(TCalendarDate date) {
+  if (date == settings_.Cutoff) return;
+  settings_.Cutoff = date;
+  if (!paths_.empty()) StartScan();
+}
+
+void TCheckPresenter::SetRuleValue(std::size_t index, TExtended value) {
+  assert(index < 4 && "two rules of two fields");
+  TRemapRule& rule = index < 2 ? settings_.Rule1 : settings_.Rule2;
+  TExtended& field = index % 2 == 0 ? rule.FromValue : rule.ToValue;
+  if (field == value) return;
+  field = value;
+  if (!paths_.empty()) StartScan();
+}
+
+TExtended TCheckPresenter::RuleValue(std::size_t index) const {
+  assert(index < 4 && "two rules of two fields");
+  const TRemapRule& rule = index < 2 ? settings_.Rule1 : settings_.Rule2;
+  return index % 2 == 0 ? rule.FromValue : rule.ToValue;
+}
+
+bool TCheckPresenter::RuleFieldsShown() const {
+  if (const cli::TCheckedFile* file = Selected()) return EditionHasRules(file->Edition);
+  return std::ranges::any_of(files_, [](const cli::TCheckedFile& file) { return EditionHasRules(file.Edition); });
+}
+
+std::string TCheckPresenter::OpenButtonText() const {
+  const cli::TCheckedFile* file = Selected();
+  if (file == nullptr || file->Edition == nullptr) return "Otwórz w programie…";
+  return "Otwórz w programie " + std::string(MenuNameOf(file->Edition));
+}
+
+bool TCheckPresenter::CanOpen() const {
+  const cli::TCheckedFile* file = Selected();
+  return file != nullptr && file->Edition != nullptr;
+}
+
+bool TCheckPresenter::CanCompare() const { return CanOpen(); }
+
+void TCheckPresenter::OpenInProgram() {
+  const cli::TCheckedFile* file = Selected();
+  if (file == nullptr) return SetStatus("Zaznacz na liście plik, który ma otworzyć program.");
+  if (file->Edition == nullptr) return SetStatus("Plik " + file->Name + " nie pasuje do żadnego programu.");
+  const TWindowEdition* edition = FindWindowEdition(file->Edition->ProgramName);
+  assert(edition != nullptr && "every edition has its window");
+  const std::string menuName(MenuNameOf(file->Edition));
+  const std::filesystem::path program = ConverterProgramFile(programs_.Folder, edition->ProgramName, programs_.Suffix);
+  const std::u8string programText = program.u8string();
+  const std::string shownProgram(programText.begin(), programText.end());
+  if (!programs_.Exists(program)) {
+    return SetStatus("Nie ma programu " + Quoted(menuName) + ": brak pliku " + shownProgram +
+                     ". Zainstaluj konwertery razem z tym programem.");
+  }
+  if (!view_.StartProgram(program))
+    return SetStatus("Nie udało się uruchomić programu " + Quoted(menuName) + " (" + shownProgram + ").");
+  view_.SetClipboardText(file->Path);
+  const TConverterSteps steps = ConverterSteps(*edition);
+  SetStatus("Uruchomiono program " + Quoted(menuName) + ". Zaznacz w nim " + Quoted(steps.Acknowledgement) +
+            ", a potem wskaż plik źródłowy przyciskiem " + Quoted(steps.SourceButton) + ": " + file->Path +
+            " (ścieżka jest w schowku).");
+}
+
+void TCheckPresenter::CompareClicked() {
+  const cli::TCheckedFile* file = Selected();
+  if (file == nullptr || file->Edition == nullptr)
+    return SetStatus("Zaznacz na liście plik, który pasuje do programu.");
+  const std::u8string folder =
+      std::filesystem::path(std::u8string(file->Path.begin(), file->Path.end())).parent_path().u8string();
+  const std::optional<std::string> converted =
+      view_.ChooseConvertedFile(lastCompared_.empty() ? std::string(folder.begin(), folder.end()) : lastCompared_);
+  if (!converted || converted->empty()) return;
+  lastCompared_ = *converted;
+  const std::uint64_t generation = ++compareGeneration_;
+  SetStatus("Porównywanie z plikiem " + Quoted(*converted) + "…");
+  const auto alive = std::weak_ptr<bool>(alive_);
+  compare_.Start(
+      [this, generation, alive, file = *file, converted = *converted, settings = settings_](std::stop_token stop) {
+        const TResultComparison comparison = work_.Compare(file, converted, settings, stop);
+        view_.PostToWindow([this, generation, alive, comparison, converted] {
+          if (!alive.lock() || generation != compareGeneration_) return;
+          SetStatus(ComparisonText(comparison, converted));
+        });
+      });
+}
+
+bool TCheckPresenter::KeyPressed(const TKeyPress& key, TCheckFocus focus) {
+  if (key.Key == TKey::F5) {
+    if (!key.Repeat) Rescan();
+    return true;
+  }
+  if (key.Key == TKey::F1) {
+    if (!key.Repeat) view_.OpenGuide();
+    return true;
+  }
+  if (key.Key == TKey::Enter && focus == TCheckFocus::List) {
+    if (!key.Repeat) OpenInProgram();
+    return true;
+  }
+  return false;
+}
+
+void TCheckPresenter::SetStatus(std::string text) {
+  statusLine_ = std::move(text);
+  view_.Changed(TCheckPart::Status);
+}
+
+}  // namespace tolmar

@@ -1,0 +1,183 @@
+// What the check window decides, without a toolkit: which files of a folder go with which
+// converter, the list's order and selection, the inputs of the check, and the work on a worker
+// thread whose results come back to the window's thread through the view.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "cli/folder_scan.h"
+#include "engine/user_locale.h"
+#include "ui/model/check_work.h"
+#include "ui/model/guide_page.h"
+#include "ui/model/window_input.h"
+
+namespace tolmar {
+
+inline constexpr std::string_view kCheckCaption = "Sprawdzanie plików Tolmar";
+// The program's name, as the editions' programs are named: its guide, its settings, its menu entry.
+inline constexpr std::string_view kCheckProgramName = "tolmar-check";
+
+// What the detail says while no file is selected.
+inline constexpr std::string_view kDetailPlaceholder =
+    "Zaznacz plik na liście: tu pojawi się, co zrobi z nim konwersja z podanymi ustawieniami.";
+
+enum class TCheckColumn { Name, Program, Certainty, Records, FirstDate, LastDate, Copied, Converted, Result };
+inline constexpr std::size_t kCheckColumns = 9;
+std::string_view ColumnTitle(TCheckColumn column);
+
+// The parts of the window a change touches; the view draws each anew from the presenter.
+enum class TCheckPart { Folder, Rows, Selection, Progress, Detail, Status, Foreign, Inputs, Buttons };
+
+// Where the keyboard focus is, as far as a key's meaning depends on it.
+enum class TCheckFocus { List, Button, Other };
+
+// What the presenter asks of the window.
+class ICheckView {
+ public:
+  virtual ~ICheckView() = default;
+  // Runs task on the window's thread after the events already waiting. Called from the worker
+  // thread; must not wait for the window.
+  virtual void PostToWindow(std::function<void()> task) = 0;
+  virtual void Changed(TCheckPart part) = 0;
+  // The folder dialog, opened on initialFolder; nothing when the user cancelled.
+  virtual std::optional<std::string> ChooseFolder(std::string_view initialFolder) = 0;
+  // The file dialog for a converted file, opened in initialFolder.
+  virtual std::optional<std::string> ChooseConvertedFile(std::string_view initialFolder) = 0;
+  // Starts program without arguments, detached from this one; false when it could not be started.
+  virtual bool StartProgram(const std::filesystem::path& program) = 0;
+  virtual void SetClipboardText(std::string_view utf8Text) = 0;
+  // The folder scanned last, kept in the user's settings for the next start.
+  virtual void RememberFolder(std::string_view utf8Path) = 0;
+  // F1: the user guide (OpenGuidePage).
+  virtual void OpenGuide() = 0;
+};
+
+// Where the converters lie and how a program file is named on this system.
+struct TProgramPlace {
+  std::filesystem::path Folder;  // the folder of the check's own program file
+  std::string Suffix;            // "" on Linux, ".exe" on Windows
+  TFileExists Exists;            // whether a regular file is at a path
+};
+
+// A running piece of work on its own thread: a new start stops and ends the one before.
+class TWorkerTask {
+ public:
+  void Start(std::function<void(std::stop_token)> work);
+  // Asks the work to end and waits for it: it stops between two records, so the wait is short.
+  void Stop();
+  bool Running() const { return thread_.joinable(); }
+
+ private:
+  std::jthread thread_;
+};
+
+class TCheckPresenter {
+ public:
+  TCheckPresenter(const TUserLocale& locale, ICheckWork& work, TProgramPlace programs, ICheckView& view);
+  ~TCheckPresenter();
+  TCheckPresenter(const TCheckPresenter&) = delete;
+  TCheckPresenter& operator=(const TCheckPresenter&) = delete;
+
+  // The start: the folder of the command line or dropped, else the one remembered, else none.
+  void Start(const std::vector<std::string>& given, std::string_view remembered);
+  // Scans paths (a folder, or files and folders dropped together), ending any scan that runs.
+  void Scan(std::vector<std::string> paths);
+  void ChooseFolderClicked();
+  // F5, "Sprawdź ponownie": the same paths with the inputs as they are now.
+  void Rescan();
+  // "Przerwij": the scan ends and what it found stays.
+  void Cancel();
+  // The window closes: every piece of work ends, and nothing of theirs reaches the window.
+  void Close();
+
+  // The inputs. A change scans again.
+  void SetCutoffDate(TCalendarDate date);
+  // index 0 to 3: rule 1's from and to, rule 2's from and to.
+  void SetRuleValue(std::size_t index, TExtended value);
+  TExtended RuleValue(std::size_t index) const;
+  const cli::TCheckSettings& Settings() const { return settings_; }
+
+  // The list.
+  void SortBy(TCheckColumn column);
+  TCheckColumn SortColumn() const { return sortColumn_; }
+  bool SortAscending() const { return ascending_; }
+  std::size_t RowCount() const { return shown_.size(); }
+  const cli::TCheckedFile& Row(std::size_t row) const { return files_[shown_[row]]; }
+  std::string CellText(std::size_t row, TCheckColumn column) const;
+  // The selected row (nullopt: none); kept by its file's path across sorting and rescans.
+  std::optional<std::size_t> SelectedRow() const;
+  void SelectRow(std::optional<std::size_t> row);
+  void ToggleForeign();
+  bool ForeignShown() const { return foreignShown_; }
+
+  // The texts and states the view draws.
+  std::string FolderText() const;
+  const std::string& ProgressLine() const { return progressLine_; }
+  bool Scanning() const { return scanning_; }
+  const std::string& StatusLine() const { return statusLine_; }
+  std::string ForeignLine() const;
+  std::string_view ForeignToggleText() const { return foreignShown_ ? "Ukryj" : "Pokaż"; }
+  bool ForeignToggleEnabled() const { return foreignCount_ > 0; }
+  const std::vector<std::string>& DetailLines() const { return detailLines_; }
+  bool RuleFieldsShown() const;
+  std::string OpenButtonText() const;
+  bool CanOpen() const;
+  bool CanCompare() const;
+
+  // "Otwórz w programie …" and Enter on a row: starts the file's converter and says what to do in it.
+  void OpenInProgram();
+  // "Sprawdź wynik…": compares a converted file the user picks with the run of the selected file.
+  void CompareClicked();
+  // A key pressed in the window before its control sees it; true when the presenter took it.
+  bool KeyPressed(const TKeyPress& key, TCheckFocus focus);
+
+ private:
+  void StartScan();
+  void Scanned(cli::TFolderScan scan, bool cancelled, const std::vector<std::string>& unwalked);
+  void ShowFiles(bool keepSelection);
+  void Sort();
+  void StartReport();
+  const cli::TCheckedFile* Selected() const;
+  void SetStatus(std::string text);
+
+  const TUserLocale locale_;
+  ICheckWork& work_;
+  const TProgramPlace programs_;
+  ICheckView& view_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  std::vector<std::string> paths_;
+  cli::TCheckSettings settings_;
+  std::vector<cli::TCheckedFile> files_;  // the fitting files, then the foreign ones
+  std::size_t foreignCount_ = 0;
+  std::uint64_t skippedNames_ = 0;
+  std::vector<std::size_t> shown_;  // indices into files_, in the list's order
+  bool foreignShown_ = false;
+  TCheckColumn sortColumn_ = TCheckColumn::Name;
+  bool ascending_ = true;
+  std::string selectedPath_;
+
+  bool scanning_ = false;
+  std::string progressLine_;
+  std::string statusLine_;
+  std::vector<std::string> detailLines_;
+  std::string lastCompared_;
+  // Each start of a piece of work counts up; a result of an earlier one is dropped.
+  std::uint64_t scanGeneration_ = 0;
+  std::uint64_t reportGeneration_ = 0;
+  std::uint64_t compareGeneration_ = 0;
+  TWorkerTask scan_;
+  TWorkerTask report_;
+  TWorkerTask compare_;
+};
+
+}  // namespace tolmar
