@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <compare>
 #include <mutex>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -57,11 +59,74 @@ std::string ResultText(const cli::TCheckedFile& file) {
   return "—";
 }
 
+// A name's place in the list as a bookkeeper looks for it: letters whatever their case, each
+// Polish letter right after its base letter (a, ą, b, c, ć, …), and a run of digits by its value
+// (rejestr2 before rejestr10). Names alike in that order keep the order of their bytes.
+struct TNameUnit {
+  int Rank = 0;                // a letter's or another character's place; digits rank below letters
+  std::string_view Digits;     // a run of digits, without its leading zeros
+  friend auto operator<=>(const TNameUnit& a, const TNameUnit& b) {
+    if (a.Rank != b.Rank) return a.Rank <=> b.Rank;
+    if (a.Digits.size() != b.Digits.size()) return a.Digits.size() <=> b.Digits.size();
+    return a.Digits <=> b.Digits;
+  }
+};
+
+// The Polish letters with a mark: lower and upper case in UTF-8, and the base letter they follow.
+struct TPolishLetter {
+  std::string_view Lower, Upper;
+  char Base;
+};
+constexpr TPolishLetter kPolishLetters[] = {{"ą", "Ą", 'a'}, {"ć", "Ć", 'c'}, {"ę", "Ę", 'e'},
+                                            {"ł", "Ł", 'l'}, {"ń", "Ń", 'n'}, {"ó", "Ó", 'o'},
+                                            {"ś", "Ś", 's'}, {"ź", "Ź", 'z'}, {"ż", "Ż", 'z'}};
+
+// The unit at the start of name, and how many bytes it takes.
+std::pair<TNameUnit, std::size_t> NameUnitAt(std::string_view name) {
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  if (isDigit(name.front())) {
+    std::size_t end = 0;
+    while (end < name.size() && isDigit(name[end])) ++end;
+    std::string_view digits = name.substr(0, end);
+    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+    return {TNameUnit{.Rank = 0, .Digits = digits}, end};
+  }
+  const auto c = static_cast<unsigned char>(name.front());
+  // Letters a to z at 1000, 1010, …; a marked letter one step after its base; the rest by byte.
+  if (c < 0x80) {
+    const char lower = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    if (lower >= 'a' && lower <= 'z') return {TNameUnit{.Rank = 1000 + 10 * (lower - 'a'), .Digits = {}}, 1};
+    return {TNameUnit{.Rank = 1 + c, .Digits = {}}, 1};
+  }
+  for (std::size_t i = 0; i < std::size(kPolishLetters); ++i) {
+    const TPolishLetter& letter = kPolishLetters[i];
+    // ż after ź after z
+    const int rank = 1000 + 10 * (letter.Base - 'a') + 1 + (i == 8 ? 1 : 0);
+    if (name.starts_with(letter.Lower) || name.starts_with(letter.Upper)) {
+      return {TNameUnit{.Rank = rank, .Digits = {}}, 2};
+    }
+  }
+  return {TNameUnit{.Rank = 2000 + c, .Digits = {}}, 1};
+}
+
+int CompareNames(std::string_view a, std::string_view b) {
+  std::string_view x = a, y = b;
+  while (!x.empty() && !y.empty()) {
+    const auto [unitX, sizeX] = NameUnitAt(x);
+    const auto [unitY, sizeY] = NameUnitAt(y);
+    if (const auto order = unitX <=> unitY; order != 0) return order < 0 ? -1 : 1;
+    x.remove_prefix(sizeX);
+    y.remove_prefix(sizeY);
+  }
+  if (x.empty() != y.empty()) return x.empty() ? -1 : 1;
+  return a < b ? -1 : b < a ? 1 : 0;
+}
+
 // Negative, zero or positive as a sorts before, with or after b in column.
 int CompareIn(TCheckColumn column, const cli::TCheckedFile& a, const cli::TCheckedFile& b) {
   const auto order = [](const auto& x, const auto& y) { return x < y ? -1 : y < x ? 1 : 0; };
   switch (column) {
-    case TCheckColumn::Name: return order(a.Name, b.Name);
+    case TCheckColumn::Name: return CompareNames(a.Name, b.Name);
     case TCheckColumn::Program: return order(MenuNameOf(a.Edition), MenuNameOf(b.Edition));
     case TCheckColumn::Certainty: return order(CertaintyRank(a.Certainty), CertaintyRank(b.Certainty));
     case TCheckColumn::Records: return order(CountKey(a, a.Records), CountKey(b, b.Records));

@@ -256,6 +256,22 @@ TEST_F(CheckPresenterTest, EveryColumnSortsByItsValuesBothWays) {
   }
 }
 
+TEST_F(CheckPresenterTest, NamesSortAsAFileListShowsThem) {
+  // Case does not count, a Polish letter follows its base letter, numbers go by their value.
+  const std::vector<std::string> ascending = {"10/rej.dat", "2010/rej.dat", "Alfa.dat", "ania.dat",
+                                              "Ąbc.dat",      "b.dat",      "Czerwiec.dat", "ćma.dat",
+                                              "rejestr2.dat", "rejestr010.dat", "rejestr10.dat", "zakupy.dat",
+                                              "źródło.dat",  "żywność.dat"};
+  cli::TFolderScan scan;
+  for (auto it = ascending.rbegin(); it != ascending.rend(); ++it) {
+    scan.Fitting.push_back(Fitting(*it, "transfer-convert", 1));
+  }
+  work.Folders["/dane"] = scan;
+  ScanAndWait("/dane");
+  if (presenter.SortColumn() != TCheckColumn::Name || !presenter.SortAscending()) presenter.SortBy(TCheckColumn::Name);
+  EXPECT_EQ(Names(), ascending);
+}
+
 TEST_F(CheckPresenterTest, CellsSpeakPolishWithTheUsersDates) {
   work.Folders["/dane"] = SortingFolder();
   ScanAndWait("/dane");
