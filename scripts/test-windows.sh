@@ -107,10 +107,12 @@ for program in engine_tests document_tests; do
   [ -f "$bin/$program.exe" ] || fail "$program.exe was not built"
 done
 tests_run=0
+# A test program that hangs (a lost wake-up between threads, say) fails the run instead of holding it.
+wine_test() { timeout --kill-after=10 900 "${wine_run_as[@]}" "$wine_loader" "$@"; }
 for program in engine_tests document_tests cli_tests reliability_tests; do
   [ -f "$bin/$program.exe" ] || continue
   echo "test-windows: $program.exe under Wine"
-  wine "$bin/$program.exe" --gtest_brief=1 | tr -d '\r' || fail "$program.exe"
+  wine_test "$bin/$program.exe" --gtest_brief=1 | tr -d '\r' || fail "$program.exe (failed, or still running after 15 minutes)"
   tests_run=$((tests_run + 1))
 done
 
@@ -315,7 +317,8 @@ WINDOWS
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || fail "reg add"
 # The window model's own tests (no toolkit): the same decisions the Qt build's tests check.
 echo "test-windows: window_model_tests.exe under Wine"
-wine "$bin/window_model_tests.exe" --gtest_brief=1 | tr -d '\r' || fail "window_model_tests.exe"
+wine_test "$bin/window_model_tests.exe" --gtest_brief=1 | tr -d '\r' ||
+  fail "window_model_tests.exe (failed, or still running after 15 minutes)"
 tests_run=$((tests_run + 1))
 echo "test-windows: ui_win32_form1_test.exe under Wine on $DISPLAY"
 TOLMAR_WINDOW_TEST_FILES=. wine "$bin/ui_win32_form1_test.exe" --gtest_brief=1 | tr -d '\r' ||

@@ -5,16 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <semaphore>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/defaults.h"
@@ -22,6 +23,7 @@
 #include "ui/model/check_programs.h"
 #include "ui/model/check_texts.h"
 #include "ui/model/rate_field.h"
+#include "tests/support/thread_signal.h"
 
 namespace tolmar {
 namespace {
@@ -95,7 +97,7 @@ class TFakeWork final : public ICheckWork {
   std::map<std::string, cli::TFolderScan> Folders;
   std::string HoldingPath;                 // a scan of this path holds after its first file
   std::string UnlistedPath;                // a scan of this path finds no folder to list
-  std::binary_semaphore Holding{0};        // released when it holds
+  testing::TThreadSignal Holding;          // released when it holds
   std::vector<cli::TCheckSettings> Scans;  // every scan's settings, in order (window thread reads after)
   TResultComparison Comparison;
   std::vector<std::string> Compared;
@@ -118,9 +120,8 @@ class TFakeWork final : public ICheckWork {
     found.Fitting.resize(1);
     found.Foreign.clear();
     Holding.release();
-    std::mutex waiting;
-    std::unique_lock lock(waiting);
-    std::condition_variable_any().wait(lock, stop, [] { return false; });
+    // Polled rather than waited on: a test must not hang on a lost wake-up (see thread_signal.h).
+    while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     found.Cancelled = true;
     return found;
   }
@@ -531,15 +532,16 @@ TEST_F(CheckPresenterTest, AMissingOrFailingProgramIsReportedAndNothingIsCopied)
   presenter.OpenInProgram();
   EXPECT_TRUE(view.Started.empty());
   EXPECT_TRUE(view.Clipboard.empty());
-  EXPECT_EQ(presenter.StatusLine(),
-            "Nie ma programu „Konwerter sprzedaży”: brak pliku /opt/tolmar/sales-convert. "
-            "Zainstaluj konwertery razem z tym programem.");
+  // The program's path as the system writes it (Windows joins the folder and the name with "\\").
+  const std::u8string joined = (std::filesystem::path("/opt/tolmar") / "sales-convert").u8string();
+  const std::string program(joined.begin(), joined.end());
+  EXPECT_EQ(presenter.StatusLine(), "Nie ma programu „Konwerter sprzedaży”: brak pliku " + program +
+                                        ". Zainstaluj konwertery razem z tym programem.");
   programs = {"/opt/tolmar/sales-convert"};
   view.StartSucceeds = false;
   presenter.OpenInProgram();
   EXPECT_TRUE(view.Clipboard.empty());
-  EXPECT_EQ(presenter.StatusLine(),
-            "Nie udało się uruchomić programu „Konwerter sprzedaży” (/opt/tolmar/sales-convert).");
+  EXPECT_EQ(presenter.StatusLine(), "Nie udało się uruchomić programu „Konwerter sprzedaży” (" + program + ").");
 }
 
 TEST_F(CheckPresenterTest, TheProgramFileCarriesTheSystemsSuffix) {

@@ -21,13 +21,15 @@
 #include <QTreeView>
 #include <QUrl>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <semaphore>
+#include <thread>
 
 #include "engine/platform/platform.h"
 #include "tests/support/record_generator.h"
+#include "tests/support/thread_signal.h"
 #include "tests/ui/qt/window_test_support.h"
 #include "ui/model/check_programs.h"
 #include "ui/model/check_work.h"
@@ -46,16 +48,15 @@ class TCountingWork final : public ICheckWork {
  public:
   explicit TCountingWork(ICheckWork& real) : real_(real) {}
   std::atomic<int> Scans = 0;
-  std::binary_semaphore Holding{0};
+  tolmar::testing::TThreadSignal Holding;
 
   cli::TFolderScan Scan(const std::string& path, const cli::TCheckSettings& settings, std::stop_token stop,
                         const std::function<void(const cli::TScanProgress&)>& progress) override {
     ++Scans;
     if (!path.ends_with("hold")) return real_.Scan(path, settings, stop, progress);
     Holding.release();
-    std::mutex waiting;
-    std::unique_lock lock(waiting);
-    std::condition_variable_any().wait(lock, stop, [] { return false; });
+    // Polled rather than waited on: a test must not hang on a lost wake-up (see thread_signal.h).
+    while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return cli::TFolderScan{.Cancelled = true};
   }
   std::vector<std::string> Report(const cli::TCheckedFile& file, const cli::TCheckSettings& settings,
