@@ -52,6 +52,18 @@ LRESULT CALLBACK HolderProc(HWND holder, UINT message, WPARAM wParam, LPARAM lPa
   return DefWindowProcW(holder, message, wParam, lParam);
 }
 
+// The detail leaves Tab and Shift+Tab to the window's dialog handling, as every other control:
+// a read-only text has nothing to do with them.
+LRESULT CALLBACK DetailProc(HWND detail, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  if (message == WM_GETDLGCODE) {
+    const auto* key = reinterpret_cast<const MSG*>(lParam);
+    if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_TAB) return 0;
+    return DefSubclassProc(detail, message, wParam, lParam) & ~(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(detail, DetailProc, 1);
+  return DefSubclassProc(detail, message, wParam, lParam);
+}
+
 int SystemDpi() {
   const TWindowDC screen(nullptr);
   const int dpi = GetDeviceCaps(screen.Get(), LOGPIXELSY);
@@ -466,6 +478,7 @@ void TCheckWindow::BuildControls() {
                            WS_EX_CLIENTEDGE, {}, holder);
   TWindow(detail).SetFont(fixedFont_.Get());
   TEdit(detail).SetLimitText(0);
+  SetWindowSubclass(detail, DetailProc, 1, 0);
   NameForScreenReaders(detail, L"Szczegóły zaznaczonego pliku");
 
   Make(L"STATIC", kProgress, label | SS_ENDELLIPSIS);
