@@ -144,10 +144,12 @@ std::string NeitherFolderNorFileText(fs::file_type type) {
   return kind() + "neither a folder nor a regular file";
 }
 
-// Whether path, with its links resolved, lies in the folder root (also resolved), or is it.
-bool LiesWithin(const fs::path& path, const fs::path& root) {
-  const fs::path relative = path.lexically_relative(root);
-  return !relative.empty() && *relative.begin() != "..";
+constexpr char kSeparator = static_cast<char>(fs::path::preferred_separator);
+
+// Whether a name's final path lies in the scanned folder's, or is it.
+bool LiesWithin(const std::string& final, const std::string& root) {
+  if (!final.starts_with(root)) return false;
+  return final.size() == root.size() || root.ends_with(kSeparator) || final[root.size()] == kSeparator;
 }
 
 // One walk of a folder: what it found so far, and the files and folders it has met.
@@ -169,8 +171,7 @@ class TFolderWalk {
     if (!fs::is_directory(status)) {
       throw TRunError(WithControlPictures(folder) + ": " + NeitherFolderNorFileText(status.type()));
     }
-    root_ = fs::canonical(top, error);
-    if (error) root_ = fs::absolute(top, error).lexically_normal();
+    root_ = FinalPath(folder).value_or(AbsolutePath(folder));
     seenFolders_.insert(root_);
     if (!WalkFolder(top, {}, 0)) throw TRunError(Unlistable(folder, listingFailure_));
   }
@@ -212,22 +213,18 @@ class TFolderWalk {
 
   // A name in a folder at level (0 the scanned folder): looked at without being opened.
   void Meet(const fs::path& path, const std::string& name, int level) {
-    std::error_code error;
-    const fs::file_status own = fs::symlink_status(path, error);
-    if (error) return Skip();
     // A link is followed only to what lies in the scanned folder; one that leads nowhere or round
-    // in a loop does not resolve.
-    if (fs::is_symlink(own)) {
-      const fs::path target = fs::canonical(path, error);
-      if (error || !LiesWithin(target, root_)) return Skip();
-    }
+    // in a loop has no final path. Asked of every name: std::filesystem on Windows tells no link
+    // or junction from what it leads to.
+    const std::optional<std::string> final = FinalPath(Utf8Of(path));
+    if (!final || !LiesWithin(*final, root_)) return Skip();
+    std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (error) return Skip();
     if (fs::is_regular_file(status)) return CheckOnce(path, name);
     if (!fs::is_directory(status)) return Skip();  // a pipe would hold an opening; a device is no file
     if (level >= kScannedSubfolderLevels) return;
-    const fs::path resolved = fs::canonical(path, error);
-    if (!error && !seenFolders_.insert(resolved).second) return;
+    if (!seenFolders_.insert(*final).second) return;
     if (!WalkFolder(path, name, level + 1)) Skip();
   }
 
@@ -262,15 +259,13 @@ class TFolderWalk {
     if (progress_) progress_(line);
   }
 
-  static constexpr char kSeparator = static_cast<char>(fs::path::preferred_separator);
-
   const TCheckSettings& settings_;
   IFileServices& files_;
   std::stop_token stop_;
   const std::function<void(const TScanProgress&)>& progress_;
   TFolderScan& scan_;
-  fs::path root_;
-  std::set<fs::path> seenFolders_;
+  std::string root_;  // the scanned folder's final path
+  std::set<std::string> seenFolders_;
   std::set<std::pair<std::uint64_t, std::uint64_t>> seenFiles_;
   std::size_t filesDone_ = 0;
   std::string listingFailure_;

@@ -5,6 +5,7 @@
 #include "cli/convert_command.h"
 #include "cli/options.h"
 #include "cli/preview.h"
+#include "cli/scan_command.h"
 #include "engine/platform/platform.h"
 
 namespace {
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
       return kExitRefused;
     case TCommandLine::TAction::Convert:
     case TCommandLine::TAction::Preview:
+    case TCommandLine::TAction::Scan:
       break;
   }
   // A signal stops the run between two records; a log nobody reads no longer ends it.
@@ -73,9 +75,12 @@ int main(int argc, char** argv) {
     return RunPreviewCommand(commandLine.Options, console, SystemFileServices());
   }
   TCommandEnvironment environment;
-  environment.Output = StandardStreamIdentity(TStandardStreamNumber::Output);
-  environment.Error = StandardStreamIdentity(TStandardStreamNumber::Error);
   environment.StopRequest = &StopRequestNumber;
   environment.StopRequestName = &StopRequestName;
+  if (commandLine.Action == TCommandLine::TAction::Scan) {
+    return RunScanCommand(commandLine.Options, console, SystemFileServices(), environment);
+  }
+  environment.Output = StandardStreamIdentity(TStandardStreamNumber::Output);
+  environment.Error = StandardStreamIdentity(TStandardStreamNumber::Error);
   return RunConvertCommand(commandLine.Options, console, SystemFileServices(), environment);
 }

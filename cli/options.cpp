@@ -60,6 +60,7 @@ struct TArguments {
   bool Summary = false;
   bool Preview = false;
   bool Brief = false;
+  bool Scan = false;
   std::vector<std::string> Paths;
 };
 
@@ -85,6 +86,7 @@ constexpr TOptionSpec kOptions[] = {
     {"--summary", TOptionSpec::TKind::Switch, &TArguments::Summary},
     {"--preview", TOptionSpec::TKind::Switch, &TArguments::Preview},
     {"--brief", TOptionSpec::TKind::Switch, &TArguments::Brief},
+    {"--scan", TOptionSpec::TKind::Switch, &TArguments::Scan},
 };
 
 const TOptionSpec* FindOption(std::string_view name) {
@@ -149,14 +151,20 @@ using TUsageError = std::optional<std::string>;
 
 // Options that exclude one another or go only with another, and the one option a run needs.
 TUsageError CheckCombination(const TArguments& arguments) {
-  const auto& [edition, cutoff, rule1, rule2, datePattern, mode, summary, preview, brief, paths] = arguments;
+  const auto& [edition, cutoff, rule1, rule2, datePattern, mode, summary, preview, brief, scan, paths] = arguments;
+  // A scan finds each file's edition itself, writes nothing and lists dates in one form for scripts.
+  if (scan && preview) return "--scan and --preview exclude one another";
+  if (scan && edition) return "--scan and --edition exclude one another: the scan finds each file's edition";
+  if (scan && mode) return "--scan and " + *mode + " exclude one another";
+  if (scan && summary) return "--scan and --summary exclude one another";
+  if (scan && datePattern) return "--scan and --date-format exclude one another: the list's dates are YYYY-MM-DD";
   // A preview writes nothing, so nothing that concerns a destination goes with it.
   if (preview && mode) return "--preview and " + *mode + " exclude one another";
   if (preview && summary) return "--preview and --summary exclude one another";
   // The program's name alone answers which edition the file is, so nothing that chooses one goes with it.
   if (brief && !preview) return "--brief goes with --preview only";
   if (brief && edition) return "--brief and --edition exclude one another: --preview --brief names the edition";
-  if (!edition && !preview) return "--edition is missing (one of: " + EditionNames() + ")";
+  if (!edition && !preview && !scan) return "--edition is missing (one of: " + EditionNames() + ")";
   return std::nullopt;
 }
 
@@ -239,8 +247,15 @@ void ReadSwitches(const TArguments& arguments, TConvertOptions& options) {
   options.Brief = arguments.Brief;
 }
 
-// SOURCE alone for a preview, SOURCE and DESTINATION for a run; neither may be empty.
-TUsageError ReadPaths(const std::vector<std::string>& paths, bool preview, TConvertOptions& options) {
+// FOLDER alone for a scan, SOURCE alone for a preview, SOURCE and DESTINATION for a run; none may be empty.
+TUsageError ReadPaths(const std::vector<std::string>& paths, bool preview, bool scan, TConvertOptions& options) {
+  if (scan) {
+    if (paths.empty()) return "--scan needs FOLDER";
+    if (paths.size() > 1) return "--scan reads one FOLDER; " + Quoted(paths[1]) + " is one too many";
+    options.Source = paths[0];
+    if (options.Source.empty()) return "an empty path names no folder";
+    return std::nullopt;
+  }
   if (preview) {
     if (paths.empty()) return "--preview needs SOURCE";
     if (paths.size() > 1) return "--preview reads SOURCE only and writes nothing; " + Quoted(paths[1]) + " is one too many";
@@ -264,7 +279,7 @@ TUsageError ReadOptions(const TArguments& arguments, const TUserLocale& locale, 
   if (TUsageError error = ReadRules(arguments.Rule1, arguments.Rule2, locale.Separators, options)) return error;
   if (TUsageError error = ReadDatePattern(arguments.DatePattern, locale, options)) return error;
   ReadSwitches(arguments, options);
-  return ReadPaths(arguments.Paths, arguments.Preview, options);
+  return ReadPaths(arguments.Paths, arguments.Preview, arguments.Scan, options);
 }
 
 // What the options mean, checked: the options of the command, or what is wrong with them.
@@ -275,7 +290,9 @@ TCommandLine CheckArguments(const TArguments& arguments, const TUserLocale& loca
     result.Error = std::move(*error);
     return result;
   }
-  result.Action = arguments.Preview ? TCommandLine::TAction::Preview : TCommandLine::TAction::Convert;
+  result.Action = arguments.Scan      ? TCommandLine::TAction::Scan
+                  : arguments.Preview ? TCommandLine::TAction::Preview
+                                      : TCommandLine::TAction::Convert;
   return result;
 }
 
@@ -306,6 +323,7 @@ std::string UsageText() {
        tolmar-convert --preview [--edition NAME] [--cutoff YYYY-MM-DD] [--rule1 FROM:TO]
                       [--rule2 FROM:TO] [--date-format PATTERN] SOURCE
        tolmar-convert --preview --brief SOURCE
+       tolmar-convert --scan [--cutoff YYYY-MM-DD] [--rule1 FROM:TO] [--rule2 FROM:TO] FOLDER
 
 Converts one Tolmar document file into a new file exactly as the window program NAME does:
 records dated before the cut-off date are copied unchanged, later ones are converted.
@@ -341,6 +359,17 @@ SOURCE is never changed.
   --brief                with --preview and without --edition: only the name of the program
                          the file belongs to, for scripts; nothing and status 3 when no
                          edition fits it with confidence
+  --scan                 read every regular file of FOLDER and of its subfolders two levels
+                         deep, write nothing, and list on standard output which program each
+                         belongs to and what a run of it would do: after a header line that
+                         starts with "#", one line per file, its columns separated by tabs:
+                         name (within FOLDER), program (or -), certainty (sure, alike: two
+                         layouts fit alike, untold: no record tells, none), size, records,
+                         trailing bytes, first and last date (YYYY-MM-DD), records the
+                         cut-off copies and converts, the record that would stop the run
+                         and why, or why the file could not be read (- where there is
+                         nothing). Pipes, devices, sockets and links that lead outside FOLDER
+                         or nowhere are passed over unopened; FOLDER may be one regular file
   --help, --version
 
 Standard output carries the log, one line per record (with --preview, the report). Standard
@@ -370,6 +399,9 @@ two records, DESTINATION holds the whole records written so far; one line on sta
 says so, and how much of the log got out. --preview: 0 the report was made, 1 SOURCE could not
 be read, 2 refused (a usage error, a SOURCE that is no regular file or is the file
 standard output or standard error writes to), 3 --brief: no edition fits with confidence.
+--scan: 0 the list was made (a file that could not be read is listed with the reason), 1
+FOLDER could not be listed or the list not written, 2 a usage error, 128+N interrupted by
+signal N: the list holds the files checked until then.
 )";
 }
 

@@ -33,8 +33,8 @@ struct TConvertOptions {
   TDestinationMode Mode = TDestinationMode::Create;
   bool Summary = false;
   bool Brief = false;  // --preview: only the name of the program the file belongs to
-  std::string Source;
-  std::string Destination;  // empty for a preview
+  std::string Source;       // for a scan, the folder (or the one file) to scan
+  std::string Destination;  // empty for a preview and a scan
 };
 
 // The two rules a run of the options' edition is handed. The edition without rules hands none:
@@ -47,7 +47,8 @@ TRunRules RunRules(const TConvertOptions& options);
 
 struct TCommandLine {
   // Preview: SOURCE only, Edition may be null; no destination mode and no summary.
-  enum class TAction { Convert, Preview, Help, Version, UsageError };
+  // Scan: the folder in Source, the cut-off and the rules; no edition, no destination.
+  enum class TAction { Convert, Preview, Scan, Help, Version, UsageError };
   TAction Action = TAction::UsageError;
   TConvertOptions Options;
   std::string Error;  // what is wrong, for UsageError

@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <cassert>
+#include <exception>
+#include <future>
+#include <memory>
+#include <system_error>
+#include <utility>
 
 #include "cli/destination_files.h"
 #include "engine/control_pictures.h"
@@ -69,14 +74,24 @@ class TRecordLooker {
  public:
   TRecordLooker(const TRecordProfile& profile, const TPreviewHost& host, TEditionPreview& preview,
                const std::function<void()>& recordDone)
-      : profile_(profile), host_(host), preview_(preview), recordDone_(recordDone), source_(profile.RecordSize) {}
+      : profile_(profile), host_(host), preview_(preview), recordDone_(recordDone), copy_(profile.RecordSize) {}
 
-  std::vector<std::uint8_t>& Source() { return source_; }
+  std::size_t RecordSize() const { return profile_.RecordSize; }
+  // The record the run has just read, as read, where it stays until the run reads the next one:
+  // the run converts its own copy in place.
+  void SourceRead(const std::uint8_t* record) {
+    source_ = record;
+    std::copy_n(record + profile_.DateOffset, kPackedDateSize, dateBytes_.begin());
+  }
+  // Room for a record that lies nowhere whole, to be handed to SourceRead.
+  std::uint8_t* CopyRoom() { return copy_.data(); }
+  // The date bytes of the record read last, also once the run and its files are gone.
+  const std::array<std::uint8_t, kPackedDateSize>& LastDateBytes() const { return dateBytes_; }
   std::uint64_t& FileSize() { return preview_.FileSize; }
 
   void Look(TConstRecordBytes destination) {
     if (recordDone_) recordDone_();
-    LookAtDate(TPackedDate::Load(source_.data() + profile_.DateOffset));
+    LookAtDate(TPackedDate::Load(source_ + profile_.DateOffset));
     if (!host_.LastConverted()) return;
     if (profile_.HasItemRateIds()) LookAtItems(destination);
     if (profile_.VatSummaryOffset) LookAtVatSummary();
@@ -110,8 +125,8 @@ class TRecordLooker {
 
   void LookAtVatSummary() {
     for (std::size_t k = 0; k < kExaminedSourceSlots; ++k) {
-      const auto entry =
-          std::span<const std::uint8_t>(source_).subspan(*profile_.VatSummaryOffset + k * kVatSumEntrySize);
+      const auto entry = std::span<const std::uint8_t>(source_, profile_.RecordSize)
+                             .subspan(*profile_.VatSummaryOffset + k * kVatSumEntrySize);
       const std::optional<TVatSumEntryPlacement> found = PlacementOfRebuiltEntry(entry.first<kVatSumEntrySize>());
       if (!found) continue;
       const TVatSumEntryPlacement& placement = *found;
@@ -136,36 +151,84 @@ class TRecordLooker {
   const TPreviewHost& host_;
   TEditionPreview& preview_;
   const std::function<void()>& recordDone_;
-  std::vector<std::uint8_t> source_;  // the record the run read last
+  const std::uint8_t* source_ = nullptr;  // the record the run read last
+  std::vector<std::uint8_t> copy_;
+  std::array<std::uint8_t, kPackedDateSize> dateBytes_{};
   std::optional<TPackedDate> earliest_, latest_;
 };
 
-// How much of the source one read takes: a run reads a record at a time, and a call to the
-// system per record (and another for the end test) would make a preview several times slower
+// How much of the source one read takes at most: a run reads a record at a time, and a call to
+// the system per record (and another for the end test) would make a preview several times slower
 // than reading the file.
-constexpr std::size_t kSourcePiece = 256 * 1024;
+constexpr std::size_t kSourcePiece = 2 * 1024 * 1024;
 
-// The source, opened for reading only and read a piece at a time; every record the run reads is
-// kept for the looker.
+// A piece of the source as read, whole records but at the end of the file.
+struct TSourcePiece {
+  std::unique_ptr<std::uint8_t[]> Bytes;
+  std::size_t Room = 0;
+  std::size_t Filled = 0;
+};
+
+// The source, opened for reading only and read a piece at a time: while the run handles one
+// piece, the next is read on a thread of its own, so that the system's copying of the file and
+// the run's work overlap. Only that thread uses the file while it reads; every other call waits
+// for it. Every record the run reads is shown to the looker where the piece holds it.
 class TWatchedSource final : public TForwardingFile {
  public:
   TWatchedSource(std::unique_ptr<IFile> file, TRecordLooker& looker, bool lock)
       : TForwardingFile(std::move(file)), looker_(looker), lock_(lock) {}
+  ~TWatchedSource() override { Settle(); }
 
   // The size as the file has it when the pieces read so far are used up, so that the end test
   // asks the system once a piece. A file cut or grown meanwhile is still found: the run asks
   // State() at its end, and a piece that comes up short ends the records there.
   std::uint64_t Size() override {
-    if (next_ == piece_.size()) size_ = Wrapped().Size();
+    if (next_ == current_.Filled) {
+      Settle();
+      size_ = Wrapped().Size();
+    }
     return looker_.FileSize() = size_;
   }
   std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
+    if (count != looker_.RecordSize()) return ReadPieces(buffer, count);
+    // The pieces hold whole records, so a record is nearly always there whole for the looker.
+    if (current_.Filled - next_ >= count) {
+      looker_.SourceRead(current_.Bytes.get() + next_);
+      return TakeFromPiece(buffer, count);
+    }
     const std::size_t got = ReadPieces(buffer, count);
-    std::vector<std::uint8_t>& record = looker_.Source();
-    if (count == record.size()) std::copy(buffer, buffer + got, record.begin());
+    std::copy_n(buffer, got, looker_.CopyRoom());
+    looker_.SourceRead(looker_.CopyRoom());
     return got;
   }
-  bool LockForReading() override { return !lock_ || Wrapped().LockForReading(); }
+  bool LockForReading() override {
+    Settle();
+    return !lock_ || Wrapped().LockForReading();
+  }
+  bool LockForWriting() override {
+    Settle();
+    return Wrapped().LockForWriting();
+  }
+  TFileKind Kind() override {
+    Settle();
+    return Wrapped().Kind();
+  }
+  TFileIdentity Identity() override {
+    Settle();
+    return Wrapped().Identity();
+  }
+  TFileState State() override {
+    Settle();
+    return Wrapped().State();
+  }
+  void Flush() override {
+    Settle();
+    Wrapped().Flush();
+  }
+  void Close() override {
+    Settle();
+    Wrapped().Close();
+  }
   // A run never writes its source; a preview could not even if it did.
   std::size_t Write(const std::uint8_t*, std::size_t) override { throw TIoError(TIoErrorKind::AccessDenied, 0); }
   void Truncate(std::uint64_t) override { throw TIoError(TIoErrorKind::AccessDenied, 0); }
@@ -174,23 +237,76 @@ class TWatchedSource final : public TForwardingFile {
   // count bytes from the pieces, fewer only at the end of the file, as IFile::Read promises.
   std::size_t ReadPieces(std::uint8_t* buffer, std::size_t count) {
     std::size_t done = TakeFromPiece(buffer, count);
-    if (done == count) return done;
-    piece_.resize(std::max(kSourcePiece, count - done));
-    next_ = 0;
-    piece_.resize(Wrapped().Read(piece_.data(), piece_.size()));
-    return done + TakeFromPiece(buffer + done, count - done);
+    while (done < count && NextPiece()) done += TakeFromPiece(buffer + done, count - done);
+    return done;
   }
   std::size_t TakeFromPiece(std::uint8_t* buffer, std::size_t count) {
-    const std::size_t take = std::min(count, piece_.size() - next_);
-    std::copy_n(piece_.data() + next_, take, buffer);
+    const std::size_t take = std::min(count, current_.Filled - next_);
+    std::copy_n(current_.Bytes.get() + next_, take, buffer);
     next_ += take;
     return take;
   }
 
+  // The piece read ahead, or one read now, becomes the current one; false when it is empty (the
+  // end of the file). A piece read full means the file goes on: the next is read ahead. A failure
+  // of the read ahead comes where the run would have met it, at this piece.
+  bool NextPiece() {
+    Settle();
+    if (aheadRead_) {
+      aheadRead_ = false;
+      if (aheadFailure_) std::rethrow_exception(std::exchange(aheadFailure_, nullptr));
+      std::swap(current_, ahead_);
+    } else {
+      Prepare(current_);
+      current_.Filled = Wrapped().Read(current_.Bytes.get(), current_.Room);
+    }
+    next_ = 0;
+    if (current_.Filled == current_.Room) ReadAhead();
+    return current_.Filled > 0;
+  }
+
+  // Without a thread to spare (the system's limit), the next piece is read when it is needed.
+  void ReadAhead() {
+    Prepare(ahead_);
+    try {
+      reading_ = std::async(std::launch::async, [this] { return Wrapped().Read(ahead_.Bytes.get(), ahead_.Room); });
+    } catch (const std::system_error&) {
+    }
+  }
+
+  // Room for whole records: a piece's worth, or a little more than the file held when it was
+  // sized, so that a small file takes no more memory than it needs.
+  void Prepare(TSourcePiece& piece) const {
+    const std::size_t record = looker_.RecordSize();
+    const std::uint64_t fileRecords = size_ / record + 1;
+    const std::uint64_t records = std::clamp<std::uint64_t>(fileRecords, 1, kSourcePiece / record + 1);
+    const std::size_t room = record * static_cast<std::size_t>(records);
+    if (piece.Room != room) {
+      piece.Bytes = std::make_unique_for_overwrite<std::uint8_t[]>(room);
+      piece.Room = room;
+    }
+    piece.Filled = 0;
+  }
+
+  // Waits for the read ahead, keeping what it read, or how it failed, until its piece is used.
+  void Settle() noexcept {
+    if (!reading_.valid()) return;
+    try {
+      ahead_.Filled = reading_.get();
+    } catch (...) {
+      aheadFailure_ = std::current_exception();
+    }
+    aheadRead_ = true;
+  }
+
   TRecordLooker& looker_;
   bool lock_;
-  std::vector<std::uint8_t> piece_;  // read from the file, from next_ on not yet handed out
+  TSourcePiece current_;  // read from the file, from next_ on not yet handed out
   std::size_t next_ = 0;
+  TSourcePiece ahead_;    // the piece after it, read ahead while reading_ is valid
+  std::future<std::size_t> reading_;
+  bool aheadRead_ = false;  // ahead_ holds the next piece, or aheadFailure_ why it does not
+  std::exception_ptr aheadFailure_;
   std::uint64_t size_ = 0;
 };
 
@@ -202,8 +318,13 @@ class TLookingSink final : public IFile {
   std::uint64_t Size() override { return size_; }
   std::size_t Read(std::uint8_t*, std::size_t) override { return 0; }
   std::size_t Write(const std::uint8_t* buffer, std::size_t count) override {
-    // The run writes a record at once; pieces would be gathered all the same.
-    for (std::size_t done = 0; done < count;) {
+    // The run writes a record at once, looked at where it is; pieces would be gathered all the same.
+    const std::size_t recordSize = record_.capacity();
+    std::size_t done = 0;
+    for (; record_.empty() && count - done >= recordSize; done += recordSize) {
+      looker_.Look(TConstRecordBytes(buffer + done, recordSize));
+    }
+    while (done < count) {
       const std::size_t take = std::min(count - done, record_.capacity() - record_.size());
       record_.insert(record_.end(), buffer + done, buffer + done + take);
       done += take;
@@ -287,8 +408,7 @@ TEditionPreview PreviewEdition(const TConvertOptions& options, IFileServices& fi
   TEditionPreview::TStop stop;
   stop.Record = preview.Run.RecordsWritten + 1;
   stop.Text = failure;
-  std::copy_n(looker.Source().begin() + static_cast<std::ptrdiff_t>(profile.DateOffset), kPackedDateSize,
-              stop.DateBytes.begin());
+  stop.DateBytes = looker.LastDateBytes();
   preview.Stop = stop;
   return preview;
 }

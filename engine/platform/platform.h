@@ -203,6 +203,14 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv);
 // it is.
 std::string AbsolutePath(const std::string& path);
 
+// Where a name finally leads, every symbolic link (Win32: also every junction) on the way
+// resolved, as a full path in UTF-8; nullopt when it leads nowhere (a link to nothing, links
+// round in a loop, a missing name) or the system cannot say. Reads nothing and waits for nothing
+// (POSIX: realpath, which opens no file; Win32: the name opened without access, which no file
+// kind holds up, and GetFinalPathNameByHandleW). Two names of one file or folder give the same
+// text, so a path lies within a folder exactly when its text starts with the folder's.
+std::optional<std::string> FinalPath(const std::string& path);
+
 // From the first call on, a request to end (POSIX: every signal that can be caught and whose
 // default ends the process: SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
 // SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, SIGXCPU and the real-time signals; Win32: Ctrl+C,

@@ -1,5 +1,5 @@
 // POSIX implementation of the platform layer: only open/read/write/stat/flock/fsync, the standard
-// descriptors and isatty, signal dispositions, the C library locale and the working folder.
+// descriptors and isatty, signal dispositions, the C library locale, the working folder and realpath.
 #include "engine/platform/platform.h"
 
 #include <fcntl.h>
@@ -19,6 +19,7 @@
 #include <climits>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -505,6 +506,14 @@ std::string AbsolutePath(const std::string& path) {
     full = folder / full;
   }
   return full.lexically_normal().string();
+}
+
+std::optional<std::string> FinalPath(const std::string& path) {
+  char* const resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  std::string final(resolved);
+  std::free(resolved);
+  return final;
 }
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {

@@ -1,6 +1,6 @@
 // Win32 implementation of the platform layer: only CreateFileW/ReadFile/WriteFile/FlushFileBuffers/
 // GetFileSizeEx/LockFileEx, the standard handles, the console's code page and control handler, CommandLineToArgvW,
-// GetLocaleInfoEx, GetFullPathNameW and FormatMessageW.
+// GetLocaleInfoEx, GetFullPathNameW, GetFinalPathNameByHandleW and FormatMessageW.
 #include "engine/platform/platform.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -455,6 +455,29 @@ std::string AbsolutePath(const std::string& path) {
   if (length == 0 || length >= needed) return path;
   full.resize(length);
   return NarrowToUtf8(full.c_str());
+}
+
+std::optional<std::string> FinalPath(const std::string& path) {
+  std::wstring name;
+  try {
+    name = Win32Path(path);
+  } catch (const TIoError&) {
+    return std::nullopt;
+  }
+  // No access is asked for: a file that another program holds without sharing still answers.
+  const HANDLE handle = ::CreateFileW(name.c_str(), 0, kShareReadWrite | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::wstring final(MAX_PATH, L'\0');
+  DWORD length = ::GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+  if (length >= final.size()) {
+    final.resize(length);
+    length = ::GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+  }
+  ::CloseHandle(handle);
+  if (length == 0 || length >= final.size()) return std::nullopt;
+  final.resize(length);
+  return NarrowToUtf8(final.c_str());
 }
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {

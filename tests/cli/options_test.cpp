@@ -318,5 +318,41 @@ TEST(OptionsTest, APreviewTakesTheRunsSettingsAndOnlyASource) {
   }
 }
 
+// A scan takes the settings of a run that apply to every edition, and one folder.
+TEST(OptionsTest, AScanTakesTheCutoffTheRulesAndOneFolder) {
+  const TCommandLine line = Parse({"--scan", "--cutoff=2011-07-01", "--rule1", "4:13", "--rule2=6:14", "dane"});
+  ASSERT_EQ(line.Action, TAction::Scan) << line.Error;
+  EXPECT_EQ(line.Options.Source, "dane");
+  EXPECT_EQ(line.Options.Edition, nullptr);
+  EXPECT_EQ(line.Options.Cutoff, (TCalendarDate{2011, 7, 1}));
+  EXPECT_EQ(line.Options.Rule1.ToValue, 13);
+  EXPECT_EQ(line.Options.Rule2.ToValue, 14);
+  EXPECT_EQ(Parse({"dane", "--scan"}).Action, TAction::Scan);
+
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* errorPart;
+  } refused[] = {
+      {"no folder", {"--scan"}, "--scan needs FOLDER"},
+      {"two folders", {"--scan", "a", "b"}, "\"b\" is one too many"},
+      {"an empty folder name", {"--scan", ""}, "empty path"},
+      {"an edition", {"--scan", "--edition", "sales-convert", "a"}, "--scan and --edition exclude one another"},
+      {"a preview", {"--scan", "--preview", "a"}, "--scan and --preview exclude one another"},
+      {"--brief", {"--scan", "--brief", "a"}, "--brief goes with --preview only"},
+      {"a destination mode", {"--scan", "--dry-run", "a"}, "--scan and --dry-run exclude one another"},
+      {"--summary", {"--summary", "--scan", "a"}, "--scan and --summary exclude one another"},
+      {"a date pattern", {"--scan", "--date-format", "dd.MM.yyyy", "a"}, "the list's dates are YYYY-MM-DD"},
+      {"a value", {"--scan=yes", "a"}, "takes no value"},
+      {"a rule that is no rule", {"--scan", "--rule1", "4", "a"}, "--rule1 needs FROM:TO"},
+  };
+  for (const auto& row : refused) {
+    SCOPED_TRACE(row.name);
+    const TCommandLine parsed = Parse(row.arguments);
+    EXPECT_EQ(parsed.Action, TAction::UsageError);
+    EXPECT_NE(parsed.Error.find(row.errorPart), std::string::npos) << parsed.Error;
+  }
+}
+
 }  // namespace
 }  // namespace tolmar::cli

@@ -342,5 +342,79 @@ TEST_F(PreviewEndToEndTest, UsageErrorsAreRefusedBeforeAnyFileIsTouched) {
   EXPECT_NE(help.Out.find("tolmar-convert --preview [--edition NAME]"), std::string::npos) << help.Out;
 }
 
+// --scan on a folder of generated files: the list's columns, each file's figures as --preview
+// --edition reports them, and what ends the command early.
+TEST_F(PreviewEndToEndTest, ScanListsEveryFileWithTheFiguresOfItsPreview) {
+  const std::string scanned = folder.Path("scanned");
+  std::filesystem::create_directories(scanned + "/sub");
+  const struct {
+    const char* name;
+    const char* edition;
+    std::uint64_t records, trailing;
+  } files[] = {
+      {"sub/purchase.dat", "purchase-convert", 25, 0},
+      {"sales.dat", "sales-convert", 40, 9},
+  };
+  for (const auto& file : files) {
+    const TResult made = Run(TOLMAR_MAKE_RECORDS_PROGRAM, {file.edition, std::to_string(file.records),
+                                                           scanned + "/" + file.name, "--trailing",
+                                                           std::to_string(file.trailing)});
+    ASSERT_EQ(made.Status, 0) << made.Err;
+  }
+  testing::WriteBytes(scanned + "/notes\ttab.txt", Bytes(10, 'x'));
+
+  const TResult scan = Convert({"--scan", "--cutoff", "2011-07-01", scanned});
+  ASSERT_EQ(scan.Status, kCompleted) << scan.Err;
+  EXPECT_EQ(scan.Err, "");
+  const std::vector<std::string> lines = SplitLines(scan.Out);
+  ASSERT_EQ(lines.size(), 4u) << scan.Out;
+  EXPECT_EQ(lines[0], "# name\tprogram\tcertainty\tsize\trecords\ttrailing\tfirst\tlast\tcopied\tconverted\tstop\treason");
+  EXPECT_EQ(lines[1], "notes\u2409tab.txt\t-\tnone\t10\t-\t-\t-\t-\t-\t-\t-\t-");
+  for (std::size_t i = 0; i < 2; ++i) {
+    const auto& file = files[1 - i];  // sales.dat comes before sub/
+    SCOPED_TRACE(file.name);
+    const std::string& line = lines[2 + i];
+    // The figures --preview --edition gives for the same file and cut-off.
+    const TResult preview =
+        Convert({"--preview", "--edition", file.edition, "--cutoff", "2011-07-01", "--date-format", "yyyy-MM-dd",
+                 scanned + "/" + file.name});
+    ASSERT_EQ(preview.Status, kCompleted) << preview.Err;
+    const std::vector<std::uint64_t> split = NumbersOf(preview.Out, R"(copied unchanged (\d+), converted (\d+))");
+    const std::regex dates(R"(dates from (\d{4}-\d\d-\d\d) to (\d{4}-\d\d-\d\d))");
+    std::smatch range;
+    ASSERT_TRUE(std::regex_search(preview.Out, range, dates)) << preview.Out;
+    ASSERT_EQ(split.size(), 2u) << preview.Out;
+    const std::uint64_t size = file.records * FindEdition(file.edition)->Profile->RecordSize + file.trailing;
+    EXPECT_EQ(line, std::string(file.name) + "\t" + file.edition + "\tsure\t" + std::to_string(size) + "\t" +
+                        std::to_string(file.records) + "\t" + std::to_string(file.trailing) + "\t" +
+                        range[1].str() + "\t" + range[2].str() + "\t" + std::to_string(split[0]) + "\t" +
+                        std::to_string(split[1]) + "\t-\t-");
+  }
+}
+
+TEST_F(PreviewEndToEndTest, ScanEndsEarlyOnAUsageErrorOrAFolderThatIsNotThere) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    std::string err;
+  } rows[] = {
+      {"no folder", {"--scan"}, kRefused,
+       "tolmar-convert: --scan needs FOLDER\nTry 'tolmar-convert --help' for more information.\n"},
+      {"an edition", {"--scan", "--edition", "sales-convert", "."}, kRefused,
+       "tolmar-convert: --scan and --edition exclude one another: the scan finds each file's edition\n"
+       "Try 'tolmar-convert --help' for more information.\n"},
+      {"a missing folder", {"--scan", folder.Path("missing")}, kFailed,
+       "tolmar-convert: " + folder.Path("missing") + ": the folder cannot be listed (No such file or directory)\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TResult result = Convert(row.arguments);
+    EXPECT_EQ(result.Status, row.status);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, row.err);
+  }
+}
+
 }  // namespace
 }  // namespace tolmar

@@ -466,6 +466,25 @@ TEST_F(SystemFileServicesPaths, TwoNamesOfOneFileHaveOneIdentity) {
   EXPECT_NE(files().IdentityOf(folder.Path("other.dat")), identity) << "same size and bytes, another file";
 }
 
+// The final path of a name: one text for every way to a file or a folder, its folder's text
+// and a separator before its name, and none where nothing is.
+TEST_F(SystemFileServicesPaths, EveryWayToAFileHasOneFinalPath) {
+  testing::WriteBytes(path, Pattern(10, 0));
+  std::filesystem::create_directory(folder.Path("sub"));
+  const std::optional<std::string> final = FinalPath(path);
+  const std::optional<std::string> folderFinal = FinalPath(folder.Root().string());
+  ASSERT_TRUE(final && folderFinal);
+  const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
+  EXPECT_EQ(*final, *folderFinal + separator + "records.dat");
+  for (const std::string& name : {folder.Path("sub/../records.dat"), folder.Path("./records.dat")}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(FinalPath(name), final);
+  }
+  EXPECT_EQ(FinalPath(folder.Path("sub")), *folderFinal + separator + "sub");
+  EXPECT_EQ(FinalPath(folder.Path("missing.dat")), std::nullopt);
+  EXPECT_EQ(FinalPath(folder.Path("missing/records.dat")), std::nullopt);
+}
+
 TEST_F(SystemFileServicesPaths, NamesBeyondAsciiAndBeyond259CharactersAreUsedWhole) {
   // The services take UTF-8; a name that went through a legacy code page would come out
   // under another name or not at all.

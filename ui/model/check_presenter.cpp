@@ -17,8 +17,11 @@ namespace tolmar {
 
 namespace {
 
+// In the order of TCheckColumn.
 constexpr std::array<std::string_view, kCheckColumns> kColumnTitles = {
-    "Plik", "Program", "Dopasowanie", "Rekordy", "Pierwsza data", "Ostatnia data", "Kopiowane", "Konwertowane", "Wynik"};
+    "Plik",          "Program",   "Dopasowanie",  "Rekordy", "Pierwsza data",
+    "Ostatnia data", "Kopiowane", "Konwertowane", "Wynik",
+};
 
 std::string_view MenuNameOf(const TEdition* edition) {
   return edition == nullptr ? std::string_view() : ProgramMenuName(edition->ProgramName);
@@ -162,21 +165,21 @@ void TCheckPresenter::StartScan() {
       cli::TFolderScan one;
       try {
         one = work_.Scan(path, settings, stop, [&](const cli::TScanProgress& progress) {
-        const std::lock_guard lock(slot->Mutex);
-        slot->Latest = progress;
-        slot->Latest.FilesDone += filesBefore;
-        if (std::exchange(slot->Posted, true)) return;
-        view_.PostToWindow([this, generation, slot, alive] {
-          if (!alive.lock() || generation != scanGeneration_) return;
-          cli::TScanProgress latest;
-          {
-            const std::lock_guard lock(slot->Mutex);
-            latest = slot->Latest;
-            slot->Posted = false;
-          }
-          progressLine_ = ProgressText(latest);
-          view_.Changed(TCheckPart::Progress);
-        });
+          const std::lock_guard lock(slot->Mutex);
+          slot->Latest = progress;
+          slot->Latest.FilesDone += filesBefore;
+          if (std::exchange(slot->Posted, true)) return;
+          view_.PostToWindow([this, generation, slot, alive] {
+            if (!alive.lock() || generation != scanGeneration_) return;
+            cli::TScanProgress latest;
+            {
+              const std::lock_guard lock(slot->Mutex);
+              latest = slot->Latest;
+              slot->Posted = false;
+            }
+            progressLine_ = ProgressText(latest);
+            view_.Changed(TCheckPart::Progress);
+          });
         });
       } catch (const std::exception& failure) {
         // A path that cannot be walked at all (missing, no folder, not readable): said in the status line.
@@ -190,10 +193,11 @@ void TCheckPresenter::StartScan() {
       if (stop.stop_requested()) break;
     }
     const bool cancelled = all.Cancelled || stop.stop_requested();
-    view_.PostToWindow([this, generation, alive, cancelled, all = std::move(all), unwalked = std::move(unwalked)]() mutable {
-      if (!alive.lock() || generation != scanGeneration_) return;
-      Scanned(std::move(all), cancelled, unwalked);
-    });
+    view_.PostToWindow(
+        [this, generation, alive, cancelled, all = std::move(all), unwalked = std::move(unwalked)]() mutable {
+          if (!alive.lock() || generation != scanGeneration_) return;
+          Scanned(std::move(all), cancelled, unwalked);
+        });
   });
   scanning_ = true;
   progressLine_ = "Sprawdzanie…";
@@ -212,7 +216,8 @@ void TCheckPresenter::Scanned(cli::TFolderScan scan, bool cancelled, const std::
   std::string status = cancelled ? "Przerwano. Do tej pory: " : "Sprawdzono: ";
   status += CountedPl(fitting + foreignCount_, "plik", "pliki", "plików") + ", do programów pasuje " +
             std::to_string(fitting);
-  if (skippedNames_ > 0) status += "; pominięte (potoki, urządzenia, dowiązania poza folder): " + std::to_string(skippedNames_);
+  if (skippedNames_ > 0)
+    status += "; pominięte (potoki, urządzenia, dowiązania poza folder): " + std::to_string(skippedNames_);
   status += ".";
   for (const std::string& failure : unwalked) status += " Nie można przejrzeć: " + failure + ".";
   SetStatus(status);
@@ -256,7 +261,9 @@ void TCheckPresenter::SortBy(TCheckColumn column) {
 std::string TCheckPresenter::CellText(std::size_t row, TCheckColumn column) const {
   const cli::TCheckedFile& file = Row(row);
   const bool fits = file.Edition != nullptr;
-  const auto date = [this](const std::optional<TCalendarDate>& d) { return d ? locale_.ShortDate.Format(*d) : std::string(); };
+  const auto date = [this](const std::optional<TCalendarDate>& d) {
+    return d ? locale_.ShortDate.Format(*d) : std::string();
+  };
   const auto count = [fits](std::uint64_t n) { return fits ? std::to_string(n) : std::string(); };
   switch (column) {
     case TCheckColumn::Name: return file.Name;
@@ -397,8 +404,10 @@ void TCheckPresenter::OpenInProgram() {
 
 void TCheckPresenter::CompareClicked() {
   const cli::TCheckedFile* file = Selected();
-  if (file == nullptr || file->Edition == nullptr) return SetStatus("Zaznacz na liście plik, który pasuje do programu.");
-  const std::u8string folder = std::filesystem::path(std::u8string(file->Path.begin(), file->Path.end())).parent_path().u8string();
+  if (file == nullptr || file->Edition == nullptr)
+    return SetStatus("Zaznacz na liście plik, który pasuje do programu.");
+  const std::u8string folder =
+      std::filesystem::path(std::u8string(file->Path.begin(), file->Path.end())).parent_path().u8string();
   const std::optional<std::string> converted =
       view_.ChooseConvertedFile(lastCompared_.empty() ? std::string(folder.begin(), folder.end()) : lastCompared_);
   if (!converted || converted->empty()) return;
@@ -406,13 +415,14 @@ void TCheckPresenter::CompareClicked() {
   const std::uint64_t generation = ++compareGeneration_;
   SetStatus("Porównywanie z plikiem " + Quoted(*converted) + "…");
   const auto alive = std::weak_ptr<bool>(alive_);
-  compare_.Start([this, generation, alive, file = *file, converted = *converted, settings = settings_](std::stop_token stop) {
-    const TResultComparison comparison = work_.Compare(file, converted, settings, stop);
-    view_.PostToWindow([this, generation, alive, comparison, converted] {
-      if (!alive.lock() || generation != compareGeneration_) return;
-      SetStatus(ComparisonText(comparison, converted));
-    });
-  });
+  compare_.Start(
+      [this, generation, alive, file = *file, converted = *converted, settings = settings_](std::stop_token stop) {
+        const TResultComparison comparison = work_.Compare(file, converted, settings, stop);
+        view_.PostToWindow([this, generation, alive, comparison, converted] {
+          if (!alive.lock() || generation != compareGeneration_) return;
+          SetStatus(ComparisonText(comparison, converted));
+        });
+      });
 }
 
 bool TCheckPresenter::KeyPressed(const TKeyPress& key, TCheckFocus focus) {

@@ -63,9 +63,9 @@ class ICheckView {
 
 // Where the converters lie and how a program file is named on this system.
 struct TProgramPlace {
-  std::filesystem::path Folder;    // the folder of the check's own program file
-  std::string Suffix;              // "" on Linux, ".exe" on Windows
-  TFileExists Exists;              // whether a regular file is at a path
+  std::filesystem::path Folder;  // the folder of the check's own program file
+  std::string Suffix;            // "" on Linux, ".exe" on Windows
+  TFileExists Exists;            // whether a regular file is at a path
 };
 
 // A running piece of work on its own thread: a new start stops and ends the one before.
@@ -160,7 +160,7 @@ class TCheckPresenter {
   std::vector<cli::TCheckedFile> files_;  // the fitting files, then the foreign ones
   std::size_t foreignCount_ = 0;
   std::uint64_t skippedNames_ = 0;
-  std::vector<std::size_t> shown_;        // indices into files_, in the list's order
+  std::vector<std::size_t> shown_;  // indices into files_, in the list's order
   bool foreignShown_ = false;
   TCheckColumn sortColumn_ = TCheckColumn::Name;
   bool ascending_ = true;

@@ -30,8 +30,7 @@ std::string CountedPl(std::uint64_t count, std::string_view one, std::string_vie
 std::string CertaintyText(cli::TFitCertainty certainty, std::string_view alsoFitsMenuName) {
   switch (certainty) {
     case cli::TFitCertainty::Sure: return "pewne";
-    case cli::TFitCertainty::Alike:
-      return "dwa układy pasują jednakowo (także: " + std::string(alsoFitsMenuName) + ")";
+    case cli::TFitCertainty::Alike: return "dwa układy pasują jednakowo (także: " + std::string(alsoFitsMenuName) + ")";
     case cli::TFitCertainty::Untold: return "niepewne: brak rozpoznawalnych danych";
     case cli::TFitCertainty::None: return "nie pasuje";
   }
@@ -103,8 +102,10 @@ std::string ComparisonText(const TResultComparison& comparison, std::string_view
            CountedPl(comparison.RecordsWritten, "rekord", "rekordy", "rekordów") + ").";
   }
   if (!comparison.First) {
-    return "Plik " + file + " różni się: po " + CountedPl(comparison.RecordsWritten, "rekordzie", "rekordach", "rekordach") +
-           ", które zapisałaby konwersja, ma jeszcze " + CountedPl(comparison.ExtraBytes, "bajt", "bajty", "bajtów") + ".";
+    return "Plik " + file + " różni się: po " +
+           CountedPl(comparison.RecordsWritten, "rekordzie", "rekordach", "rekordach") +
+           ", które zapisałaby konwersja, ma jeszcze " + CountedPl(comparison.ExtraBytes, "bajt", "bajty", "bajtów") +
+           ".";
   }
   const cli::TDifference& difference = *comparison.First;
   const std::uint64_t record = comparison.RecordSize == 0 ? 0 : difference.Offset / comparison.RecordSize + 1;
@@ -112,7 +113,8 @@ std::string ComparisonText(const TResultComparison& comparison, std::string_view
     return "Plik " + file + " różni się: kończy się w rekordzie " + Number(record) + ", a konwersja zapisałaby " +
            CountedPl(comparison.RecordsWritten, "rekord", "rekordy", "rekordów") + ".";
   }
-  std::string text = "Plik " + file + " różni się od wyniku konwersji z obecnymi ustawieniami: pierwsza różnica w rekordzie " +
+  std::string text = "Plik " + file +
+                     " różni się od wyniku konwersji z obecnymi ustawieniami: pierwsza różnica w rekordzie " +
                      Number(record);
   if (comparison.FieldName) text += ", pole „" + FieldNamePl(*comparison.FieldName) + "”";
   return text + " (bajt " + Number(difference.Offset) + " pliku).";

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/folder_scan.h"
 #include "cli/destination_files.h"
+#include "cli/folder_scan.h"
 
 namespace tolmar {
 
@@ -28,14 +28,14 @@ std::string ProgressText(const cli::TScanProgress& progress);
 
 // What a comparison of a converted file with the run of its source found.
 struct TResultComparison {
-  bool Finished = false;       // the run read its source to the end (or to where it stops)
-  std::string FailureText;     // otherwise: the run's failure (English), empty when it was cancelled
+  bool Finished = false;    // the run read its source to the end (or to where it stops)
+  std::string FailureText;  // otherwise: the run's failure (English), empty when it was cancelled
   bool Identical = false;
   std::optional<cli::TDifference> First;  // the first differing byte, or where the file ends early
   std::uint64_t RecordsWritten = 0;       // records the run wrote, all compared
   std::uint64_t ExtraBytes = 0;           // the converted file goes on after them
   std::uint64_t RecordSize = 0;
-  std::optional<std::string> FieldName;   // the layout's field of the first difference (English)
+  std::optional<std::string> FieldName;  // the layout's field of the first difference (English)
 };
 // The status line's sentence about a comparison of convertedFile.
 std::string ComparisonText(const TResultComparison& comparison, std::string_view convertedFile);

@@ -107,9 +107,10 @@ class TSystemCheckWork final : public ICheckWork {
     result.RecordsWritten = summary.RecordsWritten;
     if (summary.Interrupted) return result;
     // A run that stops at a record wrote what came before it, as the converter would: compared as written.
-    result.Finished = summary.Completed || (summary.Refusal == TOpeningRefusal::None && summary.Changed == TChangedFile::None &&
-                                            comparing.BytesWritten() == summary.RecordsWritten * profile.RecordSize &&
-                                            (summary.FailureText == kInvalidDateText || summary.FailureText == kInvalidFloatText));
+    result.Finished =
+        summary.Completed || (summary.Refusal == TOpeningRefusal::None && summary.Changed == TChangedFile::None &&
+                              comparing.BytesWritten() == summary.RecordsWritten * profile.RecordSize &&
+                              (summary.FailureText == kInvalidDateText || summary.FailureText == kInvalidFloatText));
     if (!result.Finished) {
       result.FailureText = summary.FailureText.empty() ? std::string(kFileAccessDeniedText) : summary.FailureText;
       return result;

@@ -18,14 +18,16 @@ namespace tolmar {
 int RunCheckProgram(int argc, char* argv[]) {
   EnsureStandardStreamsOpen();  // before any file is opened: see its contract
   if (HasNoDesktop()) {
-    std::fputs("tolmar-check: brak ekranu (zmienna DISPLAY ani WAYLAND_DISPLAY nie jest ustawiona); program "
-               "okienkowy wymaga pulpitu.\n",
-               stderr);
+    std::fputs(
+        "tolmar-check: brak ekranu (zmienna DISPLAY ani WAYLAND_DISPLAY nie jest ustawiona); program "
+        "okienkowy wymaga pulpitu.\n",
+        stderr);
     return 1;
   }
   QApplication application(argc, argv);
   LoadQtTranslations(application, QLocale::system());
-  QApplication::setApplicationName(QString::fromUtf8(kCheckProgramName.data(), static_cast<qsizetype>(kCheckProgramName.size())));
+  QApplication::setApplicationName(
+      QString::fromUtf8(kCheckProgramName.data(), static_cast<qsizetype>(kCheckProgramName.size())));
   QApplication::setOrganizationName(QStringLiteral("Tolmar"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/tolmar/tolmar-convert.png")));
 

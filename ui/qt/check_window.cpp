@@ -19,8 +19,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSplitter>
 #include <QTreeView>
@@ -65,7 +65,8 @@ class TCutoffDateEdit final : public QDateEdit {
 // The list's rows as the presenter holds them, in its order: the view sorts nothing itself.
 class TCheckListModel final : public QAbstractTableModel {
  public:
-  TCheckListModel(const TCheckPresenter& presenter, QObject* parent) : QAbstractTableModel(parent), presenter_(presenter) {}
+  TCheckListModel(const TCheckPresenter& presenter, QObject* parent)
+      : QAbstractTableModel(parent), presenter_(presenter) {}
 
   int rowCount(const QModelIndex& parent = {}) const override {
     return parent.isValid() ? 0 : static_cast<int>(presenter_.RowCount());
@@ -154,12 +155,15 @@ void TCheckWindow::BuildControls(const TUserLocale& locale) {
   rulesRow->setContentsMargins(0, 0, 0, 0);
   static constexpr const char* kRuleNames[] = {"rule1From", "rule1To", "rule2From", "rule2To"};
   static constexpr const char* kRuleLabels[] = {"Reguła 1: stawka", "na", "Reguła 2: stawka", "na"};
+  // What a screen reader says for each field: the label beside "na" alone would not tell the rules apart.
+  static constexpr const char* kRuleNamesRead[] = {"Reguła 1: stawka", "Reguła 1: zamiana na", "Reguła 2: stawka",
+                                                   "Reguła 2: zamiana na"};
   for (std::size_t i = 0; i < ruleFields_.size(); ++i) {
     auto* label = new QLabel(QString::fromUtf8(kRuleLabels[i]), rules_);
     auto* field = new TNumericEdit(locale.Separators, rules_);
     field->setObjectName(QString::fromLatin1(kRuleNames[i]));
     field->SetValue(presenter_.RuleValue(i));
-    field->setAccessibleName(QString::fromUtf8(kRuleLabels[i]));
+    field->setAccessibleName(QString::fromUtf8(kRuleNamesRead[i]));
     field->setMaximumWidth(QFontMetrics(field->font()).averageCharWidth() * 10);
     label->setBuddy(field);
     rulesRow->addWidget(label);
@@ -197,8 +201,8 @@ void TCheckWindow::BuildControls(const TUserLocale& locale) {
   const int character = QFontMetrics(list_->font()).averageCharWidth();
   static constexpr int kColumnCharacters[kCheckColumns] = {22, 30, 10, 8, 12, 12, 10, 12, 30};
   for (std::size_t column = 0; column < kCheckColumns; ++column)
-    header->resizeSection(static_cast<int>(column),
-                          std::max(kColumnCharacters[column] * character, header->sectionSizeHint(static_cast<int>(column))));
+    header->resizeSection(static_cast<int>(column), std::max(kColumnCharacters[column] * character,
+                                                             header->sectionSizeHint(static_cast<int>(column))));
   detail_ = new QPlainTextEdit(splitter_);
   detail_->setReadOnly(true);
   detail_->setTabChangesFocus(true);
@@ -230,12 +234,19 @@ void TCheckWindow::BuildControls(const TUserLocale& locale) {
   buttonRow->addWidget(compareButton_);
   layout->addLayout(buttonRow);
 
-  const std::pair<QWidget*, const char*> names[] = {
-      {folderButton_, "folderButton"}, {folderPath_, "folderPath"},     {rescanButton_, "rescanButton"},
-      {cutoffDate_, "cutoffDate"},     {foreignLine_, "foreignLine"},   {foreignToggle_, "foreignToggle"},
-      {list_, "fileList"},             {detail_, "detail"},             {progress_, "progress"},
-      {cancelButton_, "cancelButton"}, {status_, "status"},             {openButton_, "openButton"},
-      {compareButton_, "compareButton"}};
+  const std::pair<QWidget*, const char*> names[] = {{folderButton_, "folderButton"},
+                                                    {folderPath_, "folderPath"},
+                                                    {rescanButton_, "rescanButton"},
+                                                    {cutoffDate_, "cutoffDate"},
+                                                    {foreignLine_, "foreignLine"},
+                                                    {foreignToggle_, "foreignToggle"},
+                                                    {list_, "fileList"},
+                                                    {detail_, "detail"},
+                                                    {progress_, "progress"},
+                                                    {cancelButton_, "cancelButton"},
+                                                    {status_, "status"},
+                                                    {openButton_, "openButton"},
+                                                    {compareButton_, "compareButton"}};
   for (const auto& [widget, name] : names) widget->setObjectName(QString::fromLatin1(name));
   // Enter presses the focused button, as Space does.
   for (QPushButton* button : {folderButton_, rescanButton_, foreignToggle_, cancelButton_, openButton_, compareButton_})
@@ -261,7 +272,7 @@ void TCheckWindow::BuildControls(const TUserLocale& locale) {
 }
 
 void TCheckWindow::SetTabOrder() {
-  QWidget* const order[] = {folderButton_, folderPath_, rescanButton_, cutoffDate_,    ruleFields_[0],
+  QWidget* const order[] = {folderButton_,  folderPath_,    rescanButton_,  cutoffDate_,    ruleFields_[0],
                             ruleFields_[1], ruleFields_[2], ruleFields_[3], foreignToggle_, list_,
                             detail_,        cancelButton_,  openButton_,    compareButton_};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
@@ -280,7 +291,8 @@ void TCheckWindow::ShowRows() {
   // A column grows to show its longest text whole; one the user widened keeps its width.
   QHeaderView* header = list_->header();
   for (int column = 0; column + 1 < header->count(); ++column)
-    header->resizeSection(column, std::max(header->sectionSize(column), static_cast<const QAbstractItemView*>(list_)->sizeHintForColumn(column)));
+    header->resizeSection(column, std::max(header->sectionSize(column),
+                                           static_cast<const QAbstractItemView*>(list_)->sizeHintForColumn(column)));
   list_->header()->setSortIndicator(static_cast<int>(presenter_.SortColumn()),
                                     presenter_.SortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
   syncingSelection_ = false;
@@ -369,14 +381,15 @@ void TCheckWindow::PostToWindow(std::function<void()> task) {
 }
 
 std::optional<std::string> TCheckWindow::ChooseFolder(std::string_view initialFolder) {
-  const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Wybierz folder z plikami Tolmar"),
-                                                           Text(initialFolder));
+  const QString folder =
+      QFileDialog::getExistingDirectory(this, QStringLiteral("Wybierz folder z plikami Tolmar"), Text(initialFolder));
   if (folder.isEmpty()) return std::nullopt;
   return Utf8(folder);
 }
 
 std::optional<std::string> TCheckWindow::ChooseConvertedFile(std::string_view initialFolder) {
-  const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Wskaż plik po konwersji"), Text(initialFolder));
+  const QString file =
+      QFileDialog::getOpenFileName(this, QStringLiteral("Wskaż plik po konwersji"), Text(initialFolder));
   if (file.isEmpty()) return std::nullopt;
   return Utf8(file);
 }
@@ -385,9 +398,13 @@ bool TCheckWindow::StartProgram(const std::filesystem::path& program) {
   return QProcess::startDetached(PathText(program), {});
 }
 
-void TCheckWindow::SetClipboardText(std::string_view utf8Text) { QGuiApplication::clipboard()->setText(Text(utf8Text)); }
+void TCheckWindow::SetClipboardText(std::string_view utf8Text) {
+  QGuiApplication::clipboard()->setText(Text(utf8Text));
+}
 
-void TCheckWindow::RememberFolder(std::string_view utf8Path) { settings_.setValue(QLatin1String(kLastFolderKey), Text(utf8Path)); }
+void TCheckWindow::RememberFolder(std::string_view utf8Path) {
+  settings_.setValue(QLatin1String(kLastFolderKey), Text(utf8Path));
+}
 
 void TCheckWindow::OpenGuide() {
   OpenGuidePage(

@@ -37,8 +37,8 @@ class TCheckWindow : public QWidget, private ICheckView {
  public:
   // settings keeps the folder scanned last; programFile is this program's own file, beside which
   // the converters lie and whose guide F1 opens.
-  TCheckWindow(const TUserLocale& locale, ICheckWork& work, QSettings& settings, const std::filesystem::path& programFile,
-               QWidget* parent = nullptr);
+  TCheckWindow(const TUserLocale& locale, ICheckWork& work, QSettings& settings,
+               const std::filesystem::path& programFile, QWidget* parent = nullptr);
   ~TCheckWindow() override;
 
   // The start: the paths of the command line, else the folder scanned last.

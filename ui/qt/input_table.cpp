@@ -13,10 +13,11 @@ namespace {
 constexpr std::pair<int, TKey> kKeys[] = {
     {Qt::Key_Tab, TKey::Tab},         {Qt::Key_Backtab, TKey::Tab},    {Qt::Key_Escape, TKey::Escape},
     {Qt::Key_Return, TKey::Enter},    {Qt::Key_Enter, TKey::Enter},    {Qt::Key_Space, TKey::Space},
-    {Qt::Key_F1, TKey::F1},           {Qt::Key_F5, TKey::F5},          {Qt::Key_Up, TKey::Up},          {Qt::Key_Down, TKey::Down},
-    {Qt::Key_Left, TKey::Left},       {Qt::Key_Right, TKey::Right},    {Qt::Key_PageUp, TKey::PageUp},
-    {Qt::Key_PageDown, TKey::PageDown}, {Qt::Key_Home, TKey::Home},    {Qt::Key_End, TKey::End},
-    {Qt::Key_A, TKey::A},             {Qt::Key_C, TKey::C},            {Qt::Key_Insert, TKey::Insert},
+    {Qt::Key_F1, TKey::F1},           {Qt::Key_F5, TKey::F5},          {Qt::Key_Up, TKey::Up},
+    {Qt::Key_Down, TKey::Down},       {Qt::Key_Left, TKey::Left},      {Qt::Key_Right, TKey::Right},
+    {Qt::Key_PageUp, TKey::PageUp},   {Qt::Key_PageDown, TKey::PageDown}, {Qt::Key_Home, TKey::Home},
+    {Qt::Key_End, TKey::End},         {Qt::Key_A, TKey::A},            {Qt::Key_C, TKey::C},
+    {Qt::Key_Insert, TKey::Insert},
 };
 
 }  // namespace

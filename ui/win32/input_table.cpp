@@ -10,9 +10,10 @@ namespace {
 
 constexpr std::pair<WORD, TKey> kKeys[] = {
     {VK_TAB, TKey::Tab},     {VK_ESCAPE, TKey::Escape}, {VK_RETURN, TKey::Enter},  {VK_SPACE, TKey::Space},
-    {VK_F1, TKey::F1},       {VK_F5, TKey::F5},         {VK_UP, TKey::Up},         {VK_DOWN, TKey::Down},     {VK_LEFT, TKey::Left},
-    {VK_RIGHT, TKey::Right}, {VK_PRIOR, TKey::PageUp},  {VK_NEXT, TKey::PageDown}, {VK_HOME, TKey::Home},
-    {VK_END, TKey::End},     {'A', TKey::A},            {'C', TKey::C},            {VK_INSERT, TKey::Insert},
+    {VK_F1, TKey::F1},       {VK_F5, TKey::F5},         {VK_UP, TKey::Up},         {VK_DOWN, TKey::Down},
+    {VK_LEFT, TKey::Left},   {VK_RIGHT, TKey::Right},   {VK_PRIOR, TKey::PageUp},  {VK_NEXT, TKey::PageDown},
+    {VK_HOME, TKey::Home},   {VK_END, TKey::End},       {'A', TKey::A},            {'C', TKey::C},
+    {VK_INSERT, TKey::Insert},
 };
 
 bool Held(int key) { return (GetKeyState(key) & 0x8000) != 0; }

@@ -93,10 +93,10 @@ class TPostingQueue {
 class TFakeWork final : public ICheckWork {
  public:
   std::map<std::string, cli::TFolderScan> Folders;
-  std::string HoldingPath;                  // a scan of this path holds after its first file
-  std::string UnlistedPath;                 // a scan of this path finds no folder to list
-  std::binary_semaphore Holding{0};         // released when it holds
-  std::vector<cli::TCheckSettings> Scans;   // every scan's settings, in order (window thread reads after)
+  std::string HoldingPath;                 // a scan of this path holds after its first file
+  std::string UnlistedPath;                // a scan of this path finds no folder to list
+  std::binary_semaphore Holding{0};        // released when it holds
+  std::vector<cli::TCheckSettings> Scans;  // every scan's settings, in order (window thread reads after)
   TResultComparison Comparison;
   std::vector<std::string> Compared;
 
@@ -175,9 +175,9 @@ class CheckPresenterTest : public ::testing::Test {
   TFakeWork work;
   TFakeView view;
   std::set<std::filesystem::path> programs;  // the program files beside the check
-  TCheckPresenter presenter{PolishLocale(), work,
-                            TProgramPlace{"/opt/tolmar", "", [this](const std::filesystem::path& p) { return programs.contains(p); }},
-                            view};
+  TCheckPresenter presenter{
+      PolishLocale(), work,
+      TProgramPlace{"/opt/tolmar", "", [this](const std::filesystem::path& p) { return programs.contains(p); }}, view};
 
   void ScanAndWait(const std::string& path) {
     presenter.Scan({path});
@@ -211,7 +211,8 @@ cli::TFolderScan SortingFolder() {
   cli::TCheckedFile b = Fitting("b.dat", "purchase-convert", 100);
   b.Earliest = TCalendarDate{2009, 1, 15};
   b.Latest = TCalendarDate{2011, 10, 3};
-  b.Stop = cli::TEditionPreview::TStop{.Record = 17, .Text = std::string(kInvalidDateText), .DateBytes = {31, 4, 0xDB, 0x07}};
+  b.Stop = cli::TEditionPreview::TStop{
+      .Record = 17, .Text = std::string(kInvalidDateText), .DateBytes = {31, 4, 0xDB, 0x07}};
   cli::TCheckedFile c = Fitting("c.dat", "sales-convert", 20);
   c.Earliest = TCalendarDate{2011, 1, 2};
   c.Latest = TCalendarDate{2011, 1, 9};
@@ -268,7 +269,8 @@ TEST_F(CheckPresenterTest, CellsSpeakPolishWithTheUsersDates) {
   EXPECT_EQ(presenter.CellText(*presenter.SelectedRow(), TCheckColumn::Certainty),
             "dwa układy pasują jednakowo (także: Konwerter sprzedaży Wersja EXPORTOWA)");
   SelectName("a.dat");
-  EXPECT_EQ(presenter.CellText(*presenter.SelectedRow(), TCheckColumn::Certainty), "niepewne: brak rozpoznawalnych danych");
+  EXPECT_EQ(presenter.CellText(*presenter.SelectedRow(), TCheckColumn::Certainty),
+            "niepewne: brak rozpoznawalnych danych");
   EXPECT_EQ(presenter.CellText(*presenter.SelectedRow(), TCheckColumn::Result), "—");
 }
 
@@ -450,7 +452,8 @@ TEST_F(CheckPresenterTest, TheRuleFieldsShowWhereTheFilesEditionHasRules) {
   for (const TCase& row : cases) {
     SCOPED_TRACE(row.Name);
     cli::TFolderScan scan;
-    for (std::string_view program : row.Programs) scan.Fitting.push_back(Fitting(std::string(program) + ".dat", program, 1));
+    for (std::string_view program : row.Programs)
+      scan.Fitting.push_back(Fitting(std::string(program) + ".dat", program, 1));
     scan.Foreign = {Foreign("x.txt")};
     work.Folders["/dane"] = scan;
     ScanAndWait("/dane");
@@ -498,11 +501,10 @@ TEST_F(CheckPresenterTest, OpenInProgramStartsTheFilesConverterAndSaysWhatToDoTh
     EXPECT_EQ(view.Started, std::vector<std::filesystem::path>{program});
     EXPECT_EQ(view.Clipboard, "/dane/plik.dat");
     const TConverterSteps steps = ConverterSteps(edition);
-    EXPECT_EQ(presenter.StatusLine(), "Uruchomiono program „" + menuName + "”. Zaznacz w nim „" +
-                                          std::string(steps.Acknowledgement) +
-                                          "”, a potem wskaż plik źródłowy przyciskiem „" +
-                                          std::string(steps.SourceButton) +
-                                          "”: /dane/plik.dat (ścieżka jest w schowku).");
+    EXPECT_EQ(presenter.StatusLine(),
+              "Uruchomiono program „" + menuName + "”. Zaznacz w nim „" + std::string(steps.Acknowledgement) +
+                  "”, a potem wskaż plik źródłowy przyciskiem „" + std::string(steps.SourceButton) +
+                  "”: /dane/plik.dat (ścieżka jest w schowku).");
   }
 }
 
@@ -513,13 +515,15 @@ TEST_F(CheckPresenterTest, AMissingOrFailingProgramIsReportedAndNothingIsCopied)
   presenter.OpenInProgram();
   EXPECT_TRUE(view.Started.empty());
   EXPECT_TRUE(view.Clipboard.empty());
-  EXPECT_EQ(presenter.StatusLine(), "Nie ma programu „Konwerter sprzedaży”: brak pliku /opt/tolmar/sales-convert. "
-                                    "Zainstaluj konwertery razem z tym programem.");
+  EXPECT_EQ(presenter.StatusLine(),
+            "Nie ma programu „Konwerter sprzedaży”: brak pliku /opt/tolmar/sales-convert. "
+            "Zainstaluj konwertery razem z tym programem.");
   programs = {"/opt/tolmar/sales-convert"};
   view.StartSucceeds = false;
   presenter.OpenInProgram();
   EXPECT_TRUE(view.Clipboard.empty());
-  EXPECT_EQ(presenter.StatusLine(), "Nie udało się uruchomić programu „Konwerter sprzedaży” (/opt/tolmar/sales-convert).");
+  EXPECT_EQ(presenter.StatusLine(),
+            "Nie udało się uruchomić programu „Konwerter sprzedaży” (/opt/tolmar/sales-convert).");
 }
 
 TEST_F(CheckPresenterTest, TheProgramFileCarriesTheSystemsSuffix) {
@@ -536,16 +540,18 @@ TEST_F(CheckPresenterTest, CompareTellsWhereTheConvertedFileFirstDiffers) {
   EXPECT_TRUE(work.Compared.empty()) << "a cancelled dialog compares nothing";
 
   view.Converted = "/dane/nowy.dat";
-  work.Comparison = TResultComparison{.Finished = true,
-                                      .First = cli::TDifference{.Kind = cli::TDifference::TKind::Byte, .Offset = 4332 + 7},
-                                      .RecordsWritten = 5,
-                                      .RecordSize = 4332,
-                                      .FieldName = "document number"};
+  work.Comparison =
+      TResultComparison{.Finished = true,
+                        .First = cli::TDifference{.Kind = cli::TDifference::TKind::Byte, .Offset = 4332 + 7},
+                        .RecordsWritten = 5,
+                        .RecordSize = 4332,
+                        .FieldName = "document number"};
   presenter.CompareClicked();
   view.Queue.RunUntil([this] { return !presenter.StatusLine().starts_with("Porównywanie"); });
   EXPECT_EQ(work.Compared, std::vector<std::string>{"plik.dat with /dane/nowy.dat"});
-  EXPECT_EQ(presenter.StatusLine(), "Plik „/dane/nowy.dat” różni się od wyniku konwersji z obecnymi ustawieniami: "
-                                    "pierwsza różnica w rekordzie 2, pole „numer dokumentu” (bajt 4339 pliku).");
+  EXPECT_EQ(presenter.StatusLine(),
+            "Plik „/dane/nowy.dat” różni się od wyniku konwersji z obecnymi ustawieniami: "
+            "pierwsza różnica w rekordzie 2, pole „numer dokumentu” (bajt 4339 pliku).");
 }
 
 TEST_F(CheckPresenterTest, ClosingDuringAScanEndsItAndDropsWhatItPosts) {
@@ -554,7 +560,8 @@ TEST_F(CheckPresenterTest, ClosingDuringAScanEndsItAndDropsWhatItPosts) {
   {
     TFakeView closingView;
     {
-      TCheckPresenter closing(PolishLocale(), work, TProgramPlace{"/opt", "", [](const auto&) { return false; }}, closingView);
+      TCheckPresenter closing(PolishLocale(), work, TProgramPlace{"/opt", "", [](const auto&) { return false; }},
+                              closingView);
       closing.Scan({"/big"});
       work.Holding.acquire();
     }  // the window closes: the scan is stopped, the presenter gone
@@ -570,8 +577,9 @@ struct TTextCase {
 };
 
 TEST(CheckTexts, PolishCountsTakeTheirThreeForms) {
-  const TTextCase cases[] = {{0, "0 plików"}, {1, "1 plik"},   {2, "2 pliki"},   {4, "4 pliki"},  {5, "5 plików"},
-                             {12, "12 plików"}, {14, "14 plików"}, {22, "22 pliki"}, {25, "25 plików"}, {112, "112 plików"}};
+  const TTextCase cases[] = {{0, "0 plików"},   {1, "1 plik"},      {2, "2 pliki"},    {4, "4 pliki"},
+                             {5, "5 plików"},   {12, "12 plików"},  {14, "14 plików"}, {22, "22 pliki"},
+                             {25, "25 plików"}, {112, "112 plików"}};
   for (const TTextCase& row : cases) EXPECT_EQ(CountedPl(row.Count, "plik", "pliki", "plików"), row.Text) << row.Count;
 }
 

@@ -66,7 +66,8 @@ TEST_P(CheckWorkTest, AChangedDateIsNamedByItsRecordAndField) {
   EXPECT_EQ(comparison.First->Offset, offset);
   EXPECT_EQ(ComparisonText(comparison, "out.dat"),
             "Plik „out.dat” różni się od wyniku konwersji z obecnymi ustawieniami: pierwsza różnica w rekordzie 3, "
-            "pole „data dokumentu” (bajt " + std::to_string(offset) + " pliku).");
+            "pole „data dokumentu” (bajt " +
+                std::to_string(offset) + " pliku).");
 }
 
 TEST_P(CheckWorkTest, AShortFileEndsWhereTheRunWritesOn) {

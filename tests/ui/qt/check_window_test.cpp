@@ -2,11 +2,13 @@
 // foreign ones): the program named for each file, the keys through Qt's own dispatch, sorting by a
 // header click, the selected file's report, the foreign files on request, nothing cut at any
 // scale, and a close while a scan holds.
+#include "ui/qt/check_window.h"
+
 #include <QApplication>
 #include <QClipboard>
+#include <QDateEdit>
 #include <QDesktopServices>
 #include <QDir>
-#include <QUrl>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <QUrl>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -28,7 +31,6 @@
 #include "tests/ui/qt/window_test_support.h"
 #include "ui/model/check_programs.h"
 #include "ui/model/check_work.h"
-#include "ui/qt/check_window.h"
 
 using namespace tolmar;
 
@@ -166,7 +168,8 @@ class CheckWindowTest : public QObject {
       const QAbstractItemModel* model = list->model();
       QCOMPARE(model->data(model->index(row, static_cast<int>(TCheckColumn::Program))).toString(),
                Text(ProgramMenuName(edition.ProgramName)));
-      QCOMPARE(model->data(model->index(row, static_cast<int>(TCheckColumn::Certainty))).toString(), QStringLiteral("pewne"));
+      QCOMPARE(model->data(model->index(row, static_cast<int>(TCheckColumn::Certainty))).toString(),
+               QStringLiteral("pewne"));
     }
     QCOMPARE(Child<QLabel>("foreignLine")->text(), QStringLiteral("Pliki, które nie pasują do żadnego programu: 2"));
     QCOMPARE(Child<QLineEdit>("folderPath")->text(), data_.path());
@@ -185,7 +188,7 @@ class CheckWindowTest : public QObject {
 
   void tabVisitsTheControlsInOrder() {
     OpenWindow(data_.path());
-    const QStringList cycle = {"folderButton", "folderPath", "rescanButton", "cutoffDate", "rule1From",
+    const QStringList cycle = {"folderButton", "folderPath", "rescanButton", "cutoffDate",    "rule1From",
                                "rule1To",      "rule2From",  "rule2To",      "foreignToggle", "fileList",
                                "detail",       "openButton", "compareButton"};
     Child<QPushButton>("folderButton")->setFocus();
@@ -217,6 +220,22 @@ class CheckWindowTest : public QObject {
     QCOMPARE(Child<QTreeView>("fileList")->model()->rowCount(), static_cast<int>(std::size(kEditions)));
   }
 
+  void aLaterCutoffDateCopiesEveryRecord() {
+    OpenWindow(data_.path());
+    auto* date = Child<QDateEdit>("cutoffDate");
+    QCOMPARE(date->date(), QDate(2011, 1, 1));
+    QCOMPARE(date->displayFormat(), QStringLiteral("dd.MM.yyyy"));
+    date->setDate(QDate(2013, 1, 1));  // after every generated record
+    WaitForScan();
+    QCOMPARE(work_->Scans.load(), 2);
+    const QAbstractItemModel* model = Child<QTreeView>("fileList")->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+      QCOMPARE(model->index(row, static_cast<int>(TCheckColumn::Copied)).data(),
+               model->index(row, static_cast<int>(TCheckColumn::Records)).data());
+      QCOMPARE(model->index(row, static_cast<int>(TCheckColumn::Converted)).data().toString(), QStringLiteral("0"));
+    }
+  }
+
   void enterOnARowOpensItsProgram_data() {
     QTest::addColumn<bool>("installed");
     QTest::newRow("missing program") << false;
@@ -236,16 +255,19 @@ class CheckWindowTest : public QObject {
     QGuiApplication::clipboard()->clear();
     OpenWindow(data_.path());
     SelectByKeys(QStringLiteral("transfer-convert.dat"));
-    QCOMPARE(Child<QPushButton>("openButton")->text(), QStringLiteral("Otwórz w programie Konwerter dokumentów międzymagazynowych"));
+    QCOMPARE(Child<QPushButton>("openButton")->text(),
+             QStringLiteral("Otwórz w programie Konwerter dokumentów międzymagazynowych"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     const QString status = Child<QLabel>("status")->text();
     const QString path = QDir(data_.path()).filePath(QStringLiteral("transfer-convert.dat"));
     if (installed) {
-      QVERIFY2(status.startsWith(QStringLiteral("Uruchomiono program „Konwerter dokumentów międzymagazynowych”")), qPrintable(status));
+      QVERIFY2(status.startsWith(QStringLiteral("Uruchomiono program „Konwerter dokumentów międzymagazynowych”")),
+               qPrintable(status));
       QVERIFY2(status.contains(QStringLiteral("przyciskiem „Source”: ") + path), qPrintable(status));
       QCOMPARE(QGuiApplication::clipboard()->text(), path);
     } else {
-      QVERIFY2(status.startsWith(QStringLiteral("Nie ma programu „Konwerter dokumentów międzymagazynowych”")), qPrintable(status));
+      QVERIFY2(status.startsWith(QStringLiteral("Nie ma programu „Konwerter dokumentów międzymagazynowych”")),
+               qPrintable(status));
       QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
     }
   }
@@ -317,7 +339,8 @@ class CheckWindowTest : public QObject {
     QTreeView* list = Child<QTreeView>("fileList");
     for (const TCheckColumn column : {TCheckColumn::Name, TCheckColumn::Program}) {
       const int section = static_cast<int>(column);
-      QVERIFY2(header->sectionSize(section) >= static_cast<const QAbstractItemView*>(list)->sizeHintForColumn(section), qPrintable(QString::number(section)));
+      QVERIFY2(header->sectionSize(section) >= static_cast<const QAbstractItemView*>(list)->sizeHintForColumn(section),
+               qPrintable(QString::number(section)));
     }
   }
 
