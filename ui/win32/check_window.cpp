@@ -31,6 +31,9 @@ constexpr UINT kRunTask = WM_APP + 1;
 constexpr TCheckControl kRuleFieldIds[] = {kRuleField1, kRuleField2, kRuleField3, kRuleField4};
 constexpr TCheckControl kRuleLabelIds[] = {kRuleLabel1, kRuleLabel2, kRuleLabel3, kRuleLabel4};
 constexpr const char* kRuleLabels[] = {"Reguła 1: stawka", "na", "Reguła 2: stawka", "na"};
+// What a screen reader says for each field: the label beside "na" alone would not tell the rules apart.
+constexpr const char* kRuleNamesRead[] = {"Reguła 1: stawka", "Reguła 1: zamiana na", "Reguła 2: stawka",
+                                          "Reguła 2: zamiana na"};
 // The columns' widths at the start, in average characters; each grows to its longest text.
 constexpr int kColumnCharacters[kCheckColumns] = {22, 30, 10, 8, 12, 12, 10, 12, 30};
 
@@ -41,10 +44,8 @@ LRESULT CALLBACK HolderProc(HWND holder, UINT message, WPARAM wParam, LPARAM lPa
     case WM_COMMAND:
     case WM_NOTIFY:
     case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORSTATIC:
-      return SendMessageW(GetParent(holder), message, wParam, lParam);
-    case WM_CLOSE:
-      return 0;
+    case WM_CTLCOLORSTATIC: return SendMessageW(GetParent(holder), message, wParam, lParam);
+    case WM_CLOSE: return 0;
     case WM_SIZE:
       if (const HWND child = GetWindow(holder, GW_CHILD)) MoveWindow(child, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
       return 0;
@@ -171,8 +172,8 @@ std::optional<std::wstring> TSystemCheckDialogs::ChooseFile(HWND owner, const st
   dialog.lpstrInitialDir = folder ? initial.c_str() : nullptr;
   dialog.lpstrTitle = L"Wskaż plik po konwersji";
   // Only read: the file must exist. The paths are full, so the program's folder need not follow.
-  dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR | OFN_FILEMUSTEXIST |
-                 OFN_PATHMUSTEXIST;
+  dialog.Flags =
+      OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
   if (!GetOpenFileNameW(&dialog)) return std::nullopt;
   return std::wstring(name.data());
 }
@@ -232,8 +233,8 @@ void TCheckWindow::Start(const std::vector<std::wstring>& paths) {
   for (const std::wstring& path : paths) given.push_back(Utf8(path));
   std::wstring remembered;
   DWORD bytes = 0;
-  if (RegGetValueW(HKEY_CURRENT_USER, services_.SettingsKey.c_str(), kCheckFolderValue, RRF_RT_REG_SZ, nullptr,
-                   nullptr, &bytes) == ERROR_SUCCESS &&
+  if (RegGetValueW(HKEY_CURRENT_USER, services_.SettingsKey.c_str(), kCheckFolderValue, RRF_RT_REG_SZ, nullptr, nullptr,
+                   &bytes) == ERROR_SUCCESS &&
       bytes > sizeof(wchar_t)) {
     remembered.resize(bytes / sizeof(wchar_t));
     if (RegGetValueW(HKEY_CURRENT_USER, services_.SettingsKey.c_str(), kCheckFolderValue, RRF_RT_REG_SZ, nullptr,
@@ -282,17 +283,10 @@ LRESULT CALLBACK TCheckWindow::WindowProc(HWND window, UINT message, WPARAM wPar
 
 LRESULT TCheckWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE:
-      OnCreate();
-      return 0;
-    case WM_COMMAND:
-      OnCommand(LOWORD(wParam), HIWORD(wParam));
-      return 0;
-    case WM_NOTIFY:
-      return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
-    case WM_SIZE:
-      OnSize(LOWORD(lParam), HIWORD(lParam));
-      return 0;
+    case WM_CREATE: OnCreate(); return 0;
+    case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return 0;
+    case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+    case WM_SIZE: OnSize(LOWORD(lParam), HIWORD(lParam)); return 0;
     case WM_GETMINMAXINFO: {
       auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
       const SIZE character = Character();
@@ -310,17 +304,13 @@ LRESULT TCheckWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (focused == nullptr || focused == window_ || !IsChild(window_, focused)) SetFocus(Control(kFileList));
       return 0;
     }
-    case WM_DROPFILES:
-      OnDropFiles(reinterpret_cast<HDROP>(wParam));
-      return 0;
+    case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
     case kRunTask: {
       const std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lParam));
       if (postTarget_.load() != nullptr) (*task)();
       return 0;
     }
-    case WM_DESTROY:
-      OnDestroy();
-      return 0;
+    case WM_DESTROY: OnDestroy(); return 0;
     case WM_NCDESTROY: {
       const HWND window = std::exchange(window_, nullptr);
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
@@ -384,7 +374,8 @@ LRESULT TCheckWindow::OnNotify(const NMHDR& header) {
         if (item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= presenter_.RowCount() || item.iSubItem < 0 ||
             static_cast<std::size_t>(item.iSubItem) >= kCheckColumns)
           return 0;
-        cellText_ = Wide(presenter_.CellText(static_cast<std::size_t>(item.iItem), static_cast<TCheckColumn>(item.iSubItem)));
+        cellText_ =
+            Wide(presenter_.CellText(static_cast<std::size_t>(item.iItem), static_cast<TCheckColumn>(item.iSubItem)));
         lstrcpynW(item.pszText, cellText_.c_str(), item.cchTextMax);
         return 0;
       }
@@ -394,7 +385,8 @@ LRESULT TCheckWindow::OnNotify(const NMHDR& header) {
             ((change.uOldState ^ change.uNewState) & LVIS_SELECTED) == 0)
           return 0;
         const LRESULT selected = SendMessageW(header.hwndFrom, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
-        presenter_.SelectRow(selected < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(selected)));
+        presenter_.SelectRow(selected < 0 ? std::nullopt
+                                          : std::optional<std::size_t>(static_cast<std::size_t>(selected)));
         return 0;
       }
       case LVN_COLUMNCLICK: {
@@ -458,7 +450,7 @@ void TCheckWindow::BuildControls() {
     Make(L"STATIC", kRuleLabelIds[i], label, 0, Wide(kRuleLabels[i]));
     const HWND field = Make(L"EDIT", kRuleFieldIds[i], WS_TABSTOP | ES_RIGHT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
     ruleFields_[i] = std::make_unique<TNumberField>(field, services_.Locale.Separators, presenter_.RuleValue(i));
-    NameForScreenReaders(field, Wide(std::string(i < 2 ? "Reguła 1: " : "Reguła 2: ") + (i % 2 == 0 ? "stawka" : "na")));
+    NameForScreenReaders(field, Wide(kRuleNamesRead[i]));
   }
 
   Make(L"STATIC", kForeignLine, label);
@@ -472,10 +464,10 @@ void TCheckWindow::BuildControls() {
   BuildColumns();
 
   const HWND holder = Make(kHolderClass, kDetailPanel, 0, WS_EX_CONTROLPARENT);
-  const HWND detail = Make(L"EDIT", kDetail,
-                           WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL |
-                               ES_AUTOVSCROLL,
-                           WS_EX_CLIENTEDGE, {}, holder);
+  const HWND detail =
+      Make(L"EDIT", kDetail,
+           WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | ES_AUTOVSCROLL,
+           WS_EX_CLIENTEDGE, {}, holder);
   TWindow(detail).SetFont(fixedFont_.Get());
   TEdit(detail).SetLimitText(0);
   SetWindowSubclass(detail, DetailProc, 1, 0);
@@ -496,7 +488,8 @@ void TCheckWindow::BuildColumns() {
     LVCOLUMNW item{};
     item.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
     const auto kind = static_cast<TCheckColumn>(column);
-    const bool number = kind == TCheckColumn::Records || kind == TCheckColumn::Copied || kind == TCheckColumn::Converted;
+    const bool number =
+        kind == TCheckColumn::Records || kind == TCheckColumn::Copied || kind == TCheckColumn::Converted;
     item.fmt = number ? LVCFMT_RIGHT : LVCFMT_LEFT;
     // The title beside the sort arrow, whatever the column's start width.
     item.cx = std::max<int>(kColumnCharacters[column] * character, TextSize(title).cx + MulDiv(40, dpi_, 96));
@@ -543,7 +536,9 @@ void TCheckWindow::Layout() {
   const int gap = scaled(6);
   const int textHeight = Character().cy;
   const int rowHeight = std::max(scaled(23), textHeight + scaled(10));
-  const auto place = [](HWND control, int left, int top, int w, int h) { MoveWindow(control, left, top, std::max(w, 0), std::max(h, 0), TRUE); };
+  const auto place = [](HWND control, int left, int top, int w, int h) {
+    MoveWindow(control, left, top, std::max(w, 0), std::max(h, 0), TRUE);
+  };
   const auto placeLabel = [&](TCheckControl id, int left, int rowTop) {
     const HWND control = Control(id);
     const int w = TextSize(TWindow(control).Text()).cx + scaled(2);
@@ -615,7 +610,8 @@ void TCheckWindow::ShowRows() {
   for (std::size_t column = 0; column + 1 < kCheckColumns; ++column) {
     int needed = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
     for (std::size_t row = 0; row < measured; ++row)
-      needed = std::max<int>(needed, TextSize(Wide(presenter_.CellText(row, static_cast<TCheckColumn>(column)))).cx + padding);
+      needed = std::max<int>(needed,
+                             TextSize(Wide(presenter_.CellText(row, static_cast<TCheckColumn>(column)))).cx + padding);
     SendMessageW(list, LVM_SETCOLUMNWIDTH, column, needed);
   }
   InvalidateRect(list, nullptr, TRUE);
@@ -680,9 +676,7 @@ void TCheckWindow::ShowButtons() {
 void TCheckWindow::Changed(TCheckPart part) {
   if (window_ == nullptr) return;
   switch (part) {
-    case TCheckPart::Folder:
-      TWindow(Control(kFolderPath)).SetText(Wide(presenter_.FolderText()));
-      return;
+    case TCheckPart::Folder: TWindow(Control(kFolderPath)).SetText(Wide(presenter_.FolderText())); return;
     case TCheckPart::Rows: return ShowRows();
     case TCheckPart::Selection: return ShowSelection();
     case TCheckPart::Progress:
@@ -697,9 +691,7 @@ void TCheckWindow::Changed(TCheckPart part) {
       TWindow(Control(kDetail)).SetText(Wide(text));
       return;
     }
-    case TCheckPart::Status:
-      TWindow(Control(kStatus)).SetText(Wide(presenter_.StatusLine()));
-      return;
+    case TCheckPart::Status: TWindow(Control(kStatus)).SetText(Wide(presenter_.StatusLine())); return;
     case TCheckPart::Foreign:
       TWindow(Control(kForeignLine)).SetText(Wide(presenter_.ForeignLine()));
       TWindow(Control(kForeignToggle)).SetText(Wide(presenter_.ForeignToggleText()));

@@ -346,8 +346,8 @@ TEST_F(Win32CheckWindowTest, TabVisitsTheControlsInOrder) {
     Press(VK_TAB);
     const TCheckControl expected = cycle[step % std::size(cycle)];
     SCOPED_TRACE(step);
-    EXPECT_EQ(GetFocus(), (*this)[expected]) << "expected control " << expected << ", focus on "
-                                             << GetDlgCtrlID(GetFocus());
+    EXPECT_EQ(GetFocus(), (*this)[expected])
+        << "expected control " << expected << ", focus on " << GetDlgCtrlID(GetFocus());
   }
   SetFocus((*this)[kFolderButton]);
   Press(VK_TAB, true);
@@ -443,7 +443,8 @@ TEST_F(Win32CheckWindowTest, OpeningAFileStartsItsConverter) {
     ASSERT_EQ(std::ranges::count(started, L'\n'), 2) << "the converter was never started";
     // The program file it was started as, and a command line of nothing but that path, quoted.
     const std::wstring expected = program.wstring() + L"\n\"" + program.wstring() + L"\"\n";
-    EXPECT_EQ(_wcsicmp(started.c_str(), expected.c_str()), 0) << "noted: " << Utf8(started) << "expected: " << Utf8(expected);
+    EXPECT_EQ(_wcsicmp(started.c_str(), expected.c_str()), 0)
+        << "noted: " << Utf8(started) << "expected: " << Utf8(expected);
     window_.reset();
   }
 }
@@ -463,7 +464,8 @@ TEST_F(Win32CheckWindowTest, AHeaderClickSortsWithTheArrowOnIt) {
     int Arrow;
     std::uint64_t FirstRecords;
   };
-  for (const TClick click : {TClick{HDF_SORTUP, RecordsOf(0)}, TClick{HDF_SORTDOWN, RecordsOf(std::size(kEditions) - 1)}}) {
+  for (const TClick click :
+       {TClick{HDF_SORTUP, RecordsOf(0)}, TClick{HDF_SORTDOWN, RecordsOf(std::size(kEditions) - 1)}}) {
     RECT place{};
     SendMessageW(header, HDM_GETITEMRECT, column, reinterpret_cast<LPARAM>(&place));
     // The second click further right than a double click reaches, so that it is one click more.
@@ -501,8 +503,8 @@ TEST_F(Win32CheckWindowTest, TheDetailShowsTheSelectedFilesReport) {
 // Files and folders dropped on the window are scanned together.
 TEST_F(Win32CheckWindowTest, DroppedFilesAreScanned) {
   OpenWindow({});
-  const std::wstring names = (data_ / L"transfer-convert.dat").wstring() + L'\0' +
-                             (data_ / L"sales-convert.dat").wstring() + L'\0' + L'\0';
+  const std::wstring names =
+      (data_ / L"transfer-convert.dat").wstring() + L'\0' + (data_ / L"sales-convert.dat").wstring() + L'\0' + L'\0';
   const HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
   auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
   drop->pFiles = sizeof(DROPFILES);
@@ -528,15 +530,17 @@ TEST_F(Win32CheckWindowTest, NothingIsCut) {
     const TWindowDC dc(control);
     const TSelection font(dc.Get(), reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
     RECT needed{};
-    DrawTextW(dc.Get(), text.c_str(), static_cast<int>(text.size()), &needed, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextW(dc.Get(), text.c_str(), static_cast<int>(text.size()), &needed,
+              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     return SIZE{needed.right - needed.left, needed.bottom - needed.top};
   };
-  const TCheckControl buttons[] = {kFolderButton, kRescanButton, kForeignToggle, kCancelButton, kOpenButton, kCompareButton};
+  const TCheckControl buttons[] = {kFolderButton, kRescanButton, kForeignToggle,
+                                   kCancelButton, kOpenButton,   kCompareButton};
   const TCheckControl labels[] = {kCutoffLabel, kRuleLabel1, kRuleLabel2, kRuleLabel3, kRuleLabel4, kForeignLine};
-  for (const TCheckControl id : {kFolderButton, kFolderPath, kRescanButton, kCutoffLabel, kCutoffDate, kRuleLabel1,
-                                 kRuleField1, kRuleLabel2, kRuleField2, kRuleLabel3, kRuleField3, kRuleLabel4,
-                                 kRuleField4, kForeignLine, kForeignToggle, kFileList, kDetailPanel, kProgress,
-                                 kCancelButton, kStatus, kOpenButton, kCompareButton}) {
+  for (const TCheckControl id : {kFolderButton, kFolderPath,  kRescanButton,  kCutoffLabel,  kCutoffDate,  kRuleLabel1,
+                                 kRuleField1,   kRuleLabel2,  kRuleField2,    kRuleLabel3,   kRuleField3,  kRuleLabel4,
+                                 kRuleField4,   kForeignLine, kForeignToggle, kFileList,     kDetailPanel, kProgress,
+                                 kCancelButton, kStatus,      kOpenButton,    kCompareButton}) {
     SCOPED_TRACE(id);
     const HWND control = (*this)[id];
     ASSERT_NE(control, nullptr);
@@ -590,7 +594,8 @@ TEST_F(Win32CheckWindowTest, NothingIsCut) {
   ASSERT_TRUE(SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, static_cast<UINT>(dpi)));
   EXPECT_EQ(font.lfHeight, metrics.lfMessageFont.lfHeight);
   EXPECT_STREQ(font.lfFaceName, metrics.lfMessageFont.lfFaceName);
-  std::printf("check window at %d dpi: client %ldx%ld, font height %ld\n", dpi, client.right, client.bottom, font.lfHeight);
+  std::printf("check window at %d dpi: client %ldx%ld, font height %ld\n", dpi, client.right, client.bottom,
+              font.lfHeight);
 }
 
 TEST_F(Win32CheckWindowTest, ClosingDuringAScanEndsItAndCancelKeepsTheWindowUsable) {

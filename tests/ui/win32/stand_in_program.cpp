@@ -11,11 +11,13 @@ int wmain() {
   const std::wstring note = program + L"\n" + GetCommandLineW() + L"\n";
   // Written under another name first, so that a reader never sees half of it.
   const std::wstring part = folder + L"started.part";
-  const HANDLE file = CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 1;
   DWORD written = 0;
-  const bool complete = WriteFile(file, note.data(), static_cast<DWORD>(note.size() * sizeof(wchar_t)), &written, nullptr) &&
-                        written == note.size() * sizeof(wchar_t);
+  const bool complete =
+      WriteFile(file, note.data(), static_cast<DWORD>(note.size() * sizeof(wchar_t)), &written, nullptr) &&
+      written == note.size() * sizeof(wchar_t);
   CloseHandle(file);
   if (!complete) return 1;
   return MoveFileExW(part.c_str(), (folder + L"started.txt").c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : 1;
