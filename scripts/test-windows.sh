@@ -285,10 +285,11 @@ program_pid=$!
 caption="Sprawdzanie plików Tolmar"
 id=$(window_titled "$caption")
 [ -n "$id" ] || fail "tolmar-check.exe: no window captioned '$caption'"
+geometry=$(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: //p')
 kill "$program_pid" 2>/dev/null || true
 wait "$program_pid" 2>/dev/null || true
 for _ in $(seq 50); do xdotool search --name "^$caption\$" >/dev/null 2>&1 || break; sleep 0.1; done
-echo "test-windows: tolmar-check.exe: \"$caption\", client $(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: //p')"
+echo "test-windows: tolmar-check.exe: \"$caption\", client $geometry"
 
 # The window test program: places, states, keys and boxes answered by the tests themselves, and
 # the files converted above run through the window (log dates yyyy-MM-dd, as the native runs').

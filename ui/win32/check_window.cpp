@@ -290,18 +290,26 @@ LRESULT TCheckWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETMINMAXINFO: {
       auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
       const SIZE character = Character();
-      RECT outer{0, 0, character.cx * 100, character.cy * 30};
+      RECT outer{0, 0, std::max<int>(character.cx * 100, neededWidth_), character.cy * 30};
       AdjustWindowRectEx(&outer, WS_OVERLAPPEDWINDOW, FALSE, WS_EX_CONTROLPARENT);
       limits->ptMinTrackSize = {outer.right - outer.left, outer.bottom - outer.top};
       return 0;
     }
     case WM_ACTIVATE:
-      if (LOWORD(wParam) == WA_INACTIVE || HIWORD(wParam) != 0) break;
+      if (HIWORD(wParam) != 0) break;  // minimised: the system decides
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        // The control that had the focus takes it again when the window comes back.
+        if (const HWND focused = GetFocus(); focused != nullptr && IsChild(window_, focused)) lastFocus_ = focused;
+        return 0;
+      }
       [[fallthrough]];
     case WM_SETFOCUS: {
-      // The window itself never keeps the focus: the list takes it unless a control of the window has it.
+      // The window itself never keeps the focus: the control that had it last, else the list.
       const HWND focused = GetFocus();
-      if (focused == nullptr || focused == window_ || !IsChild(window_, focused)) SetFocus(Control(kFileList));
+      if (focused != nullptr && focused != window_ && IsChild(window_, focused)) return 0;
+      const bool takes = lastFocus_ != nullptr && IsChild(window_, lastFocus_) && IsWindowVisible(lastFocus_) &&
+                         IsWindowEnabled(lastFocus_);
+      SetFocus(takes ? lastFocus_ : Control(kFileList));
       return 0;
     }
     case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
@@ -330,6 +338,12 @@ void TCheckWindow::OnCreate() {
   RECT client;
   GetClientRect(window_, &client);
   OnSize(client.right, client.bottom);
+  if (client.right < neededWidth_) {
+    RECT outer{0, 0, neededWidth_, client.bottom};
+    AdjustWindowRectEx(&outer, WS_OVERLAPPEDWINDOW, FALSE, WS_EX_CONTROLPARENT);
+    SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 void TCheckWindow::OnDestroy() {
@@ -568,6 +582,8 @@ void TCheckWindow::Layout() {
     place(Control(kRuleFieldIds[i]), left, top, fieldWidth, rowHeight);
     left += fieldWidth + (i % 2 == 0 ? gap : 3 * Character().cx);
   }
+  // The inputs' row is the widest that cannot shrink: the window is never narrower.
+  neededWidth_ = left - 3 * Character().cx + margin;
 
   // The foreign files' row.
   top += rowHeight + gap;

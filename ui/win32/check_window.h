@@ -147,6 +147,8 @@ class TCheckWindow final : private ICheckView {
   // The window the worker threads post to; null once it is going away.
   std::atomic<HWND> postTarget_ = nullptr;
   int dpi_ = 96;
+  int neededWidth_ = 0;       // the client width the inputs' row needs
+  HWND lastFocus_ = nullptr;  // the control that had the focus when the window was left
   TFont font_;
   TFont fixedFont_;
   std::array<std::unique_ptr<TNumberField>, 4> ruleFields_;

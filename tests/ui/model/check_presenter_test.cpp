@@ -515,15 +515,16 @@ TEST_F(CheckPresenterTest, AMissingOrFailingProgramIsReportedAndNothingIsCopied)
   presenter.OpenInProgram();
   EXPECT_TRUE(view.Started.empty());
   EXPECT_TRUE(view.Clipboard.empty());
-  EXPECT_EQ(presenter.StatusLine(),
-            "Nie ma programu „Konwerter sprzedaży”: brak pliku /opt/tolmar/sales-convert. "
-            "Zainstaluj konwertery razem z tym programem.");
+  // The program file as this system joins folder and name: "/opt/tolmar\sales-convert" on Windows.
+  const std::u8string file = ConverterProgramFile("/opt/tolmar", "sales-convert", "").u8string();
+  const std::string shown(file.begin(), file.end());
+  EXPECT_EQ(presenter.StatusLine(), "Nie ma programu „Konwerter sprzedaży”: brak pliku " + shown +
+                                        ". Zainstaluj konwertery razem z tym programem.");
   programs = {"/opt/tolmar/sales-convert"};
   view.StartSucceeds = false;
   presenter.OpenInProgram();
   EXPECT_TRUE(view.Clipboard.empty());
-  EXPECT_EQ(presenter.StatusLine(),
-            "Nie udało się uruchomić programu „Konwerter sprzedaży” (/opt/tolmar/sales-convert).");
+  EXPECT_EQ(presenter.StatusLine(), "Nie udało się uruchomić programu „Konwerter sprzedaży” (" + shown + ").");
 }
 
 TEST_F(CheckPresenterTest, TheProgramFileCarriesTheSystemsSuffix) {
