@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <semaphore>
+#include <stop_token>
 #include <set>
 #include <sstream>
 #include <string>
@@ -118,9 +119,10 @@ class TFakeWork final : public ICheckWork {
     found.Fitting.resize(1);
     found.Foreign.clear();
     Holding.release();
-    std::mutex waiting;
-    std::unique_lock lock(waiting);
-    std::condition_variable_any().wait(lock, stop, [] { return false; });
+    // Woken by the stop itself (at once when it came first), without a condition variable's wait.
+    std::binary_semaphore stopped{0};
+    const std::stop_callback wake(stop, [&stopped] { stopped.release(); });
+    stopped.acquire();
     found.Cancelled = true;
     return found;
   }

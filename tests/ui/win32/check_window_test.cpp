@@ -11,13 +11,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <mutex>
 #include <semaphore>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -65,9 +64,10 @@ class TCountingWork final : public ICheckWork {
     ++Scans;
     if (!path.ends_with("hold")) return real_.Scan(path, settings, stop, progress);
     Holding.release();
-    std::mutex waiting;
-    std::unique_lock lock(waiting);
-    std::condition_variable_any().wait(lock, stop, [] { return false; });
+    // Woken by the stop itself (at once when it came first), without a condition variable's wait.
+    std::binary_semaphore stopped{0};
+    const std::stop_callback wake(stop, [&stopped] { stopped.release(); });
+    stopped.acquire();
     return cli::TFolderScan{.Cancelled = true};
   }
   std::vector<std::string> Report(const cli::TCheckedFile& file, const cli::TCheckSettings& settings,
