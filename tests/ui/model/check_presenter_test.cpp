@@ -11,7 +11,6 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <semaphore>
 #include <stop_token>
 #include <set>
 #include <sstream>
@@ -20,6 +19,7 @@
 
 #include "engine/defaults.h"
 #include "engine/run_error.h"
+#include "tests/support/test_support.h"
 #include "ui/model/check_programs.h"
 #include "ui/model/check_texts.h"
 #include "ui/model/rate_field.h"
@@ -96,7 +96,7 @@ class TFakeWork final : public ICheckWork {
   std::map<std::string, cli::TFolderScan> Folders;
   std::string HoldingPath;                 // a scan of this path holds after its first file
   std::string UnlistedPath;                // a scan of this path finds no folder to list
-  std::binary_semaphore Holding{0};        // released when it holds
+  tolmar::testing::Signal Holding;         // raised when it holds
   std::vector<cli::TCheckSettings> Scans;  // every scan's settings, in order (window thread reads after)
   TResultComparison Comparison;
   std::vector<std::string> Compared;
@@ -118,11 +118,8 @@ class TFakeWork final : public ICheckWork {
     if (path != HoldingPath) return found;
     found.Fitting.resize(1);
     found.Foreign.clear();
-    Holding.release();
-    // Woken by the stop itself (at once when it came first), without a condition variable's wait.
-    std::binary_semaphore stopped{0};
-    const std::stop_callback wake(stop, [&stopped] { stopped.release(); });
-    stopped.acquire();
+    Holding.Raise();
+    tolmar::testing::Signal::UntilStopped(stop);
     found.Cancelled = true;
     return found;
   }
@@ -306,7 +303,7 @@ TEST_F(CheckPresenterTest, CancelEndsTheScanAndKeepsWhatItFound) {
   work.Folders["/big"] = SortingFolder();
   work.HoldingPath = "/big";
   presenter.Scan({"/big"});
-  work.Holding.acquire();
+  work.Holding.Wait();
   EXPECT_TRUE(presenter.Scanning());
   presenter.Cancel();
   Settle();
@@ -320,7 +317,7 @@ TEST_F(CheckPresenterTest, ANewScanReplacesTheRunningOne) {
   work.Folders["/small"].Fitting = {Fitting("z.dat", "sales-convert", 3)};
   work.HoldingPath = "/big";
   presenter.Scan({"/big"});
-  work.Holding.acquire();
+  work.Holding.Wait();
   presenter.Scan({"/small"});
   Settle();
   view.Queue.RunPosted();  // the stopped scan's late result, dropped
@@ -334,7 +331,7 @@ TEST_F(CheckPresenterTest, ProgressComesAsALineWhileTheScanRuns) {
   work.Folders["/big"] = SortingFolder();
   work.HoldingPath = "/big";
   presenter.Scan({"/big"});
-  work.Holding.acquire();
+  work.Holding.Wait();
   view.Queue.RunUntil([this] { return presenter.ProgressLine().starts_with("Sprawdzanie: "); });
   EXPECT_EQ(presenter.ProgressLine(), "Sprawdzanie: 0 plików, teraz first (25%)");
   presenter.Cancel();
@@ -566,7 +563,7 @@ TEST_F(CheckPresenterTest, ClosingDuringAScanEndsItAndDropsWhatItPosts) {
       TCheckPresenter closing(PolishLocale(), work, TProgramPlace{"/opt", "", [](const auto&) { return false; }},
                               closingView);
       closing.Scan({"/big"});
-      work.Holding.acquire();
+      work.Holding.Wait();
     }  // the window closes: the scan is stopped, the presenter gone
     closingView.Changes.clear();
     closingView.Queue.RunPosted();

@@ -15,7 +15,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <semaphore>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -57,17 +56,14 @@ class TCountingWork final : public ICheckWork {
  public:
   explicit TCountingWork(ICheckWork& real) : real_(real) {}
   std::atomic<int> Scans = 0;
-  std::binary_semaphore Holding{0};
+  tolmar::testing::Signal Holding;
 
   cli::TFolderScan Scan(const std::string& path, const cli::TCheckSettings& settings, std::stop_token stop,
                         const std::function<void(const cli::TScanProgress&)>& progress) override {
     ++Scans;
     if (!path.ends_with("hold")) return real_.Scan(path, settings, stop, progress);
-    Holding.release();
-    // Woken by the stop itself (at once when it came first), without a condition variable's wait.
-    std::binary_semaphore stopped{0};
-    const std::stop_callback wake(stop, [&stopped] { stopped.release(); });
-    stopped.acquire();
+    Holding.Raise();
+    tolmar::testing::Signal::UntilStopped(stop);
     return cli::TFolderScan{.Cancelled = true};
   }
   std::vector<std::string> Report(const cli::TCheckedFile& file, const cli::TCheckSettings& settings,
@@ -602,7 +598,7 @@ TEST_F(Win32CheckWindowTest, ClosingDuringAScanEndsItAndCancelKeepsTheWindowUsab
   for (const bool close : {true, false}) {
     SCOPED_TRACE(close ? "closed" : "cancelled");
     MakeWindow().Start({(data_ / L"hold").wstring()});
-    work_.Holding.acquire();
+    work_.Holding.Wait();
     ASSERT_TRUE(window_->Presenter().Scanning());
     EXPECT_TRUE(IsWindowEnabled((*this)[kCancelButton]));
     if (close) {
