@@ -141,7 +141,7 @@ SectionGroup /e "Skróty na pulpicie" SectionDesktop
 SectionGroupEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
-  !insertmacro MUI_DESCRIPTION_TEXT ${SectionPrograms} "Pięć programów konwersji, tolmar-convert i przewodnik użytkownika."
+  !insertmacro MUI_DESCRIPTION_TEXT ${SectionPrograms} "Pięć programów konwersji, sprawdzanie plików (tolmar-check), tolmar-convert i przewodnik użytkownika."
   !insertmacro MUI_DESCRIPTION_TEXT ${SectionDesktop} "Skrót na pulpicie do wybranych programów."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 

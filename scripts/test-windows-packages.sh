@@ -23,9 +23,10 @@ for tool in wixl msibuild msiinfo makensis osslsigncode openssl unzip Xvfb xdoto
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/test-windows.sh installs it)"
 done
 
-# The window programs: each has its menu entry beside the guide's.
+# The window programs, the five converters and tolmar-check: each has its menu entry beside the guide's.
 mapfile -t programs < <(cd "$root/apps/desktop" && ls *.desktop.in | sed 's/\.desktop\.in$//' | grep -vx tolmar-converters-guide)
-[ ${#programs[@]} -eq 5 ] || fail "apps/desktop/ has entries for ${#programs[@]} window programs, not 5: ${programs[*]}"
+[ ${#programs[@]} -eq 6 ] || fail "apps/desktop/ has entries for ${#programs[@]} window programs, not 6: ${programs[*]}"
+[[ " ${programs[*]} " == *" tolmar-check "* ]] || fail "apps/desktop/ has no entry for tolmar-check: ${programs[*]}"
 
 # The menu name of a program (or of the guide) as its desktop entry gives it.
 menu_name() { sed -n 's/^Name=//p' "$root/apps/desktop/$1.desktop.in"; }
@@ -322,6 +323,19 @@ wait "$program_pid" 2>/dev/null || true
 for _ in $(seq 50); do xdotool search --name "^$caption\$" >/dev/null 2>&1 || break; sleep 0.1; done
 ! xdotool search --name "^$caption\$" >/dev/null 2>&1 || fail "transfer-convert.exe did not close on Alt+F4"
 say "the Start-menu shortcut \"$(menu_name transfer-convert)\" starts transfer-convert.exe: \"$caption\""
+
+# And tolmar-check from its own, the check window beside the converters it starts.
+caption="Sprawdzanie plików Tolmar"
+"${wine_run_as[@]}" "$wine_loader" start /wait /unix "$setup_menu/$(menu_name tolmar-check).lnk" >/dev/null 2>&1 &
+program_pid=$!
+id=$({ timeout 60 xdotool search --sync --onlyvisible --name "^$caption\$" 2>/dev/null || true; } | head -1)
+[ -n "$id" ] || fail "the Start-menu shortcut \"$(menu_name tolmar-check)\" showed no window captioned \"$caption\""
+xdotool windowfocus --sync "$id" 2>/dev/null || true
+xdotool key alt+F4
+wait "$program_pid" 2>/dev/null || true
+for _ in $(seq 50); do xdotool search --name "^$caption\$" >/dev/null 2>&1 || break; sleep 0.1; done
+! xdotool search --name "^$caption\$" >/dev/null 2>&1 || fail "tolmar-check.exe did not close on Alt+F4"
+say "the Start-menu shortcut \"$(menu_name tolmar-check)\" starts tolmar-check.exe: \"$caption\""
 
 # A newer setup replaces the older installation in the same folder: one entry, the newer version.
 # It is signed, its password given as a file, and so are its programs and its uninstaller.

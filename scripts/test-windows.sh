@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds the engine, the record layouts, tolmar-convert, the five Win32 window programs and their
-# tests for Windows (MinGW-w64, in build-win/) and runs them under Wine in a scratch prefix: the test
-# programs, then tolmar-convert on every edition (byte for byte against the native program) and in the
+# Cross-builds the engine, the record layouts, tolmar-convert, the five Win32 window programs,
+# tolmar-check and their tests for Windows (MinGW-w64, in build-win/) and runs them under Wine in a
+# scratch prefix: the test programs, then tolmar-convert on every edition (byte for byte against the native program) and in the
 # cases only Windows has, then the windows on a virtual display (Xvfb) that this script starts, and
 # last the portable ZIP, the MSI and the setup (scripts/test-windows-packages.sh).
 # Usage: scripts/test-windows.sh
@@ -94,7 +94,7 @@ echo "test-windows: Wine ready after $((SECONDS - started)) s"
 # The editions as the edition table names them, so that no list here can fall behind it.
 mapfile -t editions < <(wine "$bin/tolmar-make-records.exe" --list | tr -d '\r' | cut -d' ' -f1)
 [ ${#editions[@]} -eq 5 ] || fail "tolmar-make-records.exe --list named ${#editions[@]} editions, not 5"
-for program in "${editions[@]}" tolmar-convert; do
+for program in "${editions[@]}" tolmar-check tolmar-convert; do
   [ -f "$dist/$program.exe" ] || fail "the installed folder $dist lacks $program.exe"
 done
 for guide in przewodnik.html guide-en.html; do
@@ -311,6 +311,18 @@ sales-convert|Form1|450x622|16 64|36 285
 sales-convert-export|Konwerter sprzedaży Wersja EXPORTOWA |450x622|16 64|36 285
 WINDOWS
 
+# tolmar-check opened as the user opens it, with no folder kept yet: its caption.
+"${wine_run_as[@]}" "$wine_loader" "$bin/tolmar-check.exe" >/dev/null 2>&1 &
+program_pid=$!
+caption="Sprawdzanie plików Tolmar"
+id=$(window_titled "$caption")
+[ -n "$id" ] || fail "tolmar-check.exe: no window captioned '$caption'"
+geometry=$(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: //p')
+kill "$program_pid" 2>/dev/null || true
+wait "$program_pid" 2>/dev/null || true
+for _ in $(seq 50); do xdotool search --name "^$caption\$" >/dev/null 2>&1 || break; sleep 0.1; done
+echo "test-windows: tolmar-check.exe: \"$caption\", client $geometry"
+
 # The window test program: places, states, keys and boxes answered by the tests themselves, and
 # the files converted above run through the window (log dates yyyy-MM-dd, as the native runs').
 # Unmanaged windows: Wine does not wait for a window manager each time a window is hidden.
@@ -323,6 +335,12 @@ tests_run=$((tests_run + 1))
 echo "test-windows: ui_win32_form1_test.exe under Wine on $DISPLAY"
 TOLMAR_WINDOW_TEST_FILES=. wine "$bin/ui_win32_form1_test.exe" --gtest_brief=1 | tr -d '\r' ||
   fail "ui_win32_form1_test.exe"
+tests_run=$((tests_run + 1))
+
+# The check window of tolmar-check over a generated folder: the program of each file, the keys
+# through SendInput, a converter started (a stand-in beside the test) and the clipboard.
+echo "test-windows: ui_win32_check_window_test.exe under Wine on $DISPLAY"
+wine "$bin/ui_win32_check_window_test.exe" --gtest_brief=1 | tr -d '\r' || fail "ui_win32_check_window_test.exe"
 tests_run=$((tests_run + 1))
 
 # The window contract, the same cases the Qt view passes: keys through SendInput (the message loop
@@ -338,9 +356,12 @@ wine_session_restart_server
 echo "test-windows: ui_win32_window_contract_test.exe at 144 dots per inch"
 wine "$bin/ui_win32_window_contract_test.exe" --gtest_brief=1 | tr -d '\r' ||
   fail "ui_win32_window_contract_test.exe at 144 dots per inch"
+echo "test-windows: ui_win32_check_window_test.exe at 144 dots per inch"
+wine "$bin/ui_win32_check_window_test.exe" --gtest_brief=1 --gtest_filter='*NothingIsCut*:*TabVisits*' | tr -d '\r' ||
+  fail "ui_win32_check_window_test.exe at 144 dots per inch"
 
 # --- The Windows packages: the ZIP, the MSI and the setup (scripts/test-windows-packages.sh) --
 # A prefix and a display of their own, so that installing and removing touch nothing above.
 "$root/scripts/test-windows-packages.sh" "$build" || fail "the Windows packages"
 
-echo "test-windows: all passed ($tests_run test programs, $runs tolmar-convert runs, 5 windows under Wine)"
+echo "test-windows: all passed ($tests_run test programs, $runs tolmar-convert runs, 5 windows and tolmar-check under Wine)"

@@ -1,10 +1,15 @@
 // Shared test helpers: a scratch folder, whole-file reads and writes, and scripted front ends.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <mutex>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/conversion_run.h"
@@ -13,6 +18,35 @@
 namespace tolmar::testing {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// A signal from one thread to another: Wait returns once Raise was called, before or after, and
+// takes the signal. std::binary_semaphore would do, but the MinGW-w64 build's library can lose its
+// release (the waiter then sleeps for ever), so the tests that run under Wine use this.
+class Signal {
+ public:
+  void Raise() {
+    {
+      const std::lock_guard lock(mutex_);
+      raised_ = true;
+    }
+    changed_.notify_all();
+  }
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return raised_; });
+    raised_ = false;
+  }
+  // Waits until stop is requested (at once when it was already). Polled: a stop callback's end is
+  // awaited through the same kind of semaphore, and a test must not hang on a lost wake-up.
+  static void UntilStopped(std::stop_token stop) {
+    while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool raised_ = false;
+};
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class ScratchFolder {

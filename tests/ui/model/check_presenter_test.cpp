@@ -5,25 +5,24 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <stop_token>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/defaults.h"
 #include "engine/run_error.h"
+#include "tests/support/test_support.h"
 #include "ui/model/check_programs.h"
 #include "ui/model/check_texts.h"
 #include "ui/model/rate_field.h"
-#include "tests/support/thread_signal.h"
 
 namespace tolmar {
 namespace {
@@ -97,7 +96,7 @@ class TFakeWork final : public ICheckWork {
   std::map<std::string, cli::TFolderScan> Folders;
   std::string HoldingPath;                 // a scan of this path holds after its first file
   std::string UnlistedPath;                // a scan of this path finds no folder to list
-  testing::TThreadSignal Holding;          // released when it holds
+  tolmar::testing::Signal Holding;         // raised when it holds
   std::vector<cli::TCheckSettings> Scans;  // every scan's settings, in order (window thread reads after)
   TResultComparison Comparison;
   std::vector<std::string> Compared;
@@ -119,9 +118,8 @@ class TFakeWork final : public ICheckWork {
     if (path != HoldingPath) return found;
     found.Fitting.resize(1);
     found.Foreign.clear();
-    Holding.release();
-    // Polled rather than waited on: a test must not hang on a lost wake-up (see thread_signal.h).
-    while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Holding.Raise();
+    tolmar::testing::Signal::UntilStopped(stop);
     found.Cancelled = true;
     return found;
   }
@@ -321,7 +319,7 @@ TEST_F(CheckPresenterTest, CancelEndsTheScanAndKeepsWhatItFound) {
   work.Folders["/big"] = SortingFolder();
   work.HoldingPath = "/big";
   presenter.Scan({"/big"});
-  work.Holding.acquire();
+  work.Holding.Wait();
   EXPECT_TRUE(presenter.Scanning());
   presenter.Cancel();
   Settle();
@@ -335,7 +333,7 @@ TEST_F(CheckPresenterTest, ANewScanReplacesTheRunningOne) {
   work.Folders["/small"].Fitting = {Fitting("z.dat", "sales-convert", 3)};
   work.HoldingPath = "/big";
   presenter.Scan({"/big"});
-  work.Holding.acquire();
+  work.Holding.Wait();
   presenter.Scan({"/small"});
   Settle();
   view.Queue.RunPosted();  // the stopped scan's late result, dropped
@@ -349,7 +347,7 @@ TEST_F(CheckPresenterTest, ProgressComesAsALineWhileTheScanRuns) {
   work.Folders["/big"] = SortingFolder();
   work.HoldingPath = "/big";
   presenter.Scan({"/big"});
-  work.Holding.acquire();
+  work.Holding.Wait();
   view.Queue.RunUntil([this] { return presenter.ProgressLine().starts_with("Sprawdzanie: "); });
   EXPECT_EQ(presenter.ProgressLine(), "Sprawdzanie: 0 plików, teraz first (25%)");
   presenter.Cancel();
@@ -532,16 +530,16 @@ TEST_F(CheckPresenterTest, AMissingOrFailingProgramIsReportedAndNothingIsCopied)
   presenter.OpenInProgram();
   EXPECT_TRUE(view.Started.empty());
   EXPECT_TRUE(view.Clipboard.empty());
-  // The program's path as the system writes it (Windows joins the folder and the name with "\\").
-  const std::u8string joined = (std::filesystem::path("/opt/tolmar") / "sales-convert").u8string();
-  const std::string program(joined.begin(), joined.end());
-  EXPECT_EQ(presenter.StatusLine(), "Nie ma programu „Konwerter sprzedaży”: brak pliku " + program +
+  // The program file as this system joins folder and name: "/opt/tolmar\sales-convert" on Windows.
+  const std::u8string file = ConverterProgramFile("/opt/tolmar", "sales-convert", "").u8string();
+  const std::string shown(file.begin(), file.end());
+  EXPECT_EQ(presenter.StatusLine(), "Nie ma programu „Konwerter sprzedaży”: brak pliku " + shown +
                                         ". Zainstaluj konwertery razem z tym programem.");
   programs = {"/opt/tolmar/sales-convert"};
   view.StartSucceeds = false;
   presenter.OpenInProgram();
   EXPECT_TRUE(view.Clipboard.empty());
-  EXPECT_EQ(presenter.StatusLine(), "Nie udało się uruchomić programu „Konwerter sprzedaży” (" + program + ").");
+  EXPECT_EQ(presenter.StatusLine(), "Nie udało się uruchomić programu „Konwerter sprzedaży” (" + shown + ").");
 }
 
 TEST_F(CheckPresenterTest, TheProgramFileCarriesTheSystemsSuffix) {
@@ -581,7 +579,7 @@ TEST_F(CheckPresenterTest, ClosingDuringAScanEndsItAndDropsWhatItPosts) {
       TCheckPresenter closing(PolishLocale(), work, TProgramPlace{"/opt", "", [](const auto&) { return false; }},
                               closingView);
       closing.Scan({"/big"});
-      work.Holding.acquire();
+      work.Holding.Wait();
     }  // the window closes: the scan is stopped, the presenter gone
     closingView.Changes.clear();
     closingView.Queue.RunPosted();

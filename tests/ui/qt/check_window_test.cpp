@@ -21,15 +21,13 @@
 #include <QTreeView>
 #include <QUrl>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "engine/platform/platform.h"
 #include "tests/support/record_generator.h"
-#include "tests/support/thread_signal.h"
+#include "tests/support/test_support.h"
 #include "tests/ui/qt/window_test_support.h"
 #include "ui/model/check_programs.h"
 #include "ui/model/check_work.h"
@@ -48,15 +46,14 @@ class TCountingWork final : public ICheckWork {
  public:
   explicit TCountingWork(ICheckWork& real) : real_(real) {}
   std::atomic<int> Scans = 0;
-  tolmar::testing::TThreadSignal Holding;
+  tolmar::testing::Signal Holding;
 
   cli::TFolderScan Scan(const std::string& path, const cli::TCheckSettings& settings, std::stop_token stop,
                         const std::function<void(const cli::TScanProgress&)>& progress) override {
     ++Scans;
     if (!path.ends_with("hold")) return real_.Scan(path, settings, stop, progress);
-    Holding.release();
-    // Polled rather than waited on: a test must not hang on a lost wake-up (see thread_signal.h).
-    while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Holding.Raise();
+    tolmar::testing::Signal::UntilStopped(stop);
     return cli::TFolderScan{.Cancelled = true};
   }
   std::vector<std::string> Report(const cli::TCheckedFile& file, const cli::TCheckSettings& settings,
@@ -349,7 +346,7 @@ class CheckWindowTest : public QObject {
     window_ = std::make_unique<TCheckWindow>(testing::TestLocale(), *work_, *settings_, ProgramFile());
     window_->show();
     window_->Start({QDir(data_.path()).filePath(QStringLiteral("hold"))});
-    work_->Holding.acquire();
+    work_->Holding.Wait();
     QVERIFY(window_->Presenter().Scanning());
     QVERIFY(Child<QPushButton>("cancelButton")->isEnabled());
     window_->close();
@@ -361,7 +358,7 @@ class CheckWindowTest : public QObject {
     window_ = std::make_unique<TCheckWindow>(testing::TestLocale(), *work_, *settings_, ProgramFile());
     window_->show();
     window_->Start({QDir(data_.path()).filePath(QStringLiteral("hold"))});
-    work_->Holding.acquire();
+    work_->Holding.Wait();
     QTest::mouseClick(Child<QPushButton>("cancelButton"), Qt::LeftButton);
     WaitForScan();
     QVERIFY2(Child<QLabel>("status")->text().startsWith(QStringLiteral("Przerwano.")),

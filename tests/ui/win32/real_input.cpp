@@ -8,6 +8,8 @@ namespace tolmar::testing {
 
 namespace {
 
+TDispatch gDispatch = win32::DispatchProgramMessage;
+
 // The release the tests wait for, noted when a loop takes it off the queue.
 struct TAwaitedRelease {
   HHOOK Hook = nullptr;
@@ -24,6 +26,8 @@ LRESULT CALLBACK NoteRelease(int code, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
+void UseDispatch(TDispatch dispatch) { gDispatch = dispatch; }
+
 INPUT KeyInput(WORD virtualKey, bool release) {
   INPUT input{};
   input.type = INPUT_KEYBOARD;
@@ -38,7 +42,7 @@ void ServeMessages(HWND form, DWORD waitMilliseconds) {
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) continue;  // the tests' loop outlives every window
-    win32::DispatchProgramMessage(form, message);
+    gDispatch(form, message);
   }
 }
 

@@ -20,6 +20,12 @@ inline TUserLocale FixedLocale() {
   return locale;
 }
 
+// One step of a program's message loop, given the window whose keys it routes.
+using TDispatch = void (*)(HWND window, MSG& message);
+// The loop the tests serve messages with: the converters' (win32::DispatchProgramMessage) unless
+// a test of another window sets its own.
+void UseDispatch(TDispatch dispatch);
+
 // A key by its virtual-key code, pressed or let go.
 INPUT KeyInput(WORD virtualKey, bool release);
 

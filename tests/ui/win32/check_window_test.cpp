@@ -1,0 +1,630 @@
+// The Win32 check window over the real scan of a generated folder (one file of each edition and two
+// foreign ones): the program named for each file in the list, the keys through SendInput and the
+// window's own message loop, sorting by a header click, a converter started beside the check with
+// the file's path on the clipboard, the detail, the remembered folder, dropped files, nothing cut
+// at the system's density, and a close while a scan holds.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "documents/editions.h"
+#include "engine/platform/platform.h"
+#include "tests/support/record_generator.h"
+#include "tests/support/test_support.h"
+#include "tests/ui/win32/real_input.h"
+#include "ui/model/check_programs.h"
+#include "ui/model/check_work.h"
+#include "ui/model/window_editions.h"
+#include "ui/win32/check_window.h"
+#include "ui/win32/input_table.h"
+#include "ui/win32/system_dialogs.h"
+#include "ui/win32/text.h"
+
+namespace tolmar::win32 {
+namespace {
+
+using tolmar::testing::FixedLocale;
+using tolmar::testing::KeyInput;
+using tolmar::testing::SendKeys;
+using tolmar::testing::SendMouse;
+using tolmar::testing::ServeMessages;
+
+// The tests' own key for the remembered folder, so that a user's setting is never touched.
+constexpr wchar_t kTestSettingsKey[] = L"Software\\Tolmar Converters\\tolmar-check-tests";
+// Each wait serves the window's messages in steps of this many milliseconds, up to kPatience steps:
+// generous, as Wine on a loaded machine is slow; no test depends on how long anything takes.
+constexpr DWORD kStep = 50;
+constexpr int kPatience = 2400;
+
+// The records each edition's file holds: different counts, so that sorting by them tells.
+std::uint64_t RecordsOf(std::size_t editionIndex) { return 5 + 2 * editionIndex; }
+
+// The real work, counting the scans; a scan of a path ending in "hold" waits until it is stopped.
+class TCountingWork final : public ICheckWork {
+ public:
+  explicit TCountingWork(ICheckWork& real) : real_(real) {}
+  std::atomic<int> Scans = 0;
+  tolmar::testing::Signal Holding;
+
+  cli::TFolderScan Scan(const std::string& path, const cli::TCheckSettings& settings, std::stop_token stop,
+                        const std::function<void(const cli::TScanProgress&)>& progress) override {
+    ++Scans;
+    if (!path.ends_with("hold")) return real_.Scan(path, settings, stop, progress);
+    Holding.Raise();
+    tolmar::testing::Signal::UntilStopped(stop);
+    return cli::TFolderScan{.Cancelled = true};
+  }
+  std::vector<std::string> Report(const cli::TCheckedFile& file, const cli::TCheckSettings& settings,
+                                  std::stop_token stop) override {
+    return real_.Report(file, settings, stop);
+  }
+  TResultComparison Compare(const cli::TCheckedFile& file, const std::string& converted,
+                            const cli::TCheckSettings& settings, std::stop_token stop) override {
+    return real_.Compare(file, converted, settings, stop);
+  }
+
+ private:
+  ICheckWork& real_;
+};
+
+// The dialogs answered without any window: no folder, no file.
+class TNoDialogs final : public ICheckDialogs {
+ public:
+  int Asked = 0;
+  std::optional<std::wstring> ChooseFolder(HWND, const std::wstring&) override {
+    ++Asked;
+    return std::nullopt;
+  }
+  std::optional<std::wstring> ChooseFile(HWND, const std::wstring&) override {
+    ++Asked;
+    return std::nullopt;
+  }
+};
+
+// The generated file of the first edition whose window has the rules' fields.
+std::wstring FileWithRules() {
+  for (const TEdition& edition : kEditions)
+    if (FindWindowEdition(edition.ProgramName)->HasRules) return Wide(std::string(edition.ProgramName) + ".dat");
+  return {};
+}
+
+std::filesystem::path OwnFolder() { return std::filesystem::path(ProgramFilePath()).parent_path(); }
+
+std::wstring ClipboardText() {
+  std::wstring text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* locked = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = locked;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+void SetClipboard(const std::wstring& text) {
+  const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+  std::copy_n(text.c_str(), text.size() + 1, static_cast<wchar_t*>(GlobalLock(memory)));
+  GlobalUnlock(memory);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardData(CF_UNICODETEXT, memory);
+  CloseClipboard();
+}
+
+std::wstring RememberedFolder() {
+  wchar_t folder[32768] = {};
+  DWORD bytes = sizeof folder;
+  if (RegGetValueW(HKEY_CURRENT_USER, kTestSettingsKey, kCheckFolderValue, RRF_RT_REG_SZ, nullptr, folder, &bytes) !=
+      ERROR_SUCCESS)
+    return {};
+  return folder;
+}
+
+// Counts this program's check windows (other programs on the display do not count).
+BOOL CALLBACK CountOwnWindows(HWND window, LPARAM count) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  wchar_t kind[32] = {};
+  GetClassNameW(window, kind, 32);
+  if (process == GetCurrentProcessId() && lstrcmpW(kind, L"TolmarCheckWindow") == 0) ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
+class Win32CheckWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    scratch_ = new tolmar::testing::ScratchFolder();
+    data_ = scratch_->Root() / L"Dane Tolmar";
+    programs_ = scratch_->Root() / L"Konwertery";
+    std::filesystem::create_directories(data_);
+    std::filesystem::create_directories(programs_);
+    std::size_t index = 0;
+    for (const TEdition& edition : kEditions) {
+      tolmar::testing::TRecordFileOptions options;
+      options.Seed = 7 + index;
+      options.Records = RecordsOf(index++);
+      tolmar::testing::WriteRecordFile(Utf8((data_ / (std::string(edition.ProgramName) + ".dat")).wstring()),
+                                       *edition.Profile, options);
+    }
+    for (const char* name : {"notatki.txt", "zestawienie.csv"}) {
+      std::ofstream file(data_ / name, std::ios::binary);
+      for (int i = 0; i < 200; ++i) file << "Zestawienie sprzedazy za styczen, luty i marzec\r\n";
+    }
+    tolmar::testing::UseDispatch(DispatchCheckMessage);
+  }
+  static void TearDownTestSuite() {
+    delete scratch_;
+    scratch_ = nullptr;
+    RegDeleteTreeW(HKEY_CURRENT_USER, kTestSettingsKey);
+  }
+  void SetUp() override {
+    RegDeleteTreeW(HKEY_CURRENT_USER, kTestSettingsKey);
+    std::error_code ignored;
+    for (const TEdition& edition : kEditions)
+      std::filesystem::remove(programs_ / (std::string(edition.ProgramName) + ".exe"), ignored);
+    std::filesystem::remove(programs_ / "started.txt", ignored);
+  }
+  void TearDown() override {
+    window_.reset();
+    MSG quit;
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    // Every window of a test is gone with it: nothing is left for the next one to meet.
+    int windows = 0;
+    EnumWindows(CountOwnWindows, reinterpret_cast<LPARAM>(&windows));
+    EXPECT_EQ(windows, 0);
+  }
+
+  // The window made and shown as the program makes it, not yet started.
+  TCheckWindow& MakeWindow() {
+    window_ = std::make_unique<TCheckWindow>(
+        TCheckServices{&work_, &dialogs_, FixedLocale(), programs_ / L"tolmar-check.exe", kTestSettingsKey});
+    EXPECT_TRUE(window_->Create());
+    ShowWindow(window_->Handle(), SW_SHOWNORMAL);
+    UpdateWindow(window_->Handle());
+    SetForegroundWindow(window_->Handle());  // typed keys go to the active window
+    ServeMessages(window_->Handle());
+    return *window_;
+  }
+  TCheckWindow& OpenWindow(const std::vector<std::wstring>& paths) {
+    TCheckWindow& window = MakeWindow();
+    window.Start(paths);
+    WaitForWork();
+    return window;
+  }
+  TCheckWindow& OpenWindow() { return OpenWindow({data_.wstring()}); }
+
+  // Serves the window's messages until the scan and the selected file's report have come back.
+  void WaitForWork() {
+    const TCheckPresenter& presenter = window_->Presenter();
+    const auto busy = [&presenter] {
+      return presenter.Scanning() ||
+             (!presenter.DetailLines().empty() && presenter.DetailLines().front().starts_with("Czytanie"));
+    };
+    for (int step = 0; step < kPatience && busy(); ++step) ServeMessages(window_->Handle(), kStep);
+    ASSERT_FALSE(busy()) << "the work never came back";
+  }
+  HWND operator[](TCheckControl id) const { return window_->Control(id); }
+  std::wstring Text(TCheckControl id) const { return TWindow((*this)[id]).Text(); }
+  int RowCount() const { return static_cast<int>(SendMessageW((*this)[kFileList], LVM_GETITEMCOUNT, 0, 0)); }
+  // A cell as the list itself hands it out.
+  std::wstring Cell(int row, TCheckColumn column) const {
+    wchar_t text[1024] = {};
+    LVITEMW item{};
+    item.iSubItem = static_cast<int>(column);
+    item.pszText = text;
+    item.cchTextMax = 1024;
+    SendMessageW((*this)[kFileList], LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+    return text;
+  }
+  int RowOf(const std::wstring& name) const {
+    for (int row = 0; row < RowCount(); ++row)
+      if (Cell(row, TCheckColumn::Name) == name) return row;
+    return -1;
+  }
+  int SelectedRow() const {
+    return static_cast<int>(SendMessageW((*this)[kFileList], LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  }
+  void Press(WORD key, bool shift = false) {
+    std::vector<INPUT> keys;
+    if (shift) keys.push_back(KeyInput(VK_SHIFT, false));
+    keys.push_back(KeyInput(key, false));
+    keys.push_back(KeyInput(key, true));
+    if (shift) keys.push_back(KeyInput(VK_SHIFT, true));
+    EXPECT_TRUE(SendKeys(window_->Handle(), keys)) << "the keys never reached the window";
+  }
+  // The row of a file selected as the user selects it: the list focused, Home, then Down.
+  void SelectByKeys(const std::wstring& name) {
+    const int row = RowOf(name);
+    ASSERT_GE(row, 0) << Utf8(name);
+    SetFocus((*this)[kFileList]);
+    Press(VK_HOME);
+    for (int i = 0; i < row; ++i) Press(VK_DOWN);
+    WaitForWork();
+    ASSERT_EQ(SelectedRow(), row);
+  }
+
+  static tolmar::testing::ScratchFolder* scratch_;
+  static std::filesystem::path data_;
+  static std::filesystem::path programs_;
+  std::unique_ptr<ICheckWork> real_ = MakeCheckWork(SystemFileServices(), FixedLocale().ShortDate);
+  TCountingWork work_{*real_};
+  TNoDialogs dialogs_;
+  std::unique_ptr<TCheckWindow> window_;
+};
+
+tolmar::testing::ScratchFolder* Win32CheckWindowTest::scratch_ = nullptr;
+std::filesystem::path Win32CheckWindowTest::data_;
+std::filesystem::path Win32CheckWindowTest::programs_;
+
+TEST_F(Win32CheckWindowTest, EachFileGetsItsProgram) {
+  TCheckWindow& window = OpenWindow();
+  EXPECT_EQ(Utf8(TWindow(window.Handle()).Text()), kCheckCaption);
+  ASSERT_EQ(RowCount(), static_cast<int>(std::size(kEditions)));
+  for (const TEdition& edition : kEditions) {
+    SCOPED_TRACE(edition.ProgramName);
+    const int row = RowOf(Wide(std::string(edition.ProgramName) + ".dat"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(Utf8(Cell(row, TCheckColumn::Program)), ProgramMenuName(edition.ProgramName));
+    EXPECT_EQ(Utf8(Cell(row, TCheckColumn::Certainty)), "pewne");
+  }
+  EXPECT_EQ(Utf8(Text(kForeignLine)), "Pliki, które nie pasują do żadnego programu: 2");
+  EXPECT_EQ(Text(kFolderPath), data_.wstring());
+  EXPECT_EQ(RememberedFolder(), data_.wstring());
+  EXPECT_TRUE(Utf8(Text(kStatus)).starts_with("Sprawdzono: 7 plików")) << Utf8(Text(kStatus));
+  EXPECT_FALSE(IsWindowEnabled((*this)[kCancelButton]));
+  EXPECT_FALSE(IsWindowEnabled((*this)[kOpenButton]));
+}
+
+TEST_F(Win32CheckWindowTest, StartsWithTheRememberedFolderOrSaysWhatToDo) {
+  struct TCase {
+    const char* Name;
+    bool Remembered;
+    int Rows;
+    const char* StatusStart;
+  };
+  const TCase cases[] = {
+      {"remembered folder", true, static_cast<int>(std::size(kEditions)), "Sprawdzono: "},
+      {"nothing remembered", false, 0, "Wybierz folder"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kTestSettingsKey);
+    if (c.Remembered) {
+      const std::wstring folder = data_.wstring();
+      ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, kTestSettingsKey, kCheckFolderValue, REG_SZ, folder.c_str(),
+                                static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t))),
+                ERROR_SUCCESS);
+    }
+    OpenWindow({});
+    EXPECT_EQ(RowCount(), c.Rows);
+    EXPECT_TRUE(Utf8(Text(kStatus)).starts_with(c.StatusStart)) << Utf8(Text(kStatus));
+    window_.reset();
+  }
+}
+
+TEST_F(Win32CheckWindowTest, TheForeignFilesAreListedOnRequest) {
+  OpenWindow();
+  EXPECT_EQ(Utf8(Text(kForeignToggle)), "Pokaż");
+  SetFocus((*this)[kForeignToggle]);
+  Press(VK_SPACE);
+  WaitForWork();
+  EXPECT_EQ(RowCount(), static_cast<int>(std::size(kEditions)) + 2);
+  EXPECT_GE(RowOf(L"notatki.txt"), 0);
+  EXPECT_EQ(Utf8(Cell(RowOf(L"notatki.txt"), TCheckColumn::Program)), "—");
+  EXPECT_EQ(Utf8(Text(kForeignToggle)), "Ukryj");
+}
+
+TEST_F(Win32CheckWindowTest, TabVisitsTheControlsInOrder) {
+  OpenWindow();
+  // A file of an edition with rules selected: the rules' fields are shown and both buttons can be pressed.
+  SelectByKeys(FileWithRules());
+  ASSERT_TRUE(IsWindowVisible((*this)[kRuleField1]));
+  const TCheckControl cycle[] = {kFolderButton, kFolderPath, kRescanButton, kCutoffDate,    kRuleField1,
+                                 kRuleField2,   kRuleField3, kRuleField4,   kForeignToggle, kFileList,
+                                 kDetail,       kOpenButton, kCompareButton};
+  SetFocus((*this)[kFolderButton]);
+  for (std::size_t step = 1; step <= std::size(cycle); ++step) {
+    Press(VK_TAB);
+    const TCheckControl expected = cycle[step % std::size(cycle)];
+    SCOPED_TRACE(step);
+    EXPECT_EQ(GetFocus(), (*this)[expected])
+        << "expected control " << expected << ", focus on " << GetDlgCtrlID(GetFocus());
+  }
+  SetFocus((*this)[kFolderButton]);
+  Press(VK_TAB, true);
+  EXPECT_EQ(GetFocus(), (*this)[kCompareButton]);
+}
+
+TEST_F(Win32CheckWindowTest, F5ScansTheFolderAgainFromAnyControl) {
+  for (const TCheckControl control : {kFileList, kCutoffDate, kDetail, kRescanButton, kRuleField1}) {
+    SCOPED_TRACE(control);
+    work_.Scans = 0;
+    OpenWindow();
+    ASSERT_EQ(work_.Scans.load(), 1);
+    SetFocus((*this)[control]);
+    Press(VK_F5);
+    WaitForWork();
+    EXPECT_EQ(work_.Scans.load(), 2);
+    EXPECT_EQ(RowCount(), static_cast<int>(std::size(kEditions)));
+    window_.reset();
+  }
+}
+
+TEST_F(Win32CheckWindowTest, EscapeClosesNothing) {
+  OpenWindow();
+  SelectByKeys(FileWithRules());
+  for (const TCheckControl control : {kFolderButton, kFolderPath, kRescanButton, kCutoffDate, kRuleField1,
+                                      kForeignToggle, kFileList, kDetail, kOpenButton, kCompareButton}) {
+    SCOPED_TRACE(control);
+    SetFocus((*this)[control]);
+    Press(VK_ESCAPE);
+    ServeMessages(window_->Handle(), kStep);
+    ASSERT_TRUE(IsWindow(window_->Handle()));
+    EXPECT_TRUE(IsWindowVisible(window_->Handle()));
+    EXPECT_EQ(GetFocus(), (*this)[control]);
+  }
+  EXPECT_EQ(dialogs_.Asked, 0);
+  EXPECT_EQ(work_.Scans.load(), 1);
+}
+
+// "Otwórz w programie …" by Enter on the row or by the button: the file's converter beside the
+// check started by its own path, the file's path on the clipboard, and what to do in the status line.
+TEST_F(Win32CheckWindowTest, OpeningAFileStartsItsConverter) {
+  struct TCase {
+    const char* Name;
+    const char* Program;
+    bool Installed;
+    bool ByEnter;
+  };
+  const TCase cases[] = {
+      {"Enter on the row", "transfer-convert", true, true},
+      {"the button", "sales-convert-export", true, false},
+      {"a converter that is not there", "purchase-convert", false, true},
+  };
+  const std::filesystem::path standIn = OwnFolder() / L"tolmar-stand-in-converter.exe";
+  ASSERT_TRUE(std::filesystem::exists(standIn)) << "the stand-in converter lies beside the tests";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetUp();
+    const std::filesystem::path program = programs_ / (std::string(c.Program) + ".exe");
+    if (c.Installed) std::filesystem::copy_file(standIn, program);
+    SetClipboard(L"schowek przed");
+    OpenWindow();
+    const std::wstring file = Wide(std::string(c.Program) + ".dat");
+    SelectByKeys(file);
+    const std::string menuName(ProgramMenuName(c.Program));
+    EXPECT_EQ(Utf8(Text(kOpenButton)), "Otwórz w programie " + menuName);
+    if (c.ByEnter) {
+      SetFocus((*this)[kFileList]);
+      Press(VK_RETURN);
+    } else {
+      SetFocus((*this)[kOpenButton]);
+      Press(VK_SPACE);
+    }
+    const std::string status = Utf8(Text(kStatus));
+    const std::wstring path = Wide(window_->Presenter().Row(static_cast<std::size_t>(RowOf(file))).Path);
+    if (!c.Installed) {
+      EXPECT_TRUE(status.starts_with("Nie ma programu „" + menuName + "”")) << status;
+      EXPECT_EQ(ClipboardText(), L"schowek przed");
+      window_.reset();
+      continue;
+    }
+    EXPECT_TRUE(status.starts_with("Uruchomiono program „" + menuName + "”")) << status;
+    EXPECT_NE(status.find(Utf8(path)), std::string::npos) << status;
+    EXPECT_EQ(ClipboardText(), path);
+    // The stand-in's note, once it is there whole (its two lines).
+    const std::filesystem::path note = programs_ / "started.txt";
+    std::wstring started;
+    for (int step = 0; step < kPatience && std::ranges::count(started, L'\n') < 2; ++step) {
+      ServeMessages(window_->Handle(), kStep);
+      std::ifstream noted(note, std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(noted)), std::istreambuf_iterator<char>());
+      started.assign(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    }
+    ASSERT_EQ(std::ranges::count(started, L'\n'), 2) << "the converter was never started";
+    // The program file it was started as, and a command line of nothing but that path, quoted.
+    const std::wstring expected = program.wstring() + L"\n\"" + program.wstring() + L"\"\n";
+    EXPECT_EQ(_wcsicmp(started.c_str(), expected.c_str()), 0)
+        << "noted: " << Utf8(started) << "expected: " << Utf8(expected);
+    window_.reset();
+  }
+}
+
+TEST_F(Win32CheckWindowTest, AHeaderClickSortsWithTheArrowOnIt) {
+  OpenWindow();
+  const HWND header = reinterpret_cast<HWND>(SendMessageW((*this)[kFileList], LVM_GETHEADER, 0, 0));
+  const int column = static_cast<int>(TCheckColumn::Records);
+  const auto arrow = [header](int section) {
+    HDITEMW item{};
+    item.mask = HDI_FORMAT;
+    SendMessageW(header, HDM_GETITEMW, section, reinterpret_cast<LPARAM>(&item));
+    return item.fmt & (HDF_SORTUP | HDF_SORTDOWN);
+  };
+  EXPECT_EQ(arrow(static_cast<int>(TCheckColumn::Name)), HDF_SORTUP);
+  struct TClick {
+    int Arrow;
+    std::uint64_t FirstRecords;
+  };
+  for (const TClick click :
+       {TClick{HDF_SORTUP, RecordsOf(0)}, TClick{HDF_SORTDOWN, RecordsOf(std::size(kEditions) - 1)}}) {
+    RECT place{};
+    SendMessageW(header, HDM_GETITEMRECT, column, reinterpret_cast<LPARAM>(&place));
+    // The second click further right than a double click reaches, so that it is one click more.
+    const int shift = click.Arrow == HDF_SORTUP ? 0 : GetSystemMetrics(SM_CXDOUBLECLK) + 2;
+    const POINT middle{(place.left + place.right) / 2 - GetSystemMetrics(SM_CXDOUBLECLK) / 2 - 1 + shift,
+                       (place.top + place.bottom) / 2};
+    ASSERT_TRUE(SendMouse(window_->Handle(), {tolmar::testing::MouseInput(header, middle, MOUSEEVENTF_LEFTDOWN),
+                                              tolmar::testing::MouseInput(header, middle, MOUSEEVENTF_LEFTUP)}));
+    ServeMessages(window_->Handle(), kStep);
+    EXPECT_EQ(arrow(column), click.Arrow);
+    EXPECT_EQ(arrow(static_cast<int>(TCheckColumn::Name)), 0);
+    EXPECT_EQ(Cell(0, TCheckColumn::Records), std::to_wstring(click.FirstRecords));
+  }
+}
+
+TEST_F(Win32CheckWindowTest, TheDetailShowsTheSelectedFilesReport) {
+  OpenWindow();
+  EXPECT_EQ(Utf8(Text(kDetail)), kDetailPlaceholder);
+  SelectByKeys(L"sales-convert.dat");
+  const std::vector<std::string>& lines = window_->Presenter().DetailLines();
+  ASSERT_GT(lines.size(), 3u);
+  std::string expected;
+  for (const std::string& line : lines) expected += (expected.empty() ? "" : "\r\n") + line;
+  EXPECT_EQ(Utf8(Text(kDetail)), expected);
+  EXPECT_NE(expected.find(std::to_string(RecordsOf(3))), std::string::npos) << expected;
+  EXPECT_TRUE(GetWindowLongW((*this)[kDetail], GWL_STYLE) & ES_READONLY);
+  const TWindowDC dc((*this)[kDetail]);
+  const TSelection font(dc.Get(), reinterpret_cast<HFONT>(SendMessageW((*this)[kDetail], WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc.Get(), &metrics);
+  // The flag's name says the opposite of its meaning: set for a variable pitch.
+  EXPECT_EQ(metrics.tmPitchAndFamily & TMPF_FIXED_PITCH, 0) << "the detail's font has a fixed width";
+}
+
+// Files and folders dropped on the window are scanned together.
+TEST_F(Win32CheckWindowTest, DroppedFilesAreScanned) {
+  OpenWindow({});
+  const std::wstring names =
+      (data_ / L"transfer-convert.dat").wstring() + L'\0' + (data_ / L"sales-convert.dat").wstring() + L'\0' + L'\0';
+  const HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
+  auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  std::copy(names.begin(), names.end(), reinterpret_cast<wchar_t*>(drop + 1));
+  GlobalUnlock(memory);
+  ASSERT_TRUE(PostMessageW(window_->Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0));
+  ServeMessages(window_->Handle(), kStep);
+  WaitForWork();
+  EXPECT_EQ(RowCount(), 2);
+  EXPECT_GE(RowOf(L"transfer-convert.dat"), 0);
+  EXPECT_GE(RowOf(L"sales-convert.dat"), 0);
+  EXPECT_NE(Text(kFolderPath).find(L"; "), std::wstring::npos) << Utf8(Text(kFolderPath));
+}
+
+// Run at 96 and at 144 dots per inch by scripts/test-windows.sh.
+TEST_F(Win32CheckWindowTest, NothingIsCut) {
+  OpenWindow();
+  SelectByKeys(FileWithRules());
+  RECT client{};
+  GetClientRect(window_->Handle(), &client);
+  const auto textWidth = [](HWND control, const std::wstring& text) {
+    const TWindowDC dc(control);
+    const TSelection font(dc.Get(), reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    RECT needed{};
+    DrawTextW(dc.Get(), text.c_str(), static_cast<int>(text.size()), &needed,
+              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    return SIZE{needed.right - needed.left, needed.bottom - needed.top};
+  };
+  const TCheckControl buttons[] = {kFolderButton, kRescanButton, kForeignToggle,
+                                   kCancelButton, kOpenButton,   kCompareButton};
+  const TCheckControl labels[] = {kCutoffLabel, kRuleLabel1, kRuleLabel2, kRuleLabel3, kRuleLabel4, kForeignLine};
+  for (const TCheckControl id : {kFolderButton, kFolderPath,  kRescanButton,  kCutoffLabel,  kCutoffDate,  kRuleLabel1,
+                                 kRuleField1,   kRuleLabel2,  kRuleField2,    kRuleLabel3,   kRuleField3,  kRuleLabel4,
+                                 kRuleField4,   kForeignLine, kForeignToggle, kFileList,     kDetailPanel, kProgress,
+                                 kCancelButton, kStatus,      kOpenButton,    kCompareButton}) {
+    SCOPED_TRACE(id);
+    const HWND control = (*this)[id];
+    ASSERT_NE(control, nullptr);
+    EXPECT_TRUE(IsWindowVisible(control));
+    const RECT place = TWindow(control).RectInParent();
+    EXPECT_GE(place.left, 0);
+    EXPECT_GE(place.top, 0);
+    EXPECT_LE(place.right, client.right);
+    EXPECT_LE(place.bottom, client.bottom);
+    EXPECT_GT(place.right - place.left, 0);
+    const SIZE text = textWidth(control, TWindow(control).Text());
+    if (std::ranges::find(buttons, id) != std::end(buttons)) {
+      EXPECT_GE(place.right - place.left, text.cx + 2 * GetSystemMetrics(SM_CXEDGE)) << Utf8(TWindow(control).Text());
+      EXPECT_GE(place.bottom - place.top, text.cy + 2 * GetSystemMetrics(SM_CYEDGE));
+    }
+    if (std::ranges::find(labels, id) != std::end(labels)) {
+      EXPECT_GE(place.right - place.left, text.cx) << Utf8(TWindow(control).Text());
+      EXPECT_GE(place.bottom - place.top, text.cy);
+    }
+  }
+  // Controls of one row never overlap: each starts after the one before it ends.
+  const TCheckControl rows[][10] = {
+      {kFolderButton, kFolderPath, kRescanButton},
+      {kCutoffLabel, kCutoffDate, kRuleLabel1, kRuleField1, kRuleLabel2, kRuleField2, kRuleLabel3, kRuleField3,
+       kRuleLabel4, kRuleField4},
+      {kForeignLine, kForeignToggle},
+      {kOpenButton, kCompareButton},
+  };
+  for (const auto& row : rows)
+    for (std::size_t i = 1; i < std::size(row) && row[i] != 0; ++i) {
+      SCOPED_TRACE(row[i]);
+      EXPECT_LE(TWindow((*this)[row[i - 1]]).RectInParent().right, TWindow((*this)[row[i]]).RectInParent().left);
+    }
+  // Every column's title beside its sort arrow, and every file's name and program whole.
+  const HWND list = (*this)[kFileList];
+  for (std::size_t column = 0; column < kCheckColumns; ++column) {
+    SCOPED_TRACE(column);
+    const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
+    EXPECT_GE(width, textWidth(list, Wide(ColumnTitle(static_cast<TCheckColumn>(column)))).cx);
+    if (column > static_cast<std::size_t>(TCheckColumn::Program)) continue;
+    for (int row = 0; row < RowCount(); ++row)
+      EXPECT_GE(width, textWidth(list, Cell(row, static_cast<TCheckColumn>(column))).cx);
+  }
+  // The window's font is the system's message font at the system's density.
+  const TWindowDC screen(nullptr);
+  const int dpi = GetDeviceCaps(screen.Get(), LOGPIXELSY);
+  LOGFONTW font{};
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW((*this)[kFolderButton], WM_GETFONT, 0, 0)), sizeof font, &font);
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  ASSERT_TRUE(SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, static_cast<UINT>(dpi)));
+  EXPECT_EQ(font.lfHeight, metrics.lfMessageFont.lfHeight);
+  EXPECT_STREQ(font.lfFaceName, metrics.lfMessageFont.lfFaceName);
+  std::printf("check window at %d dpi: client %ldx%ld, font height %ld\n", dpi, client.right, client.bottom,
+              font.lfHeight);
+}
+
+TEST_F(Win32CheckWindowTest, ClosingDuringAScanEndsItAndCancelKeepsTheWindowUsable) {
+  for (const bool close : {true, false}) {
+    SCOPED_TRACE(close ? "closed" : "cancelled");
+    MakeWindow().Start({(data_ / L"hold").wstring()});
+    work_.Holding.Wait();
+    ASSERT_TRUE(window_->Presenter().Scanning());
+    EXPECT_TRUE(IsWindowEnabled((*this)[kCancelButton]));
+    if (close) {
+      SendMessageW(window_->Handle(), WM_CLOSE, 0, 0);
+      EXPECT_FALSE(IsWindow(window_->Handle()));
+      ServeMessages(nullptr);
+      window_.reset();
+      continue;
+    }
+    SetFocus((*this)[kCancelButton]);
+    Press(VK_SPACE);
+    WaitForWork();
+    EXPECT_TRUE(Utf8(Text(kStatus)).starts_with("Przerwano.")) << Utf8(Text(kStatus));
+    EXPECT_FALSE(IsWindowEnabled((*this)[kCancelButton]));
+    EXPECT_NE(GetFocus(), nullptr);
+    window_.reset();
+  }
+}
+
+}  // namespace
+}  // namespace tolmar::win32
+
+int main(int argc, char** argv) {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_DATE_CLASSES | ICC_LISTVIEW_CLASSES};
+  InitCommonControlsEx(&controls);
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
