@@ -47,27 +47,13 @@ std::string Utf8Of(const fs::path& path) {
 }
 
 // The file's size and its first bytes, enough for RankLayoutFits.
-struct TFileHead {
-  std::uint64_t Size = 0;
-  std::vector<std::uint8_t> Bytes;
-};
-
 // What was opened, not what the name led to when the walk looked, must be a regular file.
 TFileHead ReadHead(const std::string& path, IFileServices& files) {
   const std::unique_ptr<IFile> file = files.OpenForReading(path);
   if (const TFileKind kind = file->Kind(); kind != TFileKind::Regular) {
     throw TRunError(NotARegularFileText("the file", kind));
   }
-  TFileHead head;
-  head.Size = file->Size();
-  head.Bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(head.Size, LayoutHeadSize())));
-  std::size_t got = 0;
-  while (got < head.Bytes.size()) {
-    const std::size_t n = file->Read(head.Bytes.data() + got, head.Bytes.size() - got);
-    if (n == 0) break;  // the file shrank meanwhile: what is there is looked at
-    got += n;
-  }
-  head.Bytes.resize(got);
+  TFileHead head = ReadLayoutHead(*file);
   file->Close();
   return head;
 }

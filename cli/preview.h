@@ -66,6 +66,14 @@ bool FitsAlike(const TLayoutFit& a, const TLayoutFit& b);
 // The bytes RankLayoutFits needs from the start of a file.
 std::size_t LayoutHeadSize();
 
+// A file's size and its first LayoutHeadSize() bytes (fewer where the file is shorter, or shrank
+// while it was read: what is there is looked at).
+struct TFileHead {
+  std::uint64_t Size = 0;
+  std::vector<std::uint8_t> Bytes;
+};
+TFileHead ReadLayoutHead(IFile& file);
+
 // What one run of an edition would do with a file, found by that very run, its destination a
 // sink that only looks at each record and keeps none.
 struct TEditionPreview {

@@ -81,6 +81,20 @@ std::size_t LayoutHeadSize() {
   return kExaminedRecords * largest;
 }
 
+TFileHead ReadLayoutHead(IFile& file) {
+  TFileHead head;
+  head.Size = file.Size();
+  head.Bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(head.Size, LayoutHeadSize())));
+  std::size_t got = 0;
+  while (got < head.Bytes.size()) {
+    const std::size_t n = file.Read(head.Bytes.data() + got, head.Bytes.size() - got);
+    if (n == 0) break;  // the file shrank meanwhile: what is there is looked at
+    got += n;
+  }
+  head.Bytes.resize(got);
+  return head;
+}
+
 std::vector<TLayoutFit> RankLayoutFits(std::span<const std::uint8_t> head, std::uint64_t fileSize) {
   std::vector<TLayoutFit> fits;
   for (const TEdition& edition : Editions()) fits.push_back(FitOf(edition, head, fileSize));
