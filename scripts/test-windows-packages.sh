@@ -311,17 +311,34 @@ actual=$(find "$installed" -type f ! -name Uninstall.exe -printf '%s\n' | awk '{
 [ "$(listed_versions)" = "$version" ] || fail "the installed-programs list shows versions '$(listed_versions)', not $version"
 say "setup $(basename "$setup") ($(stat -c %s "$setup") bytes) installed silently: $(cd "$installed" && echo *); Start menu: $(ls "$setup_menu" | tr '\n' ',' | sed 's/,$//')"
 
+# Whether process $1 runs (a zombie that nobody has waited for yet does not).
+still_running() {
+  local state
+  state=$(sed -n 's/.*) \(.\).*/\1/p' "/proc/$1/stat" 2>/dev/null) && [ -n "$state" ] && [ "$state" != Z ]
+}
+# Alt+F4 to the window captioned $1, as a user closes it; true once its program has ended. A key
+# that comes before Wine has given the new window the focus is lost, so it is pressed again, and the
+# window's X window may outlive the program by a moment on a busy machine: only a shown one counts.
+close_by_keyboard() { # caption window-id program-pid
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    xdotool windowfocus --sync "$2" 2>/dev/null || true
+    xdotool key alt+F4
+    for _ in $(seq 50); do still_running "$3" || break; sleep 0.1; done
+    still_running "$3" || break
+  done
+  wait "$3" 2>/dev/null || true
+  for _ in $(seq 100); do xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0; sleep 0.1; done
+  return 1
+}
+
 # One program started from its Start-menu shortcut, as the user starts it, shows its window.
 caption="Konwerter dokumentów międzymagazynowych"
 "${wine_run_as[@]}" "$wine_loader" start /wait /unix "$setup_menu/$(menu_name transfer-convert).lnk" >/dev/null 2>&1 &
 program_pid=$!
 id=$({ timeout 60 xdotool search --sync --onlyvisible --name "^$caption\$" 2>/dev/null || true; } | head -1)
 [ -n "$id" ] || fail "the Start-menu shortcut \"$(menu_name transfer-convert)\" showed no window captioned \"$caption\""
-xdotool windowfocus --sync "$id" 2>/dev/null || true
-xdotool key alt+F4
-wait "$program_pid" 2>/dev/null || true
-for _ in $(seq 50); do xdotool search --name "^$caption\$" >/dev/null 2>&1 || break; sleep 0.1; done
-! xdotool search --name "^$caption\$" >/dev/null 2>&1 || fail "transfer-convert.exe did not close on Alt+F4"
+close_by_keyboard "$caption" "$id" "$program_pid" || fail "transfer-convert.exe did not close on Alt+F4"
 say "the Start-menu shortcut \"$(menu_name transfer-convert)\" starts transfer-convert.exe: \"$caption\""
 
 # And tolmar-check from its own, the check window beside the converters it starts.
@@ -330,11 +347,7 @@ caption="Sprawdzanie plików Tolmar"
 program_pid=$!
 id=$({ timeout 60 xdotool search --sync --onlyvisible --name "^$caption\$" 2>/dev/null || true; } | head -1)
 [ -n "$id" ] || fail "the Start-menu shortcut \"$(menu_name tolmar-check)\" showed no window captioned \"$caption\""
-xdotool windowfocus --sync "$id" 2>/dev/null || true
-xdotool key alt+F4
-wait "$program_pid" 2>/dev/null || true
-for _ in $(seq 50); do xdotool search --name "^$caption\$" >/dev/null 2>&1 || break; sleep 0.1; done
-! xdotool search --name "^$caption\$" >/dev/null 2>&1 || fail "tolmar-check.exe did not close on Alt+F4"
+close_by_keyboard "$caption" "$id" "$program_pid" || fail "tolmar-check.exe did not close on Alt+F4"
 say "the Start-menu shortcut \"$(menu_name tolmar-check)\" starts tolmar-check.exe: \"$caption\""
 
 # A newer setup replaces the older installation in the same folder: one entry, the newer version.
