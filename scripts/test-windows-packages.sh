@@ -332,23 +332,20 @@ close_by_keyboard() { # caption window-id program-pid
   return 1
 }
 
-# One program started from its Start-menu shortcut, as the user starts it, shows its window.
-caption="Konwerter dokumentów międzymagazynowych"
-"${wine_run_as[@]}" "$wine_loader" start /wait /unix "$setup_menu/$(menu_name transfer-convert).lnk" >/dev/null 2>&1 &
-program_pid=$!
-id=$({ timeout 60 xdotool search --sync --onlyvisible --name "^$caption\$" 2>/dev/null || true; } | head -1)
-[ -n "$id" ] || fail "the Start-menu shortcut \"$(menu_name transfer-convert)\" showed no window captioned \"$caption\""
-close_by_keyboard "$caption" "$id" "$program_pid" || fail "transfer-convert.exe did not close on Alt+F4"
-say "the Start-menu shortcut \"$(menu_name transfer-convert)\" starts transfer-convert.exe: \"$caption\""
-
+# A program started from its Start-menu shortcut, as the user starts it, shows its window and
+# closes on Alt+F4.
+start_from_menu() { # program caption
+  local program=$1 caption=$2 program_pid id
+  "${wine_run_as[@]}" "$wine_loader" start /wait /unix "$setup_menu/$(menu_name "$program").lnk" >/dev/null 2>&1 &
+  program_pid=$!
+  id=$({ timeout 60 xdotool search --sync --onlyvisible --name "^$caption\$" 2>/dev/null || true; } | head -1)
+  [ -n "$id" ] || fail "the Start-menu shortcut \"$(menu_name "$program")\" showed no window captioned \"$caption\""
+  close_by_keyboard "$caption" "$id" "$program_pid" || fail "$program.exe did not close on Alt+F4"
+  say "the Start-menu shortcut \"$(menu_name "$program")\" starts $program.exe: \"$caption\""
+}
+start_from_menu transfer-convert "Konwerter dokumentów międzymagazynowych"
 # And tolmar-check from its own, the check window beside the converters it starts.
-caption="Sprawdzanie plików Tolmar"
-"${wine_run_as[@]}" "$wine_loader" start /wait /unix "$setup_menu/$(menu_name tolmar-check).lnk" >/dev/null 2>&1 &
-program_pid=$!
-id=$({ timeout 60 xdotool search --sync --onlyvisible --name "^$caption\$" 2>/dev/null || true; } | head -1)
-[ -n "$id" ] || fail "the Start-menu shortcut \"$(menu_name tolmar-check)\" showed no window captioned \"$caption\""
-close_by_keyboard "$caption" "$id" "$program_pid" || fail "tolmar-check.exe did not close on Alt+F4"
-say "the Start-menu shortcut \"$(menu_name tolmar-check)\" starts tolmar-check.exe: \"$caption\""
+start_from_menu tolmar-check "Sprawdzanie plików Tolmar"
 
 # A newer setup replaces the older installation in the same folder: one entry, the newer version.
 # It is signed, its password given as a file, and so are its programs and its uninstaller.

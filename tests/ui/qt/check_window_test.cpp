@@ -20,7 +20,6 @@
 #include <QTest>
 #include <QTreeView>
 #include <QUrl>
-#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -28,6 +27,7 @@
 #include "engine/platform/platform.h"
 #include "tests/support/record_generator.h"
 #include "tests/support/test_support.h"
+#include "tests/ui/check_window_fixture.h"
 #include "tests/ui/qt/window_test_support.h"
 #include "ui/model/check_programs.h"
 #include "ui/model/check_work.h"
@@ -37,37 +37,6 @@ using namespace tolmar;
 namespace {
 
 QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
-
-// The records each edition's file holds: different counts, so that sorting by them tells.
-std::uint64_t RecordsOf(std::size_t editionIndex) { return 5 + 2 * editionIndex; }
-
-// The real work, counting the scans; a scan of a path named "hold" waits for the window to stop it.
-class TCountingWork final : public ICheckWork {
- public:
-  explicit TCountingWork(ICheckWork& real) : real_(real) {}
-  std::atomic<int> Scans = 0;
-  tolmar::testing::Signal Holding;
-
-  cli::TFolderScan Scan(const std::string& path, const cli::TCheckSettings& settings, std::stop_token stop,
-                        const std::function<void(const cli::TScanProgress&)>& progress) override {
-    ++Scans;
-    if (!path.ends_with("hold")) return real_.Scan(path, settings, stop, progress);
-    Holding.Raise();
-    tolmar::testing::Signal::UntilStopped(stop);
-    return cli::TFolderScan{.Cancelled = true};
-  }
-  std::vector<std::string> Report(const cli::TCheckedFile& file, const cli::TCheckSettings& settings,
-                                  std::stop_token stop) override {
-    return real_.Report(file, settings, stop);
-  }
-  TResultComparison Compare(const cli::TCheckedFile& file, const std::string& converted,
-                            const cli::TCheckSettings& settings, std::stop_token stop) override {
-    return real_.Compare(file, converted, settings, stop);
-  }
-
- private:
-  ICheckWork& real_;
-};
 
 }  // namespace
 
@@ -86,7 +55,7 @@ class CheckWindowTest : public QObject {
   QTemporaryDir data_{QDir::tempPath() + QStringLiteral("/Dane Tolmar XXXXXX")};
   QTemporaryDir programs_{QDir::tempPath() + QStringLiteral("/Konwertery XXXXXX")};
   std::unique_ptr<ICheckWork> real_ = MakeCheckWork(SystemFileServices(), testing::TestLocale().ShortDate);
-  std::unique_ptr<TCountingWork> work_;
+  std::unique_ptr<testing::TCountingWork> work_;
   std::unique_ptr<QSettings> settings_;
   std::unique_ptr<TCheckWindow> window_;
 
@@ -132,22 +101,10 @@ class CheckWindowTest : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(data_.isValid() && programs_.isValid());
-    std::size_t index = 0;
-    for (const TEdition& edition : kEditions) {
-      testing::TRecordFileOptions options;
-      options.Seed = 7 + index;
-      options.Records = RecordsOf(index++);
-      testing::WriteRecordFile(QDir(data_.path()).filePath(Text(edition.ProgramName) + ".dat").toStdString(),
-                               *edition.Profile, options);
-    }
-    for (const char* name : {"notatki.txt", "zestawienie.csv"}) {
-      QFile file(QDir(data_.path()).filePath(QLatin1String(name)));
-      QVERIFY(file.open(QIODevice::WriteOnly));
-      file.write(QByteArray("Zestawienie sprzedaży za styczeń, luty i marzec\n").repeated(200));
-    }
+    testing::WriteCheckFolder(QDir(data_.path()).filesystemPath());
   }
   void init() {
-    work_ = std::make_unique<TCountingWork>(*real_);
+    work_ = std::make_unique<testing::TCountingWork>(*real_);
     settings_ = std::make_unique<QSettings>(QDir(programs_.path()).filePath(QStringLiteral("ustawienia.ini")),
                                             QSettings::IniFormat);
   }
@@ -295,10 +252,10 @@ class CheckWindowTest : public QObject {
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, place);
     QCOMPARE(header->sortIndicatorSection(), column);
     QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
-    QCOMPARE(firstRecords(), QString::number(RecordsOf(0)));
+    QCOMPARE(firstRecords(), QString::number(testing::RecordsOf(0)));
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, place);
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
-    QCOMPARE(firstRecords(), QString::number(RecordsOf(std::size(kEditions) - 1)));
+    QCOMPARE(firstRecords(), QString::number(testing::RecordsOf(std::size(kEditions) - 1)));
   }
 
   void theDetailShowsTheSelectedFilesReport() {
@@ -312,7 +269,7 @@ class CheckWindowTest : public QObject {
     QCOMPARE(detail->toPlainText(), expected.join(QLatin1Char('\n')));
     QVERIFY(detail->isReadOnly());
     QVERIFY(QFontInfo(detail->font()).fixedPitch());
-    QVERIFY2(detail->toPlainText().contains(QString::number(RecordsOf(3))), qPrintable(detail->toPlainText()));
+    QVERIFY2(detail->toPlainText().contains(QString::number(testing::RecordsOf(3))), qPrintable(detail->toPlainText()));
   }
 
   // Run once more at QT_SCALE_FACTOR=1.5 by ctest.

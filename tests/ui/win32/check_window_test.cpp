@@ -10,12 +10,9 @@
 #include <shlobj.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
-#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -23,6 +20,7 @@
 #include "engine/platform/platform.h"
 #include "tests/support/record_generator.h"
 #include "tests/support/test_support.h"
+#include "tests/ui/check_window_fixture.h"
 #include "tests/ui/win32/real_input.h"
 #include "ui/model/check_programs.h"
 #include "ui/model/check_work.h"
@@ -37,6 +35,7 @@ namespace {
 
 using tolmar::testing::FixedLocale;
 using tolmar::testing::KeyInput;
+using tolmar::testing::RecordsOf;
 using tolmar::testing::SendKeys;
 using tolmar::testing::SendMouse;
 using tolmar::testing::ServeMessages;
@@ -47,37 +46,6 @@ constexpr wchar_t kTestSettingsKey[] = L"Software\\Tolmar Converters\\tolmar-che
 // generous, as Wine on a loaded machine is slow; no test depends on how long anything takes.
 constexpr DWORD kStep = 50;
 constexpr int kPatience = 2400;
-
-// The records each edition's file holds: different counts, so that sorting by them tells.
-std::uint64_t RecordsOf(std::size_t editionIndex) { return 5 + 2 * editionIndex; }
-
-// The real work, counting the scans; a scan of a path ending in "hold" waits until it is stopped.
-class TCountingWork final : public ICheckWork {
- public:
-  explicit TCountingWork(ICheckWork& real) : real_(real) {}
-  std::atomic<int> Scans = 0;
-  tolmar::testing::Signal Holding;
-
-  cli::TFolderScan Scan(const std::string& path, const cli::TCheckSettings& settings, std::stop_token stop,
-                        const std::function<void(const cli::TScanProgress&)>& progress) override {
-    ++Scans;
-    if (!path.ends_with("hold")) return real_.Scan(path, settings, stop, progress);
-    Holding.Raise();
-    tolmar::testing::Signal::UntilStopped(stop);
-    return cli::TFolderScan{.Cancelled = true};
-  }
-  std::vector<std::string> Report(const cli::TCheckedFile& file, const cli::TCheckSettings& settings,
-                                  std::stop_token stop) override {
-    return real_.Report(file, settings, stop);
-  }
-  TResultComparison Compare(const cli::TCheckedFile& file, const std::string& converted,
-                            const cli::TCheckSettings& settings, std::stop_token stop) override {
-    return real_.Compare(file, converted, settings, stop);
-  }
-
- private:
-  ICheckWork& real_;
-};
 
 // The dialogs answered without any window: no folder, no file.
 class TNoDialogs final : public ICheckDialogs {
@@ -152,18 +120,7 @@ class Win32CheckWindowTest : public ::testing::Test {
     programs_ = scratch_->Root() / L"Konwertery";
     std::filesystem::create_directories(data_);
     std::filesystem::create_directories(programs_);
-    std::size_t index = 0;
-    for (const TEdition& edition : kEditions) {
-      tolmar::testing::TRecordFileOptions options;
-      options.Seed = 7 + index;
-      options.Records = RecordsOf(index++);
-      tolmar::testing::WriteRecordFile(Utf8((data_ / (std::string(edition.ProgramName) + ".dat")).wstring()),
-                                       *edition.Profile, options);
-    }
-    for (const char* name : {"notatki.txt", "zestawienie.csv"}) {
-      std::ofstream file(data_ / name, std::ios::binary);
-      for (int i = 0; i < 200; ++i) file << "Zestawienie sprzedazy za styczen, luty i marzec\r\n";
-    }
+    tolmar::testing::WriteCheckFolder(data_);
     tolmar::testing::UseDispatch(DispatchCheckMessage);
   }
   static void TearDownTestSuite() {
@@ -262,7 +219,7 @@ class Win32CheckWindowTest : public ::testing::Test {
   static std::filesystem::path data_;
   static std::filesystem::path programs_;
   std::unique_ptr<ICheckWork> real_ = MakeCheckWork(SystemFileServices(), FixedLocale().ShortDate);
-  TCountingWork work_{*real_};
+  tolmar::testing::TCountingWork work_{*real_};
   TNoDialogs dialogs_;
   std::unique_ptr<TCheckWindow> window_;
 };
