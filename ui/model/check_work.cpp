@@ -29,17 +29,9 @@ cli::TConvertOptions OptionsFor(const cli::TCheckedFile& file, const cli::TCheck
 
 std::vector<cli::TLayoutFit> FitsOf(const std::string& path, IFileServices& files) {
   const std::unique_ptr<IFile> file = files.OpenForReading(path);
-  const std::uint64_t size = file->Size();
-  std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(size, cli::LayoutHeadSize())));
-  std::size_t got = 0;
-  while (got < head.size()) {
-    const std::size_t n = file->Read(head.data() + got, head.size() - got);
-    if (n == 0) break;  // the file shrank meanwhile: what is there is looked at
-    got += n;
-  }
-  head.resize(got);
+  const cli::TFileHead head = cli::ReadLayoutHead(*file);
   file->Close();
-  return cli::RankLayoutFits(head, size);
+  return cli::RankLayoutFits(head.Bytes, head.Size);
 }
 
 // The reports' words: the command line's reports, in Polish. The one place that chooses their language.

@@ -65,12 +65,6 @@ LRESULT CALLBACK DetailProc(HWND detail, UINT message, WPARAM wParam, LPARAM lPa
   return DefSubclassProc(detail, message, wParam, lParam);
 }
 
-int SystemDpi() {
-  const TWindowDC screen(nullptr);
-  const int dpi = GetDeviceCaps(screen.Get(), LOGPIXELSY);
-  return dpi > 0 ? dpi : 96;
-}
-
 // The system's message font at dpi, and a fixed-width font of the same height.
 NONCLIENTMETRICSW SystemMetrics(int dpi) {
   NONCLIENTMETRICSW metrics{};
@@ -83,14 +77,6 @@ NONCLIENTMETRICSW SystemMetrics(int dpi) {
 HFONT CreateFixedFont(const LOGFONTW& like) {
   return CreateFontW(like.lfHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, L"Courier New");
-}
-
-SYSTEMTIME SystemDate(TCalendarDate date) {
-  SYSTEMTIME time{};
-  time.wYear = static_cast<WORD>(date.Year);
-  time.wMonth = static_cast<WORD>(date.Month);
-  time.wDay = static_cast<WORD>(date.Day);
-  return time;
 }
 
 bool IsRegularFile(const std::filesystem::path& path) {

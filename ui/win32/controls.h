@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/packed_date.h"
+
 namespace tolmar::win32 {
 
 // A window class of the program's own, registered once per program by RegisterWindowClass.
@@ -139,5 +141,11 @@ class TSelection {
   HDC dc_;
   HGDIOBJ previous_;
 };
+
+// The screen's dots per inch, 96 where the system does not say.
+int SystemDpi();
+
+// A calendar date as the system's date picker takes it.
+SYSTEMTIME SystemDate(TCalendarDate date);
 
 }  // namespace tolmar::win32

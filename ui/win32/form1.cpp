@@ -152,20 +152,6 @@ std::string FaceName(HFONT font) {
   return Utf8(face);
 }
 
-int SystemDpi() {
-  const TWindowDC screen(nullptr);
-  const int dpi = GetDeviceCaps(screen.Get(), LOGPIXELSY);
-  return dpi > 0 ? dpi : 96;
-}
-
-SYSTEMTIME SystemDate(TCalendarDate date) {
-  SYSTEMTIME time{};
-  time.wYear = static_cast<WORD>(date.Year);
-  time.wMonth = static_cast<WORD>(date.Month);
-  time.wDay = static_cast<WORD>(date.Day);
-  return time;
-}
-
 }  // namespace
 
 HFONT CreateWindowFont(int dpi) {
