@@ -4,10 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
-#include <exception>
-#include <future>
 #include <memory>
-#include <system_error>
 #include <utility>
 
 #include "cli/destination_files.h"
@@ -38,6 +35,8 @@ class TPreviewHost final : public IRunHost {
 
   TCalendarDate CutoffDate() override { return cutoff_; }
   bool StopRequested() override { return stopRequested_ && stopRequested_(); }
+  // The lines are not what a preview reports: only the records' outcomes.
+  bool ShowsLogLines() const override { return false; }
   void RecordDone(const TRecordDone& record) override {
     lastConverted_ = record.Outcome == TRecordOutcome::Converted;
     ++recordsDone_;
@@ -74,14 +73,29 @@ class TRecordLooker {
  public:
   TRecordLooker(const TRecordProfile& profile, const TPreviewHost& host, TEditionPreview& preview,
                const std::function<void()>& recordDone)
-      : profile_(profile), host_(host), preview_(preview), recordDone_(recordDone), copy_(profile.RecordSize) {}
+      : profile_(profile),
+        host_(host),
+        preview_(preview),
+        recordDone_(recordDone),
+        copy_(profile.RecordSize),
+        sourceIds_(profile.HasItemRateIds() ? *profile.ItemCount : 0),
+        sourceSummary_(profile.VatSummaryOffset ? kExaminedSourceSlots * kVatSumEntrySize : 0) {}
 
   std::size_t RecordSize() const { return profile_.RecordSize; }
-  // The record the run has just read, as read, where it stays until the run reads the next one:
-  // the run converts its own copy in place.
+  // The record the run has just read, as read. The run converts it where it lies, so what the
+  // looker needs of it as read is kept now: its date, its items' rate identifiers, the entries of
+  // its VAT summary.
   void SourceRead(const std::uint8_t* record) {
-    source_ = record;
     std::copy_n(record + profile_.DateOffset, kPackedDateSize, dateBytes_.begin());
+    const std::uint8_t* id = record + (sourceIds_.empty() ? 0 : *profile_.ItemRateIdOffset);
+    const std::size_t stride = sourceIds_.empty() ? 0 : *profile_.ItemStride;
+    for (std::uint8_t& kept : sourceIds_) {
+      kept = *id;
+      id += stride;
+    }
+    if (!sourceSummary_.empty()) {
+      std::copy_n(record + *profile_.VatSummaryOffset, sourceSummary_.size(), sourceSummary_.begin());
+    }
   }
   // Room for a record that lies nowhere whole, to be handed to SourceRead.
   std::uint8_t* CopyRoom() { return copy_.data(); }
@@ -91,7 +105,7 @@ class TRecordLooker {
 
   void Look(TConstRecordBytes destination) {
     if (recordDone_) recordDone_();
-    LookAtDate(TPackedDate::Load(source_ + profile_.DateOffset));
+    LookAtDate(TPackedDate::Load(dateBytes_.data()));
     if (!host_.LastConverted()) return;
     if (profile_.HasItemRateIds()) LookAtItems(destination);
     if (profile_.VatSummaryOffset) LookAtVatSummary();
@@ -103,7 +117,7 @@ class TRecordLooker {
       ++preview_.Undated;
       return;
     }
-    // The run built this record's line, so the date is a calendar date.
+    // The run checked this record's date as its line would, so it is a calendar date.
     const TCalendarDate day{date.Year, date.Month, date.Day};
     if (!earliest_ || date.SignedValue() < earliest_->SignedValue()) {
       earliest_ = date;
@@ -115,18 +129,23 @@ class TRecordLooker {
     }
   }
 
+  // Every place is taken into locals first: a store through a byte may change anything, so the
+  // compiler would read the profile again for each item.
   void LookAtItems(TConstRecordBytes destination) {
-    for (std::size_t i = 0; i < *profile_.ItemCount; ++i) {
-      const std::size_t at = profile_.ItemRateIdOffsetOf(i);
-      ++preview_.ItemIdCounts[source_[at]];
-      preview_.ItemIdBecomes[source_[at]] = destination[at];
+    const std::size_t stride = *profile_.ItemStride;
+    const std::uint8_t* to = destination.data() + *profile_.ItemRateIdOffset;
+    std::array<std::uint64_t, 256>& counts = preview_.ItemIdCounts;
+    std::array<std::uint8_t, 256>& becomes = preview_.ItemIdBecomes;
+    for (const std::uint8_t id : sourceIds_) {
+      ++counts[id];
+      becomes[id] = *to;
+      to += stride;
     }
   }
 
   void LookAtVatSummary() {
     for (std::size_t k = 0; k < kExaminedSourceSlots; ++k) {
-      const auto entry = std::span<const std::uint8_t>(source_, profile_.RecordSize)
-                             .subspan(*profile_.VatSummaryOffset + k * kVatSumEntrySize);
+      const auto entry = std::span<const std::uint8_t>(sourceSummary_).subspan(k * kVatSumEntrySize);
       const std::optional<TVatSumEntryPlacement> found = PlacementOfRebuiltEntry(entry.first<kVatSumEntrySize>());
       if (!found) continue;
       const TVatSumEntryPlacement& placement = *found;
@@ -151,49 +170,39 @@ class TRecordLooker {
   const TPreviewHost& host_;
   TEditionPreview& preview_;
   const std::function<void()>& recordDone_;
-  const std::uint8_t* source_ = nullptr;  // the record the run read last
   std::vector<std::uint8_t> copy_;
+  std::vector<std::uint8_t> sourceIds_;      // of the record read last, as read
+  std::vector<std::uint8_t> sourceSummary_;  // the entries of its VAT summary, as read
   std::array<std::uint8_t, kPackedDateSize> dateBytes_{};
   std::optional<TPackedDate> earliest_, latest_;
 };
 
 // How much of the source one read takes at most: a run reads a record at a time, and a call to
 // the system per record (and another for the end test) would make a preview several times slower
-// than reading the file.
-constexpr std::size_t kSourcePiece = 2 * 1024 * 1024;
+// than reading the file. A piece this size stays in the processor's cache between the system's
+// copying it and the run's reading it; larger ones, or pieces read ahead on a thread of their own,
+// made the check slower, not faster.
+constexpr std::size_t kSourcePiece = 512 * 1024;
 
-// A piece of the source as read, whole records but at the end of the file.
-struct TSourcePiece {
-  std::unique_ptr<std::uint8_t[]> Bytes;
-  std::size_t Room = 0;
-  std::size_t Filled = 0;
-};
-
-// The source, opened for reading only and read a piece at a time: while the run handles one
-// piece, the next is read on a thread of its own, so that the system's copying of the file and
-// the run's work overlap. Only that thread uses the file while it reads; every other call waits
-// for it. Every record the run reads is shown to the looker where the piece holds it.
+// The source, opened for reading only and read a piece of whole records at a time. Every record
+// the run reads is shown to the looker where the piece holds it.
 class TWatchedSource final : public TForwardingFile {
  public:
   TWatchedSource(std::unique_ptr<IFile> file, TRecordLooker& looker, bool lock)
       : TForwardingFile(std::move(file)), looker_(looker), lock_(lock) {}
-  ~TWatchedSource() override { Settle(); }
 
-  // The size as the file has it when the pieces read so far are used up, so that the end test
-  // asks the system once a piece. A file cut or grown meanwhile is still found: the run asks
-  // State() at its end, and a piece that comes up short ends the records there.
+  // The size as the file has it when the piece read last is used up, so that the end test asks
+  // the system once a piece. A file cut or grown meanwhile is still found: the run asks State()
+  // at its end, and a piece that comes up short ends the records there.
   std::uint64_t Size() override {
-    if (next_ == current_.Filled) {
-      Settle();
-      size_ = Wrapped().Size();
-    }
+    if (next_ == filled_) size_ = Wrapped().Size();
     return looker_.FileSize() = size_;
   }
   std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
     if (count != looker_.RecordSize()) return ReadPieces(buffer, count);
     // The pieces hold whole records, so a record is nearly always there whole for the looker.
-    if (current_.Filled - next_ >= count) {
-      looker_.SourceRead(current_.Bytes.get() + next_);
+    if (filled_ - next_ >= count) {
+      looker_.SourceRead(piece_.get() + next_);
       return TakeFromPiece(buffer, count);
     }
     const std::size_t got = ReadPieces(buffer, count);
@@ -201,34 +210,17 @@ class TWatchedSource final : public TForwardingFile {
     looker_.SourceRead(looker_.CopyRoom());
     return got;
   }
-  bool LockForReading() override {
-    Settle();
-    return !lock_ || Wrapped().LockForReading();
+  // The record where the piece holds it: the run converts it there, with no copy.
+  std::uint8_t* ReadInPlace(std::size_t count) override {
+    if (count != looker_.RecordSize()) return nullptr;
+    if (next_ == filled_ && !NextPiece()) return nullptr;
+    if (filled_ - next_ < count) return nullptr;
+    std::uint8_t* record = piece_.get() + next_;
+    looker_.SourceRead(record);
+    next_ += count;
+    return record;
   }
-  bool LockForWriting() override {
-    Settle();
-    return Wrapped().LockForWriting();
-  }
-  TFileKind Kind() override {
-    Settle();
-    return Wrapped().Kind();
-  }
-  TFileIdentity Identity() override {
-    Settle();
-    return Wrapped().Identity();
-  }
-  TFileState State() override {
-    Settle();
-    return Wrapped().State();
-  }
-  void Flush() override {
-    Settle();
-    Wrapped().Flush();
-  }
-  void Close() override {
-    Settle();
-    Wrapped().Close();
-  }
+  bool LockForReading() override { return !lock_ || Wrapped().LockForReading(); }
   // A run never writes its source; a preview could not even if it did.
   std::size_t Write(const std::uint8_t*, std::size_t) override { throw TIoError(TIoErrorKind::AccessDenied, 0); }
   void Truncate(std::uint64_t) override { throw TIoError(TIoErrorKind::AccessDenied, 0); }
@@ -241,72 +233,40 @@ class TWatchedSource final : public TForwardingFile {
     return done;
   }
   std::size_t TakeFromPiece(std::uint8_t* buffer, std::size_t count) {
-    const std::size_t take = std::min(count, current_.Filled - next_);
-    std::copy_n(current_.Bytes.get() + next_, take, buffer);
+    const std::size_t take = std::min(count, filled_ - next_);
+    std::copy_n(piece_.get() + next_, take, buffer);
     next_ += take;
     return take;
   }
 
-  // The piece read ahead, or one read now, becomes the current one; false when it is empty (the
-  // end of the file). A piece read full means the file goes on: the next is read ahead. A failure
-  // of the read ahead comes where the run would have met it, at this piece.
+  // Reads the next piece; false when it is empty (the end of the file).
   bool NextPiece() {
-    Settle();
-    if (aheadRead_) {
-      aheadRead_ = false;
-      if (aheadFailure_) std::rethrow_exception(std::exchange(aheadFailure_, nullptr));
-      std::swap(current_, ahead_);
-    } else {
-      Prepare(current_);
-      current_.Filled = Wrapped().Read(current_.Bytes.get(), current_.Room);
-    }
+    Prepare();
     next_ = 0;
-    if (current_.Filled == current_.Room) ReadAhead();
-    return current_.Filled > 0;
-  }
-
-  // Without a thread to spare (the system's limit), the next piece is read when it is needed.
-  void ReadAhead() {
-    Prepare(ahead_);
-    try {
-      reading_ = std::async(std::launch::async, [this] { return Wrapped().Read(ahead_.Bytes.get(), ahead_.Room); });
-    } catch (const std::system_error&) {
-    }
+    filled_ = 0;
+    filled_ = Wrapped().Read(piece_.get(), room_);
+    return filled_ > 0;
   }
 
   // Room for whole records: a piece's worth, or a little more than the file held when it was
   // sized, so that a small file takes no more memory than it needs.
-  void Prepare(TSourcePiece& piece) const {
+  void Prepare() {
     const std::size_t record = looker_.RecordSize();
     const std::uint64_t fileRecords = size_ / record + 1;
     const std::uint64_t records = std::clamp<std::uint64_t>(fileRecords, 1, kSourcePiece / record + 1);
     const std::size_t room = record * static_cast<std::size_t>(records);
-    if (piece.Room != room) {
-      piece.Bytes = std::make_unique_for_overwrite<std::uint8_t[]>(room);
-      piece.Room = room;
+    if (room_ != room) {
+      piece_ = std::make_unique_for_overwrite<std::uint8_t[]>(room);
+      room_ = room;
     }
-    piece.Filled = 0;
-  }
-
-  // Waits for the read ahead, keeping what it read, or how it failed, until its piece is used.
-  void Settle() noexcept {
-    if (!reading_.valid()) return;
-    try {
-      ahead_.Filled = reading_.get();
-    } catch (...) {
-      aheadFailure_ = std::current_exception();
-    }
-    aheadRead_ = true;
   }
 
   TRecordLooker& looker_;
   bool lock_;
-  TSourcePiece current_;  // read from the file, from next_ on not yet handed out
+  std::unique_ptr<std::uint8_t[]> piece_;  // read from the file, from next_ on not yet handed out
+  std::size_t room_ = 0;
+  std::size_t filled_ = 0;
   std::size_t next_ = 0;
-  TSourcePiece ahead_;    // the piece after it, read ahead while reading_ is valid
-  std::future<std::size_t> reading_;
-  bool aheadRead_ = false;  // ahead_ holds the next piece, or aheadFailure_ why it does not
-  std::exception_ptr aheadFailure_;
   std::uint64_t size_ = 0;
 };
 

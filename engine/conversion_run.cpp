@@ -66,9 +66,21 @@ bool SourceExhausted(IFile& source, std::uint64_t recordsRead, std::size_t recor
 // whatever the file holds.
 class TLogLineBuilder {
  public:
-  TLogLineBuilder(const TRecordProfile& profile, const TDatePattern& datePattern)
-      : profile_(profile), datePattern_(datePattern) {}
+  TLogLineBuilder(const TRecordProfile& profile, const TDatePattern& datePattern, bool shown = true)
+      : profile_(profile), datePattern_(datePattern), shown_(shown) {}
 
+  // The line of a record; nothing when no line is shown, once the record's date has been found
+  // to be one the line could show.
+  std::string_view For(TRecordOutcome outcome, TConstRecordBytes record) {
+    if (shown_) return Build(outcome, record);
+    const TPackedDate date = TPackedDate::Load(record.data() + profile_.DateOffset);
+    if (date.SignedValue() != 0 && !IsValidCalendarDate(date.Year, date.Month, date.Day)) {
+      throw TRunError(std::string(kInvalidDateText));
+    }
+    return {};
+  }
+
+ private:
   std::string_view Build(TRecordOutcome outcome, TConstRecordBytes record) {
     // The number's length byte is believed as it stands: above the capacity the text runs on into
     // the fields that follow, as Tolmar's own programs show it.
@@ -91,7 +103,6 @@ class TLogLineBuilder {
     return std::string_view(line_.data(), static_cast<std::size_t>(next - line_.data()));
   }
 
- private:
   // One date and its text; a text longer than the room is made afresh every time.
   struct TKnownDate {
     bool Known = false;
@@ -144,15 +155,16 @@ class TLogLineBuilder {
 
   const TRecordProfile& profile_;
   const TDatePattern& datePattern_;
+  bool shown_;
   std::vector<char> line_;      // the line being built, at its start; only ever grows
   std::size_t dateRoom_ = sizeof(TKnownDate::Text);  // room kept for a date's text
   std::string dateText_;        // a date's text made afresh
-  std::vector<TKnownDate> knownDates_ = std::vector<TKnownDate>(kKnownDates);  // allocated once a run
+  std::vector<TKnownDate> knownDates_ = std::vector<TKnownDate>(shown_ ? kKnownDates : 0);  // allocated once a run
 };
 
 // Tells the host what became of a record, with the line built from the same facts and the record.
 void TellRecordDone(IRunHost& host, TLogLineBuilder& line, TRecordDone done, TConstRecordBytes record) {
-  done.LogLine = line.Build(done.Outcome, record);
+  done.LogLine = line.For(done.Outcome, record);
   host.RecordDone(done);
 }
 
@@ -369,7 +381,7 @@ class TRunFiles {
 std::string LogLine(TRecordOutcome outcome, TConstRecordBytes record, const TRecordProfile& profile,
                     const TDatePattern& datePattern) {
   TLogLineBuilder line(profile, datePattern);
-  return std::string(line.Build(outcome, record));
+  return std::string(line.For(outcome, record));
 }
 
 TRunSummary RunConversion(const std::string& sourcePath, const std::string& destinationPath,
@@ -381,8 +393,9 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
   TRunFiles run(files, destinationPath, profile.RecordSize, summary.RecordsWritten);
   // The record buffer of the run; nothing else grows with the file. A record is converted in the
   // buffer it was read into, and written from there.
-  std::vector<std::uint8_t> record(profile.RecordSize);
-  TLogLineBuilder line(profile, datePattern);  // its room is reused, and bounded by the longest line
+  std::vector<std::uint8_t> buffer(profile.RecordSize);
+  // Its room is reused, and bounded by the longest line.
+  TLogLineBuilder line(profile, datePattern, host.ShowsLogLines());
   std::optional<TItemRateRemap> remap;
   if (profile.ConvertedSteps.CountOf(ConversionStep::RemapItemRateIds) > 0) remap.emplace(profile, rule1, rule2);
   try {
@@ -399,11 +412,17 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
         summary.Interrupted = true;
         break;
       }
-      if (source->Read(record.data(), profile.RecordSize) != profile.RecordSize) {
-        // The end test found the record there: the file was cut since, most likely by another program.
-        ThrowIfSourceChanged(*source, sourceAtStart, sourcePath, files);
-        throw TIoError(TIoErrorKind::ReadBeyondEnd, 0);
+      // Converted where the source holds it, if it holds it whole; else in the run's own buffer.
+      std::uint8_t* at = source->ReadInPlace(profile.RecordSize);
+      if (!at) {
+        if (source->Read(buffer.data(), profile.RecordSize) != profile.RecordSize) {
+          // The end test found the record there: the file was cut since, most likely by another program.
+          ThrowIfSourceChanged(*source, sourceAtStart, sourcePath, files);
+          throw TIoError(TIoErrorKind::ReadBeyondEnd, 0);
+        }
+        at = buffer.data();
       }
+      const TRecordBytes record(at, profile.RecordSize);
       ++summary.RecordsRead;
       const TPackedDate cutoff = PackDate(host.CutoffDate());
       const TPackedDate recordDate = TPackedDate::Load(record.data() + profile.DateOffset);

@@ -35,7 +35,8 @@ struct TRecordDone {
   TRecordOutcome Outcome = TRecordOutcome::Copied;
   TPackedDate Date;  // as the record holds it; a calendar date or 0, as the line could be built
   // The record's log line (UTF-8, no line break) as LogLine builds it from the outcome and the
-  // record. It lives in the run's own buffer: valid during the call only.
+  // record. It lives in the run's own buffer: valid during the call only. Empty for a host that
+  // shows no lines.
   std::string_view LogLine;
 };
 
@@ -46,6 +47,10 @@ class IRunHost : public INotices {
   virtual TCalendarDate CutoffDate() = 0;
   // Once per record, in the order of the file; the log gets the record's line.
   virtual void RecordDone(const TRecordDone& record) = 0;
+  // Asked once, when the run starts. A host that shows no log (a preview, a check) is told each
+  // record without its line, which is then never built; the run still fails at a date that is no
+  // calendar date, at the same record and step as it would building the line.
+  virtual bool ShowsLogLines() const { return true; }
   // Asked before each record: true ends the run there, with the files closed and the records
   // written so far whole. A window never asks to stop; a command line does on a signal.
   virtual bool StopRequested() { return false; }

@@ -68,6 +68,15 @@ class IFile {
   // read: count, fewer only when the end of the file was reached, 0 at the end. The bytes
   // past the returned count are unspecified. Throws on an OS error.
   virtual std::size_t Read(std::uint8_t* buffer, std::size_t count) = 0;
+  // The next count bytes where the file already holds them in memory, as Read would give them,
+  // to be read and changed there until the next call on the file; nullptr (the position
+  // unchanged) when it holds no such count bytes, and the caller reads them with Read. Only a file
+  // that reads pieces into memory of its own holds any: the system's files never do, and a file
+  // that wraps another holds none unless it says so.
+  virtual std::uint8_t* ReadInPlace(std::size_t count) {
+    (void)count;
+    return nullptr;
+  }
   // One write of count bytes at the current position. Returns the number of bytes stored:
   // count, or fewer when the medium took no more. Throws on an OS error, also one that came after
   // part of the bytes were stored (a file size limit inside them): the caller then cuts the file

@@ -274,9 +274,9 @@ class TFailingReadServices final : public TForwardingFileServices {
   };
 };
 
-// The piece read ahead fails where the run would have read it: the file is one that cannot be read.
+// A piece in the middle of the file fails to be read: the file is one that cannot be read.
 TEST_F(FolderScanTest, AReadThatFailsInTheMiddleOfTheFileIsAReadFailure) {
-  const std::string path = Write("failing.dat", Generated("sales-convert", 1000));  // 4.6 MB: three pieces
+  const std::string path = Write("failing.dat", Generated("sales-convert", 1000));  // 4.6 MB: several pieces
   TFailingReadServices files;
   const TCheckedFile checked = CheckFile(path, "failing.dat", TCheckSettings{}, files);
   EXPECT_EQ(checked.ReadFailure, TIoError(TIoErrorKind::Other, 5).Text());

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 
+#include "engine/platform/forwarding_file_services.h"
 #include "engine/run_error.h"
 #include "tests/support/record_builder.h"
 #include "tests/support/test_support.h"
@@ -183,6 +186,129 @@ TEST_F(ConversionRunTest, EveryLineShowsItsOwnDateWhateverDatesCameBefore) {
       const std::string alone = LogLine(host.Done[i].Outcome, records[i], kProfile, pattern);
       ASSERT_EQ(host.Lines[i], alone) << "record " << i;
     }
+  }
+}
+
+// A host that shows no log (a preview) is told the same records, and the run writes the same
+// bytes and ends the same way: at the same record, for the same reason, as with the lines built.
+TEST_F(ConversionRunTest, AHostThatShowsNoLinesGetsTheSameRunWithoutThem) {
+  struct QuietHost : testing::RecordingHost {
+    bool ShowsLogLines() const override { return false; }
+  };
+  Bytes monthZero = Record(1, 1, 2011, 7, "M0");
+  monthZero[19] = 0;
+  monthZero[20] = 0;  // 00 00 DB 07: not 0, not a date, and before the cut-off
+  Bytes farYear = Record(1, 1, 2011, 8, "Y");
+  farYear[21] = 0x00;
+  farYear[22] = 0x80;  // year 32768: a negative value, so copied, and no calendar date
+  const Bytes fine = testing::Concat({Record(31, 12, 2010, 1, "A"), Record(0, 0, 0, 2, "B"), Record(1, 1, 2011, 3, "C")});
+  const struct {
+    const char* name;
+    Bytes source;
+    TRemapRule rule1;
+  } rows[] = {
+      {"dates that all show", fine, kRule1},
+      {"a copied record of month 0", testing::Concat({fine, monthZero, fine}), kRule1},
+      {"a copied record of year 32768", testing::Concat({fine, farYear}), kRule1},
+      {"a converted record of 31 April", testing::Concat({fine, Record(31, 4, 2011, 4, "D"), fine}), kRule1},
+      {"an unroundable rule fails a record before its date is looked at",
+       testing::Concat({Record(1, 1, 2010, 5, "E", 4), Record(31, 4, 2011, 6, "F", 4)}), TRemapRule{4, 1e19L}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    testing::WriteBytes(source, row.source);
+    testing::RecordingHost shown;
+    const TRunSummary withLines = RunConversion(source, destination, kNoticeProfile, row.rule1, kRule2,
+                                                TDatePattern::Iso(), shown, SystemFileServices());
+    const Bytes writtenWithLines = testing::ReadBytes(destination);
+    QuietHost quiet;
+    const TRunSummary withoutLines = RunConversion(source, destination, kNoticeProfile, row.rule1, kRule2,
+                                                   TDatePattern::Iso(), quiet, SystemFileServices());
+    EXPECT_EQ(withoutLines.Completed, withLines.Completed);
+    EXPECT_EQ(withoutLines.FailureText, withLines.FailureText);
+    EXPECT_EQ(withoutLines.RecordsWritten, withLines.RecordsWritten);
+    EXPECT_EQ(withoutLines.RecordsConverted, withLines.RecordsConverted);
+    EXPECT_EQ(testing::ReadBytes(destination), writtenWithLines);
+    EXPECT_EQ(quiet.Notices, shown.Notices);
+    ASSERT_EQ(quiet.Done.size(), shown.Done.size());
+    for (std::size_t i = 0; i < shown.Done.size(); ++i) {
+      EXPECT_EQ(quiet.Done[i].Record, shown.Done[i].Record);
+      EXPECT_EQ(quiet.Done[i].Outcome, shown.Done[i].Outcome);
+      EXPECT_EQ(quiet.Done[i].Date, shown.Done[i].Date);
+      EXPECT_EQ(quiet.Lines[i], "") << "no line is built";
+    }
+  }
+}
+
+// A source that holds its records in memory hands them to the run there, and the run converts
+// them where they lie: the same bytes written, the same lines, the same failure at the same record,
+// whichever records it holds and which it leaves to Read.
+TEST_F(ConversionRunTest, RecordsHeldInTheSourcesMemoryAreConvertedThereAsIfRead) {
+  class THeldSource final : public TForwardingFile {
+   public:
+    THeldSource(std::unique_ptr<IFile> file, Bytes bytes, std::size_t recordSize)
+        : TForwardingFile(std::move(file)), bytes_(std::move(bytes)), recordSize_(recordSize) {}
+    std::uint8_t* ReadInPlace(std::size_t count) override {
+      // Every third record, and a part of one, is left to Read.
+      if (count != recordSize_ || next_ + count > bytes_.size() || next_ / recordSize_ % 3 == 2) return nullptr;
+      std::uint8_t* record = bytes_.data() + next_;
+      next_ += count;
+      return record;
+    }
+    std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
+      const std::size_t take = std::min(count, bytes_.size() - next_);
+      std::copy_n(bytes_.data() + next_, take, buffer);
+      next_ += take;
+      return take;
+    }
+
+   private:
+    Bytes bytes_;
+    std::size_t recordSize_;
+    std::size_t next_ = 0;
+  };
+  class THeldFiles final : public TForwardingFileServices {
+   public:
+    using TForwardingFileServices::TForwardingFileServices;
+    std::unique_ptr<IFile> OpenExisting(const std::string& path) override {
+      return std::make_unique<THeldSource>(Wrapped().OpenExisting(path), testing::ReadBytes(path), kProfile.RecordSize);
+    }
+  };
+  Bytes badDate = Record(1, 1, 2011, 9, "BAD");
+  badDate[19] = 0;  // day 0 of a month: no calendar date
+  std::vector<Bytes> records;
+  for (int i = 0; i < 7; ++i) records.push_back(Record(1 + i, 1 + i % 2, 2010 + i % 2, i, "N" + std::to_string(i)));
+  const Bytes whole = testing::Concat(records);
+  Bytes trailing = whole;
+  trailing.insert(trailing.end(), 5, 0xAB);
+  const struct {
+    const char* name;
+    Bytes source;
+  } rows[] = {
+      {"records copied and converted", whole},
+      {"a part of a record after them", trailing},
+      {"a bad date in a record held in memory", testing::Concat({records[0], records[1], badDate, records[2]})},
+      {"a bad date in a record left to Read", testing::Concat({records[0], badDate, records[2]})},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    testing::WriteBytes(source, row.source);
+    testing::RecordingHost read;
+    const TRunSummary fromReads = RunConversion(source, destination, kNoticeProfile, kRule1, kRule2,
+                                                TDatePattern::Iso(), read, SystemFileServices());
+    const Bytes writtenFromReads = testing::ReadBytes(destination);
+    testing::RecordingHost held;
+    THeldFiles files(SystemFileServices());
+    const TRunSummary fromMemory = RunConversion(source, destination, kNoticeProfile, kRule1, kRule2,
+                                                 TDatePattern::Iso(), held, files);
+    EXPECT_EQ(fromMemory.Completed, fromReads.Completed);
+    EXPECT_EQ(fromMemory.FailureText, fromReads.FailureText);
+    EXPECT_EQ(fromMemory.RecordsWritten, fromReads.RecordsWritten);
+    EXPECT_EQ(fromMemory.TrailingBytes, fromReads.TrailingBytes);
+    EXPECT_EQ(testing::ReadBytes(destination), writtenFromReads);
+    EXPECT_EQ(held.Lines, read.Lines);
+    EXPECT_EQ(held.Notices, read.Notices);
+    EXPECT_EQ(testing::ReadBytes(source), row.source) << "the source file itself is never written";
   }
 }
 

@@ -50,6 +50,7 @@ class TQuietHost final : public IRunHost {
   void ShowNotice(std::string_view) override {}
   TCalendarDate CutoffDate() override { return cutoff_; }
   void RecordDone(const TRecordDone&) override {}
+  bool ShowsLogLines() const override { return false; }
   bool StopRequested() override { return stop_.stop_requested(); }
 
  private:
