@@ -146,6 +146,14 @@ int CompareIn(TCheckColumn column, const cli::TCheckedFile& a, const cli::TCheck
   return 0;
 }
 
+// A rule field's value in the settings; index 0 to 3: rule 1's from and to, rule 2's from and to.
+template <typename Settings>
+auto& RuleField(Settings& settings, std::size_t index) {
+  assert(index < 4 && "two rules of two fields");
+  auto& rule = index < 2 ? settings.Rule1 : settings.Rule2;
+  return index % 2 == 0 ? rule.FromValue : rule.ToValue;
+}
+
 bool EditionHasRules(const TEdition* edition) {
   if (edition == nullptr) return false;
   const TWindowEdition* window = FindWindowEdition(edition->ProgramName);
@@ -213,6 +221,8 @@ void TCheckPresenter::Cancel() {
 }
 
 void TCheckPresenter::StartScan() {
+  // A field the user is still typing in counts as it stands, as the converter's button takes it.
+  TakeRuleFields();
   const std::uint64_t generation = ++scanGeneration_;
   // The worker keeps only the newest progress, and posts it once until the window has drawn it.
   struct TProgressSlot {
@@ -412,18 +422,27 @@ void TCheckPresenter::SetCutoffDate(TCalendarDate date) {
 }
 
 void TCheckPresenter::SetRuleValue(std::size_t index, TExtended value) {
-  assert(index < 4 && "two rules of two fields");
-  TRemapRule& rule = index < 2 ? settings_.Rule1 : settings_.Rule2;
-  TExtended& field = index % 2 == 0 ? rule.FromValue : rule.ToValue;
+  TExtended& field = RuleField(settings_, index);
+  // Taken already when a scan or a comparison read the field before it was left: nothing to scan again.
   if (field == value) return;
   field = value;
   if (!paths_.empty()) StartScan();
 }
 
+bool TCheckPresenter::TakeRuleFields() {
+  bool changed = false;
+  for (std::size_t index = 0; index < 4; ++index) {
+    const std::optional<TExtended> value = view_.RuleFieldValue(index);
+    TExtended& field = RuleField(settings_, index);
+    if (!value || *value == field) continue;
+    field = *value;
+    changed = true;
+  }
+  return changed;
+}
+
 TExtended TCheckPresenter::RuleValue(std::size_t index) const {
-  assert(index < 4 && "two rules of two fields");
-  const TRemapRule& rule = index < 2 ? settings_.Rule1 : settings_.Rule2;
-  return index % 2 == 0 ? rule.FromValue : rule.ToValue;
+  return RuleField(settings_, index);
 }
 
 bool TCheckPresenter::RuleFieldsShown() const {
@@ -468,6 +487,8 @@ void TCheckPresenter::OpenInProgram() {
 }
 
 void TCheckPresenter::CompareClicked() {
+  // The comparison runs with the fields as they stand; the list follows them first.
+  if (TakeRuleFields() && !paths_.empty()) StartScan();
   const cli::TCheckedFile* file = Selected();
   if (file == nullptr || file->Edition == nullptr)
     return SetStatus("Zaznacz na liście plik, który pasuje do programu.");

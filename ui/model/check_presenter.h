@@ -59,6 +59,10 @@ class ICheckView {
   virtual void RememberFolder(std::string_view utf8Path) = 0;
   // F1: the user guide (OpenGuidePage).
   virtual void OpenGuide() = 0;
+  // The value rule field index (0 to 3: rule 1's from and to, rule 2's from and to) stands for
+  // now, also while the user is still typing in it (TRateField::ValueNow, as a converter's button
+  // reads its fields); nullopt while the rules' fields are not shown.
+  virtual std::optional<TExtended> RuleFieldValue(std::size_t index) = 0;
 };
 
 // Where the converters lie and how a program file is named on this system.
@@ -92,7 +96,8 @@ class TCheckPresenter {
   // Scans paths (a folder, or files and folders dropped together), ending any scan that runs.
   void Scan(std::vector<std::string> paths);
   void ChooseFolderClicked();
-  // F5, "Sprawdź ponownie": the same paths with the inputs as they are now.
+  // F5, "Sprawdź ponownie": the same paths with the inputs as they are now, a rule field still
+  // being typed in included.
   void Rescan();
   // "Przerwij": the scan ends and what it found stays.
   void Cancel();
@@ -101,7 +106,8 @@ class TCheckPresenter {
 
   // The inputs. A change scans again.
   void SetCutoffDate(TCalendarDate date);
-  // index 0 to 3: rule 1's from and to, rule 2's from and to.
+  // A rule field left (or Enter in it) with value; index 0 to 3: rule 1's from and to, rule 2's
+  // from and to. Every scan and comparison also takes the fields as they stand (RuleFieldValue).
   void SetRuleValue(std::size_t index, TExtended value);
   TExtended RuleValue(std::size_t index) const;
   const cli::TCheckSettings& Settings() const { return settings_; }
@@ -135,13 +141,18 @@ class TCheckPresenter {
 
   // "Otwórz w programie …" and Enter on a row: starts the file's converter and says what to do in it.
   void OpenInProgram();
-  // "Sprawdź wynik…": compares a converted file the user picks with the run of the selected file.
+  // "Sprawdź wynik…": compares a converted file the user picks with the run of the selected file,
+  // with the rule fields as they stand (a changed one scans the list again too).
   void CompareClicked();
   // A key pressed in the window before its control sees it; true when the presenter took it.
   bool KeyPressed(const TKeyPress& key, TCheckFocus focus);
 
  private:
+  // Starts the scan of paths_ with the inputs as they are now.
   void StartScan();
+  // Takes the rule fields' values as the view has them now into the settings, scanning nothing;
+  // true when one of them changed.
+  bool TakeRuleFields();
   void Scanned(cli::TFolderScan scan, bool cancelled, const std::vector<std::string>& unwalked);
   void ShowFiles(bool keepSelection);
   void Sort();

@@ -135,6 +135,9 @@ void TCheckWindow::BuildControls(const TUserLocale& locale) {
   folderPath_->setReadOnly(true);
   folderPath_->setAccessibleName(QStringLiteral("Sprawdzany folder"));
   rescanButton_ = new QPushButton(QStringLiteral("Sprawdź ponownie (F5)"), this);
+  // A click leaves the focus where it is, as F5 does: a rule field being typed in keeps its caret
+  // and the scan takes its text as it stands, once (leaving the field would scan before the click).
+  rescanButton_->setFocusPolicy(Qt::TabFocus);
   folderRow->addWidget(folderButton_);
   folderRow->addWidget(folderPath_, 1);
   folderRow->addWidget(rescanButton_);
@@ -404,6 +407,11 @@ void TCheckWindow::SetClipboardText(std::string_view utf8Text) {
 
 void TCheckWindow::RememberFolder(std::string_view utf8Path) {
   settings_.setValue(QLatin1String(kLastFolderKey), Text(utf8Path));
+}
+
+std::optional<TExtended> TCheckWindow::RuleFieldValue(std::size_t index) {
+  if (index >= ruleFields_.size() || !rules_->isVisibleTo(this)) return std::nullopt;
+  return ruleFields_[index]->ValueNow();
 }
 
 void TCheckWindow::OpenGuide() {

@@ -67,6 +67,7 @@ class TCheckWindow : public QWidget, private ICheckView {
   void SetClipboardText(std::string_view utf8Text) override;
   void RememberFolder(std::string_view utf8Path) override;
   void OpenGuide() override;
+  std::optional<TExtended> RuleFieldValue(std::size_t index) override;
 
   QSettings& settings_;
   const std::filesystem::path programFile_;

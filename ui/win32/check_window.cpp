@@ -6,6 +6,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <cassert>
@@ -63,6 +64,43 @@ LRESULT CALLBACK DetailProc(HWND detail, UINT message, WPARAM wParam, LPARAM lPa
   }
   if (message == WM_NCDESTROY) RemoveWindowSubclass(detail, DetailProc, 1);
   return DefSubclassProc(detail, message, wParam, lParam);
+}
+
+// "Sprawdź ponownie" pressed with the mouse leaves the focus where it is, as F5 does: a rule field
+// being typed in keeps its caret and the scan takes its text as it stands, once (leaving the field
+// would scan before the click). The button shows itself pushed while the mouse, held, stays on it,
+// and clicks when let go there; its keys are the system's.
+LRESULT CALLBACK ClickKeepingFocusProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      SetCapture(button);
+      SendMessageW(button, BM_SETSTATE, TRUE, 0);
+      return 0;
+    case WM_MOUSEMOVE:
+      if (GetCapture() == button) {
+        RECT client;
+        GetClientRect(button, &client);
+        const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        const bool on = PtInRect(&client, at);
+        if (on != ((SendMessageW(button, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0))
+          SendMessageW(button, BM_SETSTATE, on, 0);
+      }
+      break;
+    case WM_LBUTTONUP:
+      if (GetCapture() == button) {
+        const bool pushed = (SendMessageW(button, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
+        ReleaseCapture();  // WM_CAPTURECHANGED lets the button out
+        if (pushed) {
+          SendMessageW(GetParent(button), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                       reinterpret_cast<LPARAM>(button));
+        }
+      }
+      return 0;
+    case WM_CAPTURECHANGED: SendMessageW(button, BM_SETSTATE, FALSE, 0); break;
+    case WM_NCDESTROY: RemoveWindowSubclass(button, ClickKeepingFocusProc, 1); break;
+  }
+  return DefSubclassProc(button, message, wParam, lParam);
 }
 
 // The system's message font at dpi, and a fixed-width font of the same height.
@@ -439,7 +477,7 @@ void TCheckWindow::BuildControls() {
   Make(L"BUTTON", kFolderButton, button, 0, L"Wybierz folder…");
   const HWND path = Make(L"EDIT", kFolderPath, WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY, WS_EX_CLIENTEDGE);
   NameForScreenReaders(path, L"Sprawdzany folder");
-  Make(L"BUTTON", kRescanButton, button, 0, L"Sprawdź ponownie (F5)");
+  SetWindowSubclass(Make(L"BUTTON", kRescanButton, button, 0, L"Sprawdź ponownie (F5)"), ClickKeepingFocusProc, 1, 0);
 
   Make(L"STATIC", kCutoffLabel, label, 0, L"Data graniczna:");
   TDatePicker picker(Make(DATETIMEPICK_CLASSW, kCutoffDate, WS_TABSTOP | DTS_SHORTDATEFORMAT));
@@ -766,6 +804,12 @@ void TCheckWindow::RememberFolder(std::string_view utf8Path) {
 }
 
 void TCheckWindow::OpenGuide() { win32::OpenGuide(window_); }
+
+std::optional<TExtended> TCheckWindow::RuleFieldValue(std::size_t index) {
+  if (index >= ruleFields_.size() || !ruleFields_[index]) return std::nullopt;
+  if ((GetWindowLongPtrW(ruleFields_[index]->Handle(), GWL_STYLE) & WS_VISIBLE) == 0) return std::nullopt;
+  return ruleFields_[index]->ValueNow();
+}
 
 void TCheckWindow::ReportFailure(std::string_view failureText) {
   MessageBoxW(window_, Wide(failureText).c_str(), Wide(kCheckCaption).c_str(), MB_OK | MB_ICONSTOP | MB_APPLMODAL);

@@ -141,6 +141,7 @@ class TCheckWindow final : private ICheckView {
   void SetClipboardText(std::string_view utf8Text) override;
   void RememberFolder(std::string_view utf8Path) override;
   void OpenGuide() override;
+  std::optional<TExtended> RuleFieldValue(std::size_t index) override;
 
   TCheckServices services_;
   HWND window_ = nullptr;

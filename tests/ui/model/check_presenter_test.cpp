@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <stop_token>
@@ -98,8 +100,10 @@ class TFakeWork final : public ICheckWork {
   std::string UnlistedPath;                // a scan of this path finds no folder to list
   tolmar::testing::Signal Holding;         // raised when it holds
   std::vector<cli::TCheckSettings> Scans;  // every scan's settings, in order (window thread reads after)
+  std::vector<cli::TCheckSettings> Reports;  // every report's settings, in order
   TResultComparison Comparison;
   std::vector<std::string> Compared;
+  std::vector<cli::TCheckSettings> ComparedWith;
 
   cli::TFolderScan Scan(const std::string& path, const cli::TCheckSettings& settings, std::stop_token stop,
                         const std::function<void(const cli::TScanProgress&)>& progress) override {
@@ -125,17 +129,27 @@ class TFakeWork final : public ICheckWork {
   }
   std::vector<std::string> Report(const cli::TCheckedFile& file, const cli::TCheckSettings& settings,
                                   std::stop_token) override {
+    {
+      const std::lock_guard lock(mutex_);
+      Reports.push_back(settings);
+    }
     return {"report of " + file.Name, "cut-off year " + std::to_string(settings.Cutoff.Year)};
   }
-  TResultComparison Compare(const cli::TCheckedFile& file, const std::string& converted, const cli::TCheckSettings&,
-                            std::stop_token) override {
+  TResultComparison Compare(const cli::TCheckedFile& file, const std::string& converted,
+                            const cli::TCheckSettings& settings, std::stop_token) override {
+    const std::lock_guard lock(mutex_);
     Compared.push_back(file.Name + " with " + converted);
+    ComparedWith.push_back(settings);
     return Comparison;
   }
 
   std::size_t ScanCount() {
     const std::lock_guard lock(mutex_);
     return Scans.size();
+  }
+  std::size_t CompareCount() {
+    const std::lock_guard lock(mutex_);
+    return Compared.size();
   }
 
  private:
@@ -153,6 +167,9 @@ class TFakeView final : public ICheckView {
   std::string Clipboard;
   std::string Remembered;
   int GuidesOpened = 0;
+  // The rule fields as the window has them now, a field still being typed in included; nothing
+  // while the fields are not shown.
+  std::array<std::optional<TExtended>, 4> Fields;
 
   void PostToWindow(std::function<void()> task) override { Queue.Post(std::move(task)); }
   void Changed(TCheckPart part) override { Changes.insert(part); }
@@ -165,6 +182,7 @@ class TFakeView final : public ICheckView {
   void SetClipboardText(std::string_view text) override { Clipboard = text; }
   void RememberFolder(std::string_view path) override { Remembered = path; }
   void OpenGuide() override { ++GuidesOpened; }
+  std::optional<TExtended> RuleFieldValue(std::size_t index) override { return Fields.at(index); }
 };
 
 TUserLocale PolishLocale() { return TUserLocale{*TDatePattern::Parse("dd.MM.yyyy"), TNumberSeparators{",", "\u00A0"}}; }
@@ -451,6 +469,49 @@ TEST_F(CheckPresenterTest, TheRuleFieldsStartAsTheConvertersAndAChangeScansAgain
   const std::size_t scans = work.ScanCount();
   presenter.SetRuleValue(3, 14);
   EXPECT_EQ(work.ScanCount(), scans) << "an unchanged value scans nothing";
+}
+
+// F5, the button and "Sprawdź wynik…" pressed while the caret is still in a rule field the user has
+// just typed in: the list, the detail and the comparison say what the converter would do with the
+// fields as they stand, after one scan; leaving the field afterwards scans nothing more.
+TEST_F(CheckPresenterTest, ARuleFieldStillBeingTypedInCountsAsItStands) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TCheckPresenter&)> Press;
+    bool Compares;
+  };
+  const TCase cases[] = {
+      {"F5", [](TCheckPresenter& p) { EXPECT_TRUE(p.KeyPressed({.Key = TKey::F5}, TCheckFocus::Other)); }, false},
+      {"Sprawdź ponownie", [](TCheckPresenter& p) { p.Rescan(); }, false},
+      {"Sprawdź wynik…", [](TCheckPresenter& p) { p.CompareClicked(); }, true},
+  };
+  work.Folders["/dane"].Fitting = {Fitting("plik.dat", "transfer-convert", 5)};
+  view.Converted = "/dane/nowy.dat";
+  ScanAndWait("/dane");
+  SelectName("plik.dat");
+  Settle();
+  TExtended typed = 7.5L;
+  for (const TCase& row : cases) {
+    SCOPED_TRACE(row.Name);
+    const std::size_t scans = work.ScanCount();
+    const std::size_t compared = work.CompareCount();
+    view.Fields = {presenter.RuleValue(0), typed, presenter.RuleValue(2), presenter.RuleValue(3)};
+    row.Press(presenter);
+    Settle();
+    if (row.Compares) view.Queue.RunUntil([&] { return work.CompareCount() > compared; });
+    ASSERT_EQ(work.ScanCount(), scans + 1) << "one scan";
+    EXPECT_EQ(work.Scans.back().Rule1.ToValue, typed);
+    EXPECT_EQ(work.Scans.back().Rule2.ToValue, kDefaultRule2.Rule().ToValue) << "the other fields as they were";
+    EXPECT_EQ(presenter.RuleValue(1), typed);
+    EXPECT_EQ(work.Reports.back().Rule1.ToValue, typed) << "the detail";
+    if (row.Compares) {
+      ASSERT_FALSE(work.ComparedWith.empty());
+      EXPECT_EQ(work.ComparedWith.back().Rule1.ToValue, typed);
+    }
+    presenter.SetRuleValue(1, typed);  // the field left after all
+    EXPECT_EQ(work.ScanCount(), scans + 1) << "the value was taken already";
+    typed += 1;
+  }
 }
 
 TEST_F(CheckPresenterTest, TheRuleFieldsShowWhereTheFilesEditionHasRules) {

@@ -31,12 +31,20 @@
 #include "tests/ui/qt/window_test_support.h"
 #include "ui/model/check_programs.h"
 #include "ui/model/check_work.h"
+#include "ui/model/window_editions.h"
 
 using namespace tolmar;
 
 namespace {
 
 QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+// The generated file of the first edition whose window has the rules' fields.
+QString FileWithRules() {
+  for (const TEdition& edition : kEditions)
+    if (FindWindowEdition(edition.ProgramName)->HasRules) return Text(edition.ProgramName) + QStringLiteral(".dat");
+  return {};
+}
 
 }  // namespace
 
@@ -173,6 +181,48 @@ class CheckWindowTest : public QObject {
     WaitForScan();
     QCOMPARE(work_->Scans.load(), 2);
     QCOMPARE(Child<QTreeView>("fileList")->model()->rowCount(), static_cast<int>(std::size(kEditions)));
+  }
+
+  // F5 or a click on "Sprawdź ponownie" while the caret is still in a rule field just typed in: after
+  // one scan the list says what a run would do with the field as it stands (a TO too large to round
+  // stops the run where the rule first applies), and the caret stays in the field.
+  void aRuleFieldStillBeingTypedInCountsAsItStands_data() {
+    QTest::addColumn<bool>("clicked");
+    QTest::newRow("F5") << false;
+    QTest::newRow("button clicked") << true;
+  }
+  void aRuleFieldStillBeingTypedInCountsAsItStands() {
+    QFETCH(bool, clicked);
+    OpenWindow(data_.path());
+    const QString file = FileWithRules();
+    SelectByKeys(file);
+    const QAbstractItemModel* model = Child<QTreeView>("fileList")->model();
+    const auto result = [&] { return model->index(RowOf(file), static_cast<int>(TCheckColumn::Result)).data().toString(); };
+    QCOMPARE(result(), QStringLiteral("—"));
+    auto* to = Child<QLineEdit>("rule1To");
+    window_->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), window_.get());
+    QTest::mouseClick(to, Qt::LeftButton);
+    QTRY_VERIFY(to->hasFocus());
+    QTest::keyClicks(to, "99999999999999999999");
+    if (clicked) {
+      QTest::mouseClick(Child<QPushButton>("rescanButton"), Qt::LeftButton);
+    } else {
+      QTest::keyClick(to, Qt::Key_F5);
+    }
+    WaitForScan();
+    QCOMPARE(work_->Scans.load(), 2);
+    QVERIFY2(result().contains(QStringLiteral("nie da się zaokrąglić")), qPrintable(result()));
+    QVERIFY2(Child<QPlainTextEdit>("detail")->toPlainText().contains(QStringLiteral("reguła 1 4:1e+20")),
+             qPrintable(Child<QPlainTextEdit>("detail")->toPlainText()));
+    QVERIFY(to->hasFocus());
+    QCOMPARE(to->text(), QStringLiteral("99999999999999999999"));
+    // Leaving the field then scans nothing more: its value was taken already.
+    QTest::keyClick(to, Qt::Key_Tab);
+    QVERIFY(!to->hasFocus());
+    QCoreApplication::processEvents();
+    QVERIFY(!window_->Presenter().Scanning());
+    QCOMPARE(work_->Scans.load(), 2);
   }
 
   void aLaterCutoffDateCopiesEveryRecord() {

@@ -39,6 +39,7 @@ using tolmar::testing::RecordsOf;
 using tolmar::testing::SendKeys;
 using tolmar::testing::SendMouse;
 using tolmar::testing::ServeMessages;
+using tolmar::testing::TypeText;
 
 // The tests' own key for the remembered folder, so that a user's setting is never touched.
 constexpr wchar_t kTestSettingsKey[] = L"Software\\Tolmar Converters\\tolmar-check-tests";
@@ -318,6 +319,47 @@ TEST_F(Win32CheckWindowTest, F5ScansTheFolderAgainFromAnyControl) {
     WaitForWork();
     EXPECT_EQ(work_.Scans.load(), 2);
     EXPECT_EQ(RowCount(), static_cast<int>(std::size(kEditions)));
+    window_.reset();
+  }
+}
+
+// F5 or a click on "Sprawdź ponownie" while the caret is still in a rule field just typed in: after
+// one scan the list says what a run would do with the field as it stands (a TO too large to round
+// stops the run where the rule first applies), and the caret stays in the field.
+TEST_F(Win32CheckWindowTest, ARuleFieldStillBeingTypedInCountsAsItStands) {
+  const std::wstring file = FileWithRules();
+  for (const bool clicked : {false, true}) {
+    SCOPED_TRACE(clicked ? "button clicked" : "F5");
+    work_.Scans = 0;
+    OpenWindow();
+    SelectByKeys(file);
+    ASSERT_EQ(Utf8(Cell(RowOf(file), TCheckColumn::Result)), "—");
+    const HWND to = (*this)[kRuleField2];
+    SetFocus(to);
+    ASSERT_TRUE(TypeText(window_->Handle(), L"99999999999999999999"));
+    if (clicked) {
+      const HWND rescan = (*this)[kRescanButton];
+      RECT button{};
+      GetClientRect(rescan, &button);
+      const POINT middle{button.right / 2, button.bottom / 2};
+      ASSERT_TRUE(SendMouse(window_->Handle(), {tolmar::testing::MouseInput(rescan, middle, MOUSEEVENTF_LEFTDOWN),
+                                                tolmar::testing::MouseInput(rescan, middle, MOUSEEVENTF_LEFTUP)}));
+    } else {
+      Press(VK_F5);
+    }
+    WaitForWork();
+    EXPECT_EQ(work_.Scans.load(), 2);
+    EXPECT_NE(Utf8(Cell(RowOf(file), TCheckColumn::Result)).find("nie da się zaokrąglić"), std::string::npos)
+        << Utf8(Cell(RowOf(file), TCheckColumn::Result));
+    EXPECT_NE(Utf8(Text(kDetail)).find("reguła 1 4:1e+20"), std::string::npos) << Utf8(Text(kDetail));
+    EXPECT_EQ(GetFocus(), to);
+    EXPECT_EQ(Text(kRuleField2), L"99999999999999999999");
+    // Leaving the field then scans nothing more: its value was taken already.
+    Press(VK_TAB);
+    EXPECT_NE(GetFocus(), to);
+    ServeMessages(window_->Handle(), kStep);
+    EXPECT_FALSE(window_->Presenter().Scanning());
+    EXPECT_EQ(work_.Scans.load(), 2);
     window_.reset();
   }
 }
