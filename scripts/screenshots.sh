@@ -19,6 +19,60 @@ scripts/install-deps.sh "${packages[@]}"
 build=$(realpath -m "${BUILD_DIR:-build}")
 build_win=$(realpath -m "${BUILD_WIN_DIR:-build-win}")
 
+# A step that does not happen ends the script with what was awaited, rather than a picture of
+# the wrong thing (scripts/wine-session.sh sends its own failures here too).
+fail() {
+  echo "screenshots.sh: FAILED: $*" >&2
+  exit 1
+}
+
+# Waits up to $3 seconds (10 when not given) for a visible window whose whole title matches the
+# regular expression $1 and whose id is none of $2 (ids apart by blanks), and sets
+# $window to its id. A program's own windows can share a title: the Win32 converters' application
+# window, their task bar's entry, bears the program's name, as do their notices, so a box is told
+# from it by the ids that were there before it came. $4 names the window in the message.
+window=""
+wait_window() {
+  local title=$1 before=" ${2:-} " seconds=${3:-10} what=${4:-the window titled "$1"} found
+  local deadline=$((SECONDS + seconds))
+  while :; do
+    # A short timeout on each look, so that a display that stops answering cannot hold the script.
+    for found in $(timeout 5 xdotool search --onlyvisible --name "^($title)\$" 2>/dev/null); do
+      if [[ $before != *" $found "* ]]; then
+        window=$found
+        return 0
+      fi
+    done
+    [ "$SECONDS" -lt "$deadline" ] || fail "$what did not come up within $seconds s"
+    sleep 0.2
+  done
+}
+
+# The ids of the visible windows titled $1 now (the ids for wait_window's $2).
+windows_titled() { timeout 5 xdotool search --onlyvisible --name "^($1)\$" 2>/dev/null | tr '\n' ' ' || true; }
+
+# Waits up to 10 seconds for the window $1, titled $2, to be gone: a picture taken while a box
+# still covers the window shows black where the box is ($3 names the box in the message).
+wait_gone() {
+  local id=$1 title=$2 what=$3 deadline=$((SECONDS + 10))
+  while [[ " $(windows_titled "$title") " == *" $id "* ]]; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "$what is still open 10 s after it was answered"
+    sleep 0.2
+  done
+}
+
+# Ends the program of process $1, by force when it has not ended 10 seconds later.
+stop_started() {
+  local pid=$1 _
+  kill "$pid" 2>/dev/null || true
+  for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
 # The setup's wizard as a bookkeeper sees it, on its licence page (after "Dalej" on the welcome page).
 if [ "$which" = setup ]; then
   if [ ! -f "$build_win/CMakeCache.txt" ]; then
@@ -37,7 +91,8 @@ if [ "$which" = setup ]; then
   "${wine_run_as[@]}" "$wine_loader" "$wine_scratch/tolmar-converters-$version-setup.exe" >/dev/null 2>&1 &
   setup_pid=$!
   caption="Konwertery Tolmar $version — instalacja"
-  id=$(timeout 60 xdotool search --sync --onlyvisible --name "^$caption\$" | head -1)
+  wait_window "$caption" "" 60 "the setup's wizard \"$caption\""
+  id=$window
   sleep 1
   xdotool key --window "$id" Return
   sleep 1
@@ -73,22 +128,19 @@ wine_session_display 1024x768 96
 
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.4; }
 
-# Waits for a window titled exactly $1 and prints its id.
-window_titled() { timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -1; }
-
 # The regional settings of a Polish bookkeeper: a pl_PL locale compiled into the scratch folder
 # (dates dd.MM.yyyy, the system's texts in Polish), for the Qt windows and for Wine alike.
 mkdir -p "$work/locale"
 localedef -i pl_PL -f UTF-8 "$work/locale/pl_PL.UTF-8" 2>/dev/null || true
 polish=(env LOCPATH="$work/locale" LANG=pl_PL.UTF-8 LC_ALL=pl_PL.UTF-8)
 
-# The system's file dialog, whatever language it speaks.
-file_dialog() { timeout 10 xdotool search --sync --onlyvisible --name '^(Open|Otwórz)$' | head -1; }
+# The system's file dialog's title, whatever language it speaks.
+file_dialog='Open|Otwórz'
 
 # Chooses $3 in the file dialog that the button at $2 of window $1 opens.
 choose() {
   click "$1" 45 "$2"
-  file_dialog >/dev/null
+  wait_window "$file_dialog" "" 10 "the file dialog for $3"
   sleep 0.3
   xdotool key ctrl+a  # the dialog offers the last chosen name
   xdotool type --delay 5 "$3"
@@ -118,20 +170,22 @@ shoot() {
     (cd "$folder" && exec "${polish[@]}" "$build/apps/$program") >/dev/null 2>&1 &
   fi
   program_pid=$!
-  local id
-  id=$(window_titled "$caption")
+  local id before
+  wait_window "$caption" "" 10 "$program's window \"$caption\""
+  id=$window
   click "$id" 16 "$check_y"
   choose "$id" $((top + source_y)) "$folder/$file.DAT"
   choose "$id" $((top + destination_y)) "$folder/$file-3.DAT"
+  before=$(windows_titled "$program")
   click "$id" "$convert_x" $((top + convert_y))
   if [ "$program" = purchase-convert-export ]; then
-    window_titled "$program" >/dev/null  # the notice "Koniec"
+    wait_window "$program" "$before" 10 "$program's notice \"Koniec\""
     xdotool key Return
+    wait_gone "$window" "$program" "$program's notice \"Koniec\""
     sleep 0.4
   fi
   import -window "$id" "docs/screenshots/$program.png"
-  kill "$program_pid"
-  wait "$program_pid" 2>/dev/null || true
+  stop_started "$program_pid"
   program_pid=""
   echo "docs/screenshots/$program.png"
 }
@@ -164,7 +218,8 @@ wine_session_copy "$bin" "$build_win"/apps/{purchase-convert,purchase-convert-ex
 choose_win32() {
   click "$1" 45 "$2"
   local dialog
-  dialog=$(file_dialog)
+  wait_window "$file_dialog" "" 10 "the file dialog for $3"
+  dialog=$window
   sleep 0.5
   # The name field, all of it: the dialog offers the last chosen name there.
   xdotool key alt+n ctrl+a 2>/dev/null
@@ -173,18 +228,20 @@ choose_win32() {
   [ -n "${4:-}" ] && import -window "$dialog" "$4" && echo "$4"
   xdotool key Return
   # The window takes clicks again only once the dialog is gone.
-  for _ in $(seq 50); do xdotool search --onlyvisible --name '^(Open|Otwórz)$' >/dev/null 2>&1 || break; sleep 0.1; done
+  wait_gone "$dialog" "$file_dialog" "the file dialog for $3"
   sleep 0.3
 }
 
 # A picture of the box titled $1 into $2, then the box answered with Enter (its default button).
 shoot_box() {
   local box
-  box=$(window_titled "$1")
+  wait_window "$1" "" 10 "the box \"$1\""
+  box=$window
   sleep 0.5
   import -window "$box" "$2"
   echo "$2"
   xdotool key Return
+  wait_gone "$box" "$1" "the box \"$1\""
   sleep 0.5
 }
 
@@ -199,8 +256,9 @@ shoot_win32() {
   # Started in the working folder, where the file dialog then opens.
   (cd "$folder" && exec "${wine_run_as[@]}" "$wine_loader" "$bin/$program.exe") >/dev/null 2>&1 &
   program_pid=$!
-  local id
-  id=$(window_titled "$caption")
+  local id before
+  wait_window "$caption" "" 10 "$program.exe's window \"$caption\""
+  id=$window
   click "$id" 16 "$check_y"
   if [ -n "$boxes" ]; then
     choose_win32 "$id" $((top + source_y)) "$data\\$file.DAT" docs/screenshots/file-dialog-win32.png
@@ -211,14 +269,19 @@ shoot_win32() {
     choose_win32 "$id" $((top + source_y)) "$data\\$file.DAT"
   fi
   choose_win32 "$id" $((top + destination_y)) "$data\\$file-3.DAT"
+  # The application window, the task bar's entry, bears the program's name from the start, as
+  # the notice does: the notice is the window of that name that was not there before the click.
+  before=$(windows_titled "$program")
   click "$id" "$convert_x" $((top + convert_y))
   if [ "$program" = purchase-convert-export ]; then
     # The notice "Koniec": its OK button is pressed with a click, as a user would.
-    local notice
-    notice=$(window_titled "$program")
+    local notice WIDTH HEIGHT
+    wait_window "$program" "$before" 10 "$program.exe's notice \"Koniec\""
+    notice=$window
     sleep 0.5
-    eval "$(xdotool getwindowgeometry --shell "$notice")"
+    eval "$(xdotool getwindowgeometry --shell "$notice" | grep -E '^(WIDTH|HEIGHT)=[0-9]+$')"
     xdotool mousemove --window "$notice" $((WIDTH / 2)) $((HEIGHT - 20)) click 1
+    wait_gone "$notice" "$program" "$program.exe's notice \"Koniec\""
     sleep 1.1
   fi
   sleep 1  # the memo repainted with the run's log
@@ -229,11 +292,11 @@ shoot_win32() {
     click "$id" "$convert_x" $((top + convert_y))
     shoot_box "Pytanie" docs/screenshots/box-question-win32.png
   fi
-  kill "$program_pid"
-  wait "$program_pid" 2>/dev/null || true
+  stop_started "$program_pid"
   program_pid=""
 }
 
 shoot_win32 purchase-convert-export "Konwersja zakupów Wersja Exportowa" 105 88 64 196 28 52 ZAKEXP boxes
 shoot_win32 purchase-convert "Konwersja zakupów" 105 88 64 124 28 52 ZAKUPY
 shoot_win32 sales-convert-export "Konwerter sprzedaży Wersja EXPORTOWA " 81 64 68 204 20 44 SPREXP
+
