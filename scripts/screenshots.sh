@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Redraws docs/screenshots/*.png: each window layout after a short conversion, under a virtual X server:
-# the Qt windows (EDITION.png) and the Win32 windows under Wine (EDITION-win32.png); and, on its
-# own, the licence page of the Windows setup's wizard (setup-licence-win32.png).
+# the Qt windows (EDITION.png) and the Win32 windows under Wine (EDITION-win32.png, with the file
+# dialog and the boxes, and tolmar-check's window, check-window-win32.png); and, on its own, the
+# licence page of the Windows setup's wizard (setup-licence-win32.png).
 # Usage: scripts/screenshots.sh [all|qt|win32|setup]
 #   builds in build/ (BUILD_DIR=other-dir to use another) and the Windows programs in build-win/
 #   (BUILD_WIN_DIR=other-dir), with the MinGW-w64 toolchain of scripts/test-windows.sh
@@ -110,7 +111,8 @@ if [ "$which" != qt ]; then
     cmake -S . -B "$build_win" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
       -DTOLMAR_BUILD_TESTS=OFF >/dev/null
   fi
-  cmake --build "$build_win" --parallel 2 --target purchase-convert purchase-convert-export sales-convert-export
+  cmake --build "$build_win" --parallel 2 --target purchase-convert purchase-convert-export sales-convert-export \
+    tolmar-check
 fi
 
 # The scratch folder, the display and, for the Win32 windows, the Wine prefix: scripts/wine-session.sh.
@@ -211,7 +213,8 @@ as_user mkdir -p "$folder"
 # The programs copied into the scratch folder, which the user they run as can read.
 bin=$work/bin
 as_user mkdir "$bin"
-wine_session_copy "$bin" "$build_win"/apps/{purchase-convert,purchase-convert-export,sales-convert-export}.exe
+wine_session_copy "$bin" "$build_win"/apps/{purchase-convert,purchase-convert-export,sales-convert-export}.exe \
+  "$build_win"/apps/tolmar-check.exe
 
 # Chooses the file $3 (a Windows path) in the system's file dialog that the button at $2 of
 # window $1 opens; with $4, takes a picture of the dialog, the name typed, into that file.
@@ -300,3 +303,36 @@ shoot_win32 purchase-convert-export "Konwersja zakupów Wersja Exportowa" 105 88
 shoot_win32 purchase-convert "Konwersja zakupów" 105 88 64 124 28 52 ZAKUPY
 shoot_win32 sales-convert-export "Konwerter sprzedaży Wersja EXPORTOWA " 81 64 68 204 20 44 SPREXP
 
+# --- tolmar-check over a firm's folder: a file of each edition (one in a year's subfolder) and two
+# files of other programs, the purchase register with the rules' fields selected, its detail shown.
+firm='C:\Tolmar\Dane firmy'
+firm_folder="$WINEPREFIX/drive_c/Tolmar/Dane firmy"
+as_user mkdir -p "$firm_folder/2011"
+while read -r edition records name; do
+  "$build/tests/tolmar-make-records" "$edition" "$records" "$firm_folder/$name" --seed 5 --realistic >/dev/null
+  wine_session_chown "$firm_folder/$name"
+done <<'FILES'
+purchase-convert 120 ZAKUPY.DAT
+purchase-convert-export 80 ZAKEXP.DAT
+transfer-convert 45 MM.DAT
+sales-convert 300 SPRZED.DAT
+sales-convert-export 60 2011/SPREXP.DAT
+FILES
+for _ in $(seq 40); do printf 'Zestawienie sprzedaży za styczeń, luty i marzec\r\n'; done >"$firm_folder/notatki.txt"
+printf 'Miesiąc;Netto;VAT\r\nstyczeń;12500,00;2875,00\r\nluty;9800,00;2254,00\r\n' >"$firm_folder/zestawienie.csv"
+wine_session_chown "$firm_folder/notatki.txt" "$firm_folder/zestawienie.csv"
+# The folder given as the program's argument, as a shortcut or a dropped folder gives it: the
+# scan starts at once.
+"${wine_run_as[@]}" "$wine_loader" "$bin/tolmar-check.exe" "$firm" >/dev/null 2>&1 &
+program_pid=$!
+wait_window "Sprawdzanie plików Tolmar" "" 10 "tolmar-check.exe's window \"Sprawdzanie plików Tolmar\""
+check=$window
+sleep 2  # the scan of seven small files, and the list drawn
+# The list has the focus from the start; its rows sorted by name: 2011\SPREXP.DAT, MM.DAT,
+# SPRZED.DAT, ZAKEXP.DAT, ZAKUPY.DAT. The fourth is the purchase register with the rules' fields.
+xdotool key --delay 100 Home Down Down Down
+sleep 1  # the detail filled in
+import -window "$check" docs/screenshots/check-window-win32.png
+echo "docs/screenshots/check-window-win32.png"
+stop_started "$program_pid"
+program_pid=""
