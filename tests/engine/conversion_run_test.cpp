@@ -53,6 +53,15 @@ Bytes Converted(Bytes record) {
   return record;
 }
 
+// Two runs of one source that must end alike: the same way, after the same records.
+void ExpectSameEnd(const TRunSummary& run, const TRunSummary& expected) {
+  EXPECT_EQ(run.Completed, expected.Completed);
+  EXPECT_EQ(run.FailureText, expected.FailureText);
+  EXPECT_EQ(run.RecordsWritten, expected.RecordsWritten);
+  EXPECT_EQ(run.RecordsConverted, expected.RecordsConverted);
+  EXPECT_EQ(run.TrailingBytes, expected.TrailingBytes);
+}
+
 class ConversionRunTest : public ::testing::Test {
  protected:
   TRunSummary Run(const TRecordProfile& profile = kProfile) {
@@ -224,10 +233,7 @@ TEST_F(ConversionRunTest, AHostThatShowsNoLinesGetsTheSameRunWithoutThem) {
     QuietHost quiet;
     const TRunSummary withoutLines = RunConversion(source, destination, kNoticeProfile, row.rule1, kRule2,
                                                    TDatePattern::Iso(), quiet, SystemFileServices());
-    EXPECT_EQ(withoutLines.Completed, withLines.Completed);
-    EXPECT_EQ(withoutLines.FailureText, withLines.FailureText);
-    EXPECT_EQ(withoutLines.RecordsWritten, withLines.RecordsWritten);
-    EXPECT_EQ(withoutLines.RecordsConverted, withLines.RecordsConverted);
+    ExpectSameEnd(withoutLines, withLines);
     EXPECT_EQ(testing::ReadBytes(destination), writtenWithLines);
     EXPECT_EQ(quiet.Notices, shown.Notices);
     ASSERT_EQ(quiet.Done.size(), shown.Done.size());
@@ -301,10 +307,7 @@ TEST_F(ConversionRunTest, RecordsHeldInTheSourcesMemoryAreConvertedThereAsIfRead
     THeldFiles files(SystemFileServices());
     const TRunSummary fromMemory = RunConversion(source, destination, kNoticeProfile, kRule1, kRule2,
                                                  TDatePattern::Iso(), held, files);
-    EXPECT_EQ(fromMemory.Completed, fromReads.Completed);
-    EXPECT_EQ(fromMemory.FailureText, fromReads.FailureText);
-    EXPECT_EQ(fromMemory.RecordsWritten, fromReads.RecordsWritten);
-    EXPECT_EQ(fromMemory.TrailingBytes, fromReads.TrailingBytes);
+    ExpectSameEnd(fromMemory, fromReads);
     EXPECT_EQ(testing::ReadBytes(destination), writtenFromReads);
     EXPECT_EQ(held.Lines, read.Lines);
     EXPECT_EQ(held.Notices, read.Notices);
