@@ -442,7 +442,7 @@ LRESULT TCheckWindow::OnNotify(const NMHDR& header) {
   if (header.idFrom == kCutoffDate && header.code == DTN_DATETIMECHANGE) {
     const auto& change = reinterpret_cast<const NMDATETIMECHANGE&>(header);
     if (change.dwFlags == GDT_VALID)
-      presenter_.SetCutoffDate(TCalendarDate{change.st.wYear, change.st.wMonth, change.st.wDay});
+      presenter_.SetCutoffDate(CalendarDate(change.st));
   }
   return 0;
 }

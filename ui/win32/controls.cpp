@@ -61,4 +61,6 @@ SYSTEMTIME SystemDate(TCalendarDate date) {
   return time;
 }
 
+TCalendarDate CalendarDate(const SYSTEMTIME& time) { return TCalendarDate{time.wYear, time.wMonth, time.wDay}; }
+
 }  // namespace tolmar::win32

@@ -145,7 +145,8 @@ class TSelection {
 // The screen's dots per inch, 96 where the system does not say.
 int SystemDpi();
 
-// A calendar date as the system's date picker takes it.
+// A calendar date as the system's date picker takes it, and the picker's date as a calendar date.
 SYSTEMTIME SystemDate(TCalendarDate date);
+TCalendarDate CalendarDate(const SYSTEMTIME& time);
 
 }  // namespace tolmar::win32

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "engine/run_error.h"
+#include "tests/support/record_builder.h"
 #include "tests/support/test_support.h"
 #include "tests/ui/win32/real_input.h"
 #include "ui/model/window_editions.h"
+#include "ui/win32/controls.h"
 #include "ui/win32/form1.h"
 #include "ui/win32/text.h"
 
@@ -413,6 +415,48 @@ TEST_F(Win32Form1Test, OnlyTheExportPurchaseEditionEndsWithTheCompletionNotice) 
       EXPECT_EQ(window.Boxes().Shown.front().Box.Text, "Koniec");
     }
     EXPECT_TRUE(std::filesystem::exists(folder.Path("empty.out")));
+  }
+}
+
+// Each run takes the cut-off date the picker shows when the run starts, for every record: a date
+// changed between two runs counts from the next run on.
+TEST_F(Win32Form1Test, EachRunTakesThePickersDateAsItStandsWhenTheRunStarts) {
+  const TRecordProfile& profile = *kTransferConvert.Profile;
+  std::vector<Bytes> records;
+  for (const TCalendarDate date : {TCalendarDate{2010, 6, 1}, TCalendarDate{2011, 3, 1}, TCalendarDate{2012, 2, 1}}) {
+    Bytes record(profile.RecordSize);
+    tolmar::testing::TRecordBuilder(profile, record).Date(date).Number("N");
+    records.push_back(record);
+  }
+  ScratchFolder folder;
+  const std::string source = folder.Path("dated.dat");
+  WriteBytes(source, tolmar::testing::Concat(records));
+  TWindowUnderTest window(kTransferConvert);
+  ASSERT_TRUE(window.Created());
+  window.Click("chk_1");
+  const struct {
+    TCalendarDate cutoff;
+    const char* outcomes;
+  } runs[] = {
+      {{2011, 1, 1}, "b/z: zapis: zapis:"},
+      {{2012, 1, 1}, "b/z: b/z: zapis:"},
+      {{2010, 1, 1}, "zapis: zapis: zapis:"},
+  };
+  int run = 0;
+  for (const auto& expected : runs) {
+    SCOPED_TRACE(expected.outcomes);
+    const SYSTEMTIME picked = SystemDate(expected.cutoff);
+    SendMessageW(window["dtp_1"], DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&picked));
+    window.Chooser().Paths = {Wide(source), Wide(folder.Path("run" + std::to_string(++run) + ".dat"))};
+    window.Click("btn_2");
+    window.Click("btn_3");
+    window.Click("btn_1");
+    std::string outcomes;
+    const std::string log = window.LogAsFile();
+    for (std::size_t start = 0; start < log.size(); start = log.find('\n', start) + 1) {
+      outcomes += (outcomes.empty() ? "" : " ") + log.substr(start, log.find(':', start) + 1 - start);
+    }
+    EXPECT_EQ(outcomes, expected.outcomes);
   }
 }
 
