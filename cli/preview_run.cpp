@@ -77,7 +77,6 @@ class TRecordLooker {
         host_(host),
         preview_(preview),
         recordDone_(recordDone),
-        copy_(profile.RecordSize),
         sourceIds_(profile.HasItemRateIds() ? *profile.ItemCount : 0),
         sourceSummary_(profile.VatSummaryOffset ? kExaminedSourceSlots * kVatSumEntrySize : 0) {}
 
@@ -97,8 +96,6 @@ class TRecordLooker {
       std::copy_n(record + *profile_.VatSummaryOffset, sourceSummary_.size(), sourceSummary_.begin());
     }
   }
-  // Room for a record that lies nowhere whole, to be handed to SourceRead.
-  std::uint8_t* CopyRoom() { return copy_.data(); }
   // The date bytes of the record read last, also once the run and its files are gone.
   const std::array<std::uint8_t, kPackedDateSize>& LastDateBytes() const { return dateBytes_; }
   std::uint64_t& FileSize() { return preview_.FileSize; }
@@ -170,7 +167,6 @@ class TRecordLooker {
   const TPreviewHost& host_;
   TEditionPreview& preview_;
   const std::function<void()>& recordDone_;
-  std::vector<std::uint8_t> copy_;
   std::vector<std::uint8_t> sourceIds_;      // of the record read last, as read
   std::vector<std::uint8_t> sourceSummary_;  // the entries of its VAT summary, as read
   std::array<std::uint8_t, kPackedDateSize> dateBytes_{};
@@ -185,7 +181,7 @@ class TRecordLooker {
 constexpr std::size_t kSourcePiece = 512 * 1024;
 
 // The source, opened for reading only and read a piece of whole records at a time. Every record
-// the run reads is shown to the looker where the piece holds it.
+// the run reads is shown to the looker before the run changes it.
 class TWatchedSource final : public TForwardingFile {
  public:
   TWatchedSource(std::unique_ptr<IFile> file, TRecordLooker& looker, bool lock)
@@ -198,16 +194,11 @@ class TWatchedSource final : public TForwardingFile {
     if (next_ == filled_) size_ = Wrapped().Size();
     return looker_.FileSize() = size_;
   }
+  // A record that no piece holds whole (the run reads the rest of a file cut or grown meanwhile),
+  // or any other count of bytes.
   std::size_t Read(std::uint8_t* buffer, std::size_t count) override {
-    if (count != looker_.RecordSize()) return ReadPieces(buffer, count);
-    // The pieces hold whole records, so a record is nearly always there whole for the looker.
-    if (filled_ - next_ >= count) {
-      looker_.SourceRead(piece_.get() + next_);
-      return TakeFromPiece(buffer, count);
-    }
     const std::size_t got = ReadPieces(buffer, count);
-    std::copy_n(buffer, got, looker_.CopyRoom());
-    looker_.SourceRead(looker_.CopyRoom());
+    if (count == looker_.RecordSize()) looker_.SourceRead(buffer);
     return got;
   }
   // The record where the piece holds it: the run converts it there, with no copy.
@@ -243,7 +234,7 @@ class TWatchedSource final : public TForwardingFile {
   bool NextPiece() {
     Prepare();
     next_ = 0;
-    filled_ = 0;
+    filled_ = 0;  // nothing left to hand out if the read fails
     filled_ = Wrapped().Read(piece_.get(), room_);
     return filled_ > 0;
   }

@@ -73,10 +73,7 @@ class TLogLineBuilder {
   // to be one the line could show.
   std::string_view For(TRecordOutcome outcome, TConstRecordBytes record) {
     if (shown_) return Build(outcome, record);
-    const TPackedDate date = TPackedDate::Load(record.data() + profile_.DateOffset);
-    if (date.SignedValue() != 0 && !IsValidCalendarDate(date.Year, date.Month, date.Day)) {
-      throw TRunError(std::string(kInvalidDateText));
-    }
+    ThrowIfNoDateText(TPackedDate::Load(record.data() + profile_.DateOffset));
     return {};
   }
 

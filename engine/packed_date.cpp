@@ -235,9 +235,15 @@ std::string PackedDateText(TPackedDate date, const TDatePattern& pattern) {
 }
 
 void AppendPackedDateText(std::string& out, TPackedDate date, const TDatePattern& pattern) {
+  ThrowIfNoDateText(date);
   if (date.SignedValue() == 0) date = TPackedDate{2, 1, 1979};
-  if (!IsValidCalendarDate(date.Year, date.Month, date.Day)) throw TRunError(std::string(kInvalidDateText));
   pattern.AppendFormatted(out, TCalendarDate{date.Year, date.Month, date.Day});
+}
+
+void ThrowIfNoDateText(TPackedDate date) {
+  if (date.SignedValue() != 0 && !IsValidCalendarDate(date.Year, date.Month, date.Day)) {
+    throw TRunError(std::string(kInvalidDateText));
+  }
 }
 
 }  // namespace tolmar

@@ -80,5 +80,7 @@ class TDatePattern {
 std::string PackedDateText(TPackedDate date, const TDatePattern& pattern);
 // The same, appended to out.
 void AppendPackedDateText(std::string& out, TPackedDate date, const TDatePattern& pattern);
+// Throws as PackedDateText does, for a date it could give no text, without making the text.
+void ThrowIfNoDateText(TPackedDate date);
 
 }  // namespace tolmar

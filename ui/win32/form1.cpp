@@ -456,7 +456,7 @@ void TForm1::SetCutoffDate(TCalendarDate date) { dtp_1.SetTime(SystemDate(date))
 void TForm1::SetBusy(bool busy) {
   // Nothing is served during a run; the cursor set here stays until the run lets go of it. So the
   // picker keeps its date until then: it is read once here, not sent a message for every record
-  // (a subclassed control's message costs a round trip to the server under Wine).
+  // (under Wine those messages took five times as long as the run's own work).
   if (busy) busyCutoff_ = CalendarDate(dtp_1.Time());
   busy_ = busy;
   SetCursor(LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
