@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmarks the Win32 window against tolmar-convert.exe on the same file, both under Wine, the window
 # on a virtual display (Xvfb), at each file size, with the memory the log's lines take. Uses the cross
-# build of scripts/test-windows.sh. Prints a Markdown table.
+# build of scripts/test-windows.sh. Wine's desktop is held open for the whole bench by a window of
+# its own, as Windows always has one. Prints a Markdown table.
 set -euo pipefail
 
 usage() {
@@ -44,6 +45,7 @@ fail() {
 build=$(cd "$build" 2>/dev/null && pwd) || fail "no build folder $build"
 [ -x "$wine_loader" ] || fail "Wine ($wine_loader) is missing: scripts/install-deps.sh wine64 xvfb"
 command -v Xvfb >/dev/null || fail "Xvfb is missing: scripts/install-deps.sh xvfb"
+command -v xdotool >/dev/null || fail "xdotool is missing: scripts/install-deps.sh xdotool"
 convert=$build/cli/tolmar-convert.exe
 make_records=$build/tests/tolmar-make-records.exe
 window=$build/bench/tolmar-window-bench-win32.exe
@@ -64,6 +66,9 @@ convert=$scratch/bin/${convert##*/} make_records=$scratch/bin/${make_records##*/
 wine_session_display 1024x768 96
 wine_session_prefix
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+# The desktop held for the whole bench, as Windows holds it: otherwise a window program started
+# while Wine ends the last one's desktop waits about 10 s before its main (scripts/wine-session.sh).
+wine_session_hold_desktop
 
 cd "$scratch"
 now() { date +%s.%N; }

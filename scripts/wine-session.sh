@@ -13,6 +13,8 @@
 #   wine_session_prefix              the prefix set up on that display, its server kept running
 #   wine_session_restart_server      the server stopped and started again (a changed density of
 #                                    the display is taken only then)
+#   wine_session_hold_desktop        a window (Wine's notepad) kept open until the session ends, so
+#                                    that the desktop lives as it does on Windows (for timings)
 #   wine_session_copy FOLDER FILE... the FILEs copied into FOLDER, owned by the programs' user
 #   wine_session_chown FILE...       FILEs made by the caller handed to the programs' user
 #   wine_session_on_exit FUNCTION    FUNCTION run at exit, before the server, the display and the
@@ -33,6 +35,7 @@ wine_run_as=()
 wine_xvfb_pid=""
 wine_server_started=""
 wine_exit_hooks=()
+wine_desktop_holder=""
 
 wine_session_fail() {
   if declare -F fail >/dev/null; then
@@ -108,6 +111,30 @@ wine_session_restart_server() {
   # The old server gone (its registry written back) before the new one reads it.
   as_user "$wine_server" -w >/dev/null 2>&1 || true
   as_user "$wine_server" --persistent || wine_session_fail "the Wine server did not restart"
+}
+
+# Wine makes the desktop (explorer.exe) for the first window program and ends it after the last
+# one has gone; a window program that starts while it is ending waits about 10 s for a new one
+# (measured under Wine 8.0, before the program's main). On Windows the desktop is always there,
+# so a timing holds it with a window of its own. Not for the tests: that window could take the
+# activation that a tested window expects when another one closes.
+wine_session_hold_desktop() {
+  command -v xdotool >/dev/null || wine_session_fail "xdotool is missing: the desktop cannot be held"
+  "${wine_run_as[@]}" "$wine_loader" notepad >/dev/null 2>&1 &
+  wine_desktop_holder=$!
+  wine_session_on_exit wine_session_release_desktop
+  local _
+  for _ in $(seq 300); do
+    xdotool search --name 'Notepad' >/dev/null 2>&1 && return 0
+    kill -0 "$wine_desktop_holder" 2>/dev/null || break
+    sleep 0.1
+  done
+  wine_session_fail "Wine's notepad, which holds the desktop, did not open a window within 30 s"
+}
+
+wine_session_release_desktop() {
+  kill "$wine_desktop_holder" 2>/dev/null || true
+  wait "$wine_desktop_holder" 2>/dev/null || true
 }
 
 wine_session_chown() {
