@@ -31,25 +31,40 @@ class TFocusKept {
   std::string name_;
 };
 
+// The run's cut-off date. The picker cannot change while the window is busy, so it is read when
+// the run takes the window: at the start and again after every box, which serves events while it
+// is up. Each record gets the date the picker shows, without asking the view for every record
+// (under Wine, a message to the picker took longer than the record's own work).
+class TRunCutoffDate {
+ public:
+  explicit TRunCutoffDate(const ICutoffDateView& view) : view_(view), date_(view.CutoffDate()) {}
+  void Reread() { date_ = view_.CutoffDate(); }
+  TCalendarDate Date() const { return date_; }
+
+ private:
+  const ICutoffDateView& view_;
+  TCalendarDate date_;
+};
+
 // The boxes of a run: before one comes up the log shows every line so far and the busy
 // cursor goes, so that the user sees what led to it; it comes back when the box is closed.
 class TRunBoxes final : public IMessageBoxes, public INotices {
  public:
-  TRunBoxes(IForm1View& view, TBatchedLog& log, std::string& keptFocus)
-      : view_(view), log_(log), keptFocus_(keptFocus) {}
+  TRunBoxes(IForm1View& view, TBatchedLog& log, std::string& keptFocus, TRunCutoffDate& cutoff)
+      : view_(view), log_(log), keptFocus_(keptFocus), cutoff_(cutoff) {}
 
   TBoxAnswer Show(const TMessageBox& box) override {
     Prepare();
     const TFocusKept focus(view_, keptFocus_);
     const TBoxAnswer answer = view_.Show(box);
-    view_.SetBusy(true);
+    Resume();
     return answer;
   }
   void ShowNotice(std::string_view utf8Text) override {
     Prepare();
     const TFocusKept focus(view_, keptFocus_);
     view_.ShowNotice(utf8Text);
-    view_.SetBusy(true);
+    Resume();
   }
 
  private:
@@ -57,23 +72,28 @@ class TRunBoxes final : public IMessageBoxes, public INotices {
     log_.Flush();
     view_.SetBusy(false);
   }
+  void Resume() {
+    view_.SetBusy(true);
+    cutoff_.Reread();
+  }
 
   IForm1View& view_;
   TBatchedLog& log_;
   std::string& keptFocus_;
+  TRunCutoffDate& cutoff_;
 };
 
-// The window's side of a run: the date picker's date, the log and the notices.
+// The window's side of a run: the cut-off date, the log and the notices.
 class TWindowRunHost final : public IRunHost {
  public:
-  TWindowRunHost(const ICutoffDateView& cutoff, TBatchedLog& log, INotices& notices)
+  TWindowRunHost(const TRunCutoffDate& cutoff, TBatchedLog& log, INotices& notices)
       : cutoff_(cutoff), log_(log), notices_(notices) {}
-  TCalendarDate CutoffDate() override { return cutoff_.CutoffDate(); }
+  TCalendarDate CutoffDate() override { return cutoff_.Date(); }
   void RecordDone(const TRecordDone& record) override { log_.Append(record.LogLine); }
   void ShowNotice(std::string_view utf8Text) override { notices_.ShowNotice(utf8Text); }
 
  private:
-  const ICutoffDateView& cutoff_;
+  const TRunCutoffDate& cutoff_;
   TBatchedLog& log_;
   INotices& notices_;
 };
@@ -219,7 +239,8 @@ void TForm1Presenter::btn_1Click() {
 void TForm1Presenter::Convert() {
   log_.Clear();
   view_.SetBusy(true);
-  TRunBoxes boxes(view_, log_, keptFocus_);
+  TRunCutoffDate cutoff(view_);
+  TRunBoxes boxes(view_, log_, keptFocus_, cutoff);
   const TFilePairCheck check = ValidateFilePair(sourcePath_, destinationPath_, boxes, files_, layout_.Placeholder);
   if (!check) return;
 
@@ -229,7 +250,7 @@ void TForm1Presenter::Convert() {
     rule1 = TRemapRule{view_.RuleFieldValue(0), view_.RuleFieldValue(1)};
     rule2 = TRemapRule{view_.RuleFieldValue(2), view_.RuleFieldValue(3)};
   }
-  TWindowRunHost host(view_, log_, boxes);
+  TWindowRunHost host(cutoff, log_, boxes);
   const auto run = [&](TDestinationOpening opening) {
     return RunConversion(sourcePath_, destinationPath_, *edition_.Profile, rule1, rule2, locale_.ShortDate, host,
                          files_, opening);

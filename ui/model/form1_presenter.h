@@ -50,7 +50,7 @@ class ILogView {
   virtual void ShowLogEnd() = 0;
 };
 
-// dtp_1.
+// dtp_1. A run reads the date when it starts and after each of its boxes, not for every record.
 class ICutoffDateView {
  public:
   virtual ~ICutoffDateView() = default;

@@ -446,18 +446,12 @@ void TForm1::ShowLogLines(const TLogLines&) { mmo_1->Follow(TLogChange::Lines); 
 
 void TForm1::ShowLogEnd() { mmo_1->Follow(TLogChange::End); }
 
-TCalendarDate TForm1::CutoffDate() const {
-  // The run asks for every record; the picker cannot change while the window is busy.
-  return busy_ ? busyCutoff_ : CalendarDate(dtp_1.Time());
-}
+TCalendarDate TForm1::CutoffDate() const { return CalendarDate(dtp_1.Time()); }
 
 void TForm1::SetCutoffDate(TCalendarDate date) { dtp_1.SetTime(SystemDate(date)); }
 
 void TForm1::SetBusy(bool busy) {
-  // Nothing is served during a run; the cursor set here stays until the run lets go of it. So the
-  // picker keeps its date until then: it is read once here, not sent a message for every record
-  // (under Wine those messages took five times as long as the run's own work).
-  if (busy) busyCutoff_ = CalendarDate(dtp_1.Time());
+  // Nothing is served during a run; the cursor set here stays until the run lets go of it.
   busy_ = busy;
   SetCursor(LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
 }

@@ -107,7 +107,6 @@ class TForm1 final : private IForm1View {
   std::unique_ptr<TLogView> mmo_1;
   std::array<std::unique_ptr<TNumberField>, 4> ed_;  // ed_1 … ed_4
   bool busy_ = false;
-  TCalendarDate busyCutoff_;  // the picker's date when the window last became busy
 };
 
 // The font of the window: "MS Sans Serif" at 8 points for the given dots per inch.

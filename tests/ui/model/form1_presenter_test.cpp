@@ -33,6 +33,7 @@ class TRecordingView final : public IForm1View {
   std::map<std::size_t, TExtended> Fields{{0, 4}, {1, 0}, {2, 6}, {3, 0}};
   std::vector<std::size_t> FieldsRead;
   TCalendarDate Date = kStoredCutoffDate;
+  mutable int DateReads = 0;                // how often CutoffDate was asked
   bool Busy = false;
   int BusyBoxes = 0;                        // boxes shown while the cursor was busy
   std::function<void()> DuringBox;          // runs inside the next box, as a user's click would
@@ -58,7 +59,10 @@ class TRecordingView final : public IForm1View {
     for (std::size_t i = 0; i < lines.Count(); ++i) LogLines.emplace_back(lines.Line(i));
   }
   void ShowLogEnd() override {}
-  TCalendarDate CutoffDate() const override { return Date; }
+  TCalendarDate CutoffDate() const override {
+    ++DateReads;
+    return Date;
+  }
   void SetCutoffDate(TCalendarDate date) override { Date = date; }
   void SetBusy(bool busy) override { Busy = busy; }
   void SetCaption(std::string_view caption) override { Events.push_back("caption " + std::string(caption)); }
@@ -356,6 +360,36 @@ TEST(Form1Presenter, ARunReadsEachFieldOnceAndShowsEveryLineBeforeItsNotice) {
   ASSERT_EQ(written.size(), 3 * profile.RecordSize);
   EXPECT_EQ(written[*profile.ItemRateIdOffset], 4);
   EXPECT_EQ(written[profile.RecordSize + *profile.ItemRateIdOffset], 7);
+}
+
+// The picker cannot change while the window is busy: a run reads it when it starts and again
+// when a box it opened gives the window back, not for every record.
+TEST(Form1Presenter, ARunReadsTheCutoffDateAtItsStartAndAfterEachOfItsBoxes) {
+  TWindow window("purchase-convert-export");
+  const TRecordProfile& profile = *window.presenter.Edition().Profile;
+  const std::string source = window.folder.Path("source.dat");
+  const std::string destination = window.folder.Path("destination.dat");
+  std::vector<Bytes> records;
+  for (int i = 0; i < 5; ++i) records.push_back(Record(profile, 15, 1, 2011));
+  // VAT 50 % of the net: a rate without a slot, whose notice comes while record 2 is converted.
+  testing::TRecordBuilder(profile, records[1]).VatEntry(0, 1.0, 0.5);
+  testing::WriteBytes(source, testing::Concat(records));
+  window.Choose(source, destination);
+  window.view.Date = TCalendarDate{2011, 1, 1};
+  window.view.DuringBox = [&window] { window.view.Date = TCalendarDate{2011, 2, 1}; };
+  window.view.DateReads = 0;
+
+  window.presenter.btn_1Click();
+
+  // The start, the notice of record 2 and the closing notice; the records themselves ask nothing.
+  EXPECT_EQ(window.view.DateReads, 3);
+  ASSERT_EQ(window.view.Events.size(), 3u);
+  EXPECT_EQ(window.view.Events[1].rfind("notice: ", 0), 0u);
+  EXPECT_NE(window.view.Events[1].find("[1 lines]"), std::string::npos);  // record 2's line follows it
+  ASSERT_EQ(window.view.LogLines.size(), 5u);
+  // Records 1 and 2 met the date before the box; records 3 to 5 the one the user set in it.
+  for (std::size_t i = 0; i < 5; ++i)
+    EXPECT_EQ(window.view.LogLines[i].rfind(i < 2 ? "zapis:" : "b/z:", 0), 0u) << window.view.LogLines[i];
 }
 
 TEST(Form1Presenter, AnEditionWithoutRulesReadsNoField) {
