@@ -61,9 +61,31 @@ static_assert(kShownBytes['\n'].Size == 3 && kShownBytes['A'].Size == 1 && kShow
 
 }  // namespace
 
+// Whether all eight bytes of word are printable ASCII (20..7E), each of which the table shows as
+// itself. Each test is exact for the word as a whole: a byte below 20 borrows in its own high
+// bit, and one that does not leaves no borrow for the byte above it.
+constexpr bool AllPrintableAscii(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  const std::uint64_t belowSpace = (word - kOnes * 0x20) & ~word & kHighBits;
+  const std::uint64_t del = word ^ (kOnes * 0x7F);  // a zero byte where word has 7F
+  const std::uint64_t isDel = (del - kOnes) & ~del & kHighBits;
+  return ((word & kHighBits) | belowSpace | isDel) == 0;
+}
+static_assert(AllPrintableAscii(0x7E7E7E7E20202020u) && !AllPrintableAscii(0x202020207F202020u) &&
+              !AllPrintableAscii(0x2020202020201F20u) && !AllPrintableAscii(0x8020202020202020u));
+
 char* WriteWindows1250Shown(char* out, std::string_view bytes) {
-  for (const char c : bytes) {
-    const TShownByte& shown = kShownBytes[static_cast<std::uint8_t>(c)];
+  const char* in = bytes.data();
+  const char* const end = in + bytes.size();
+  // A number is mostly printable ASCII: eight such bytes are copied as they stand.
+  for (std::uint64_t word; end - in >= 8; in += 8, out += 8) {
+    std::memcpy(&word, in, 8);
+    if (!AllPrintableAscii(word)) break;
+    std::memcpy(out, in, 8);
+  }
+  for (; in != end; ++in) {
+    const TShownByte& shown = kShownBytes[static_cast<std::uint8_t>(*in)];
     std::memcpy(out, shown.Bytes, 3);
     out += shown.Size;
   }
