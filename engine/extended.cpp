@@ -10,6 +10,17 @@ namespace tolmar {
 
 std::int64_t RoundHalfEvenToInt64(TExtended value) {
   // Written out rather than left to the rounding mode, so no caller's FPU state can change it.
+  // Below 2^62 in size (every rate and rule value) the floor is the truncation, less one under a
+  // negative value's fraction, and the parity is the integer's: the same whole, fraction and
+  // result as the general way below, without its library calls. NaN fails both comparisons.
+  constexpr TExtended kTwoTo62 = 4611686018427387904.0L;
+  if (value > -kTwoTo62 && value < kTwoTo62) {
+    std::int64_t whole = static_cast<std::int64_t>(value);  // towards zero
+    if (value < static_cast<TExtended>(whole)) --whole;
+    const TExtended fraction = value - static_cast<TExtended>(whole);
+    if (fraction > 0.5L || (fraction == 0.5L && (whole & 1) != 0)) ++whole;
+    return whole;
+  }
   if (!std::isfinite(value)) throw TRunError(std::string(kInvalidFloatText));
   TExtended whole = std::floor(value);
   const TExtended fraction = value - whole;  // exact: both lie in the same binade or whole is 0

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -202,6 +205,57 @@ TEST(RoundHalfEvenToInt64, RefusesNanInfinityAndOutOfRange) {
   EXPECT_EQ(RoundHalfEvenToInt64(22.5L), 22);
   EXPECT_EQ(RoundHalfEvenToInt64(-22.5L), -22);
   EXPECT_EQ(RoundHalfEvenToInt64(-23.5L), -24);
+}
+
+// The rounding as it was written before its short way for values below 2^62: floor, fraction
+// and parity through the library. Every value must round to the same integer, or fail alike.
+std::optional<std::int64_t> RoundedTheLongWay(TExtended value) {
+  if (!std::isfinite(value)) return std::nullopt;
+  TExtended whole = std::floor(value);
+  const TExtended fraction = value - whole;
+  if (fraction > 0.5L || (fraction == 0.5L && std::fmod(whole, 2.0L) != 0.0L)) whole += 1.0L;
+  constexpr TExtended kTwoTo63 = 9223372036854775808.0L;
+  if (whole < -kTwoTo63 || whole >= kTwoTo63) return std::nullopt;
+  return static_cast<std::int64_t>(whole);
+}
+
+std::optional<std::int64_t> Rounded(TExtended value) {
+  try {
+    return RoundHalfEvenToInt64(value);
+  } catch (const TRunError&) {
+    return std::nullopt;
+  }
+}
+
+TEST(RoundHalfEvenToInt64, RoundsEveryValueAsTheLongWayDoes) {
+  std::vector<TExtended> values = {0.0L, -0.0L, 0.5L, -0.5L, 1.5L, -1.5L, 2.5L, -2.5L, 0.49999999999999999997L,
+                                   std::numeric_limits<TExtended>::denorm_min(),
+                                   -std::numeric_limits<TExtended>::denorm_min(),
+                                   std::numeric_limits<TExtended>::min(), std::numeric_limits<TExtended>::max(),
+                                   std::numeric_limits<TExtended>::lowest(), std::numeric_limits<TExtended>::infinity(),
+                                   std::numeric_limits<TExtended>::quiet_NaN()};
+  // Halves, whole numbers and their neighbours at every size up to past the 64-bit range, where
+  // the short way ends (2^62) and where the range does (2^63).
+  for (int exponent = 0; exponent <= 65; ++exponent) {
+    const TExtended power = std::ldexp(1.0L, exponent);
+    for (const TExtended base : {power, power - 1.0L, power + 1.0L, power - 0.5L, power + 0.5L, power * 1.5L}) {
+      for (const TExtended value : {base, std::nextafter(base, 0.0L), std::nextafter(base, base * 4)}) {
+        values.push_back(value);
+        values.push_back(-value);
+      }
+    }
+  }
+  // Random bit patterns: any significand, sizes from 2^-70 to 2^70.
+  std::mt19937_64 random(20111);
+  for (int i = 0; i < 200000; ++i) {
+    const auto significand = static_cast<TExtended>(random() | (std::uint64_t{1} << 63));
+    const int exponent = static_cast<int>(random() % 141) - 70 - 63;
+    const TExtended value = std::ldexp(significand, exponent);
+    values.push_back((random() & 1) ? value : -value);
+  }
+  for (const TExtended value : values) {
+    ASSERT_EQ(Rounded(value), RoundedTheLongWay(value)) << static_cast<double>(value);
+  }
 }
 
 TEST(RuleValueFromText, ReadsFieldTextsUnderTheUsersSeparators) {
