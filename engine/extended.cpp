@@ -10,9 +10,10 @@ namespace tolmar {
 
 std::int64_t RoundHalfEvenToInt64(TExtended value) {
   // Written out rather than left to the rounding mode, so no caller's FPU state can change it.
-  // Below 2^62 in size (every rate and rule value) the floor is the truncation, less one under a
-  // negative value's fraction, and the parity is the integer's: the same whole, fraction and
-  // result as the general way below, without its library calls. NaN fails both comparisons.
+  // Below 2^62 in size (any rate or rule value a register holds) the floor is the truncation,
+  // less one under a negative value's fraction, and the parity is the integer's: the same whole,
+  // fraction and result as the general way below, without its library calls. NaN fails both
+  // comparisons and goes the general way.
   constexpr TExtended kTwoTo62 = 4611686018427387904.0L;
   if (value > -kTwoTo62 && value < kTwoTo62) {
     std::int64_t whole = static_cast<std::int64_t>(value);  // towards zero
