@@ -14,7 +14,7 @@ namespace {
 
 // A path as the user is shown it: quoted, its control characters as pictures, so that blanks
 // and line breaks around a name can be seen.
-std::string Shown(std::string_view path) { return "\"" + WithControlPictures(path) + "\""; }
+std::string Shown(std::string_view path) { return "\"" + Named(path) + "\""; }
 
 // Where the run's first failing file call was: the file and what was being done with it. The
 // run cleans up after a failure (cuts the destination back, closes both files), so only the

@@ -26,7 +26,7 @@ std::string EditionNames() {
   return names;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) { return "\"" + ShownVisibly(text) + "\""; }
 
 // A rule as --rule1 and --rule2 take it.
 std::string RuleText(const TDefaultRule& rule) { return std::string(rule.FromText) + ":" + std::string(rule.ToText); }

@@ -59,7 +59,7 @@ std::string RuleText(const TRemapRule& rule) {
 
 std::string SourceLine(const TWords& say, const std::string& source, std::uint64_t fileSize) {
   return say.Counted("source: {source}, {count} byte", "source: {source}, {count} bytes", fileSize,
-                     {{"source", source}});
+                     {{"source", Named(source)}});
 }
 
 std::string SizeText(const TWords& say, const TLayoutFit& fit) {

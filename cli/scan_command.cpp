@@ -46,7 +46,7 @@ std::string ScanHeaderLine() {
 }
 
 std::string ScanLine(const TCheckedFile& file) {
-  const std::string name = ShownVisibly(file.Name);
+  const std::string name = Named(file.Name);
   const std::string nothing(kNothing);
   // A file that could not be read has nothing known but its name and why.
   if (!file.ReadFailure.empty()) {

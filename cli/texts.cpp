@@ -32,7 +32,7 @@ std::string HexBytes(std::span<const std::uint8_t> bytes) {
 
 std::string Prefixed(std::string_view text) { return std::string(kProgramName) + ": " + std::string(text); }
 
-std::string Named(std::string_view path) { return WithControlPictures(path); }
+std::string Named(std::string_view path) { return ShownVisibly(path); }
 
 std::string AboutFile(std::string_view path, std::string_view text) {
   return Prefixed(Named(path) + ": " + std::string(text));

@@ -19,8 +19,12 @@ std::string Hex(std::uint8_t byte);
 std::string HexBytes(std::span<const std::uint8_t> bytes);
 // A line of tolmar-convert's own: "tolmar-convert: " and the text.
 std::string Prefixed(std::string_view text);
-// A file as a line on standard error names it, GNU-style: as given, its control characters as
-// pictures so that the line stays one line.
+// A file as every line of tolmar-convert names it (the run's, the preview's, the scan's list):
+// as given, but nothing in it may drive the terminal, split the line or turn it around. C0
+// controls become their pictures (U+2400 + code), DEL U+2421; the C1 controls, the line and
+// paragraph separators and the format characters (the bidirectional controls among them) are
+// written "U+202E"; a byte that is no part of valid UTF-8 (a raw 0x9B too) "\x9B". Shown twice,
+// a name stays as shown once.
 std::string Named(std::string_view path);
 // A line about one file, GNU-style: "tolmar-convert: FILE: text".
 std::string AboutFile(std::string_view path, std::string_view text);

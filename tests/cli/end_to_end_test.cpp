@@ -509,5 +509,117 @@ TEST_F(EndToEndTest, VerifyNoticesADestinationOfAnotherLength) {
   }
 }
 
+// --- names shown on one line -------------------------------------------------------------
+
+// What a line of tolmar-convert must not hold, whatever the file is named: a control character
+// (a line feed only as the line's end, a tab only between the scan list's columns), DEL, a C1
+// control, a byte that is no part of valid UTF-8, a line or paragraph separator or a
+// bidirectional control. The first one found, described, or "" when there is none.
+std::string FirstForbidden(const std::string& text, bool tabs) {
+  const auto at = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char lead = at(i);
+    const std::string where = " at byte " + std::to_string(i);
+    if (lead < 0x80) {
+      if ((lead < 0x20 && lead != '\n' && !(tabs && lead == '\t')) || lead == 0x7F) {
+        return "control byte " + std::to_string(lead) + where;
+      }
+      ++i;
+      continue;
+    }
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4                                 ? 4
+                                                                                              : 0;
+    if (length == 0 || i + length > text.size()) return "a byte that is not UTF-8" + where;
+    char32_t cp = lead & (0xFF >> (length + 1));
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((at(i + k) & 0xC0) != 0x80) return "a byte that is not UTF-8" + where;
+      cp = (cp << 6) | (at(i + k) & 0x3F);
+    }
+    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return "a byte that is not UTF-8" + where;
+    const bool forbidden = (cp >= 0x80 && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029 || cp == 0x061C ||
+                           cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+                           (cp >= 0x2066 && cp <= 0x2069);
+    if (forbidden) return "code point " + std::to_string(static_cast<unsigned long>(cp)) + where;
+    i += length;
+  }
+  return "";
+}
+
+// A file's name may hold anything but "/" and NUL. Every line that shows it (the run's, the dry
+// run's, the verification's, the preview's, the scan's list, the summary, the failures and the
+// usage errors) shows it escaped the one way: a terminal's title or screen stays as it is, no line
+// is split and none is turned around, and the user still sees which file is meant.
+TEST_F(EndToEndTest, EveryLineShowsANameEscapedOnOneLine) {
+  const struct {
+    const char* name;
+    std::string part, shown;  // in the name, and as the lines show it
+  } names[] = {
+      {"a terminal's title (OSC ... BEL)", "\x1B]0;owned\x07", "\u241B]0;owned\u2407"},
+      {"a cleared screen (ESC [2J)", "\x1B[2J", "\u241B[2J"},
+      {"a line feed and a carriage return", "\nline\r", "\u240Aline\u240D"},
+      {"a tab and DEL", "\t\x7F", "\u2409\u2421"},
+      {"a raw byte 0x9B (CSI of 8-bit terminals)", "\x9B" "2J", "\\x9B2J"},
+      {"the C1 controls U+009B and U+0085", "\u009B2J\u0085", "U+009B2JU+0085"},
+      {"the right-to-left override U+202E", "\u202Etad.exe", "U+202Etad.exe"},
+      {"line and paragraph separators", "\u2028\u2029", "U+2028U+2029"},
+      {"bidirectional isolates and marks", "\u2066\u2067\u2068\u2069\u200E\u200F\u061C",
+       "U+2066U+2067U+2068U+2069U+200EU+200FU+061C"},
+      {"bytes that are not UTF-8", "\xFF\xC0\xAF", "\\xFF\\xC0\\xAF"},
+  };
+  const std::string edition = "sales-convert";
+  for (const auto& row : names) {
+    SCOPED_TRACE(row.name);
+    const std::string folderName = "d" + row.part + "e", sourceName = "x" + row.part + "y.dat";
+    std::filesystem::create_directory(folder.Path(folderName));
+    const std::string source = folder.Path(folderName + "/" + sourceName);
+    const std::string target = folder.Path("p" + row.part + "q.dat");
+    const std::string missing = folder.Path("m" + row.part + "n.dat");
+    testing::WriteRecordFile(source, ProfileOf(edition), {.Seed = 3, .Records = 5, .WithNotices = true});
+    // The part of a line each name shows: the folder's and the file's names both escaped.
+    const std::string shownSource = folder.Path("d" + row.shown + "e/x" + row.shown + "y.dat");
+    const std::string shownTarget = folder.Path("p" + row.shown + "q.dat");
+    const std::string shownMissing = folder.Path("m" + row.shown + "n.dat");
+    const struct {
+      const char* name;
+      std::vector<std::string> arguments;
+      std::string expected;  // a part of the output that shows the name
+      bool tabs;             // standard output is the scan's tab-separated list
+    } commands[] = {
+        {"the run and its summary", {"--edition", edition, "--summary", source, target}, shownSource + ": records read 5"},
+        {"a run refused before an existing destination", {"--edition", edition, source, target}, shownTarget + ": "},
+        {"a run with --overwrite", {"--edition", edition, "--overwrite", source, target}, shownTarget + ": yes (--overwrite)"},
+        {"the dry run", {"--edition", edition, "--dry-run", "--summary", source, target}, shownSource + ": records read 5"},
+        {"the verification", {"--edition", edition, "--verify", source, target}, shownTarget + ": identical"},
+        {"a missing source", {"--edition", edition, missing, target}, shownMissing + ": "},
+        {"the preview of the layouts", {"--preview", source}, "source: " + shownSource + ", "},
+        {"the preview of a run", {"--preview", "--edition", edition, source}, "source: " + shownSource + ", "},
+        {"a usage error", {"--preview", source, missing}, "\"" + shownMissing + "\" is one too many"},
+        {"the scan's list", {"--scan", folder.Path(folderName)}, "x" + row.shown + "y.dat\t" + edition, true},
+        {"the scan of a folder with a name that is one too many", {"--scan", folder.Path(folderName), missing},
+         "\"" + shownMissing + "\""},
+        {"the scan of a missing folder", {"--scan", missing}, shownMissing + ": "},
+    };
+    for (const auto& command : commands) {
+      SCOPED_TRACE(command.name);
+      const TResult result = Run(command.arguments);
+      EXPECT_NE((result.Out + result.Err).find(command.expected), std::string::npos)
+          << command.expected << "\n---\n" << result.Out << result.Err;
+      EXPECT_EQ(FirstForbidden(result.Out, command.tabs), "") << result.Out;
+      EXPECT_EQ(FirstForbidden(result.Err, false), "") << result.Err;
+      // A line that holds the end of a name holds all of it: no name was split over two lines.
+      for (const std::string& line : SplitLines(result.Out + result.Err)) {
+        for (const auto& [end, shown] : {std::pair{"y.dat", "x" + row.shown + "y.dat"},
+                                         std::pair{"q.dat", shownTarget}, std::pair{"n.dat", shownMissing}}) {
+          if (line.find(end) == std::string::npos) continue;
+          EXPECT_NE(line.find(shown), std::string::npos) << line;
+        }
+      }
+    }
+    std::filesystem::remove(target);
+  }
+}
+
 }  // namespace
 }  // namespace tolmar
