@@ -1,4 +1,5 @@
-// The window programs started where there is no desktop to show them (Linux): one line and exit 1.
+// The window programs started where there is no desktop to show them, or one they cannot reach
+// (Linux): one line and exit 1.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -20,13 +21,16 @@ struct TFinished {
   std::string Err;
 };
 
-// Starts program with no environment but PATH, as cron or a bare ssh command would, standard
-// output and error in files of their own, and waits for it.
-TFinished StartWithoutDesktop(const std::string& program, testing::ScratchFolder& folder) {
+// Starts program with no environment but PATH and the variables given ("NAME=value"), as cron
+// or a bare ssh command would, standard output and error in files of their own, and waits for it.
+TFinished StartWithoutDesktop(const std::string& program, testing::ScratchFolder& folder,
+                              const std::vector<std::string>& variables = {}) {
   const std::string out = folder.Path("out"), err = folder.Path("err");
   const char* path = std::getenv("PATH");
   const std::string pathVariable = std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin");
-  std::vector<char*> environment = {const_cast<char*>(pathVariable.c_str()), nullptr};
+  std::vector<char*> environment = {const_cast<char*>(pathVariable.c_str())};
+  for (const std::string& variable : variables) environment.push_back(const_cast<char*>(variable.c_str()));
+  environment.push_back(nullptr);
   std::vector<char*> argv = {const_cast<char*>(program.c_str()), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -56,7 +60,7 @@ TEST(WindowStartTest, WithoutADesktopEachProgramSaysSoInOneLine) {
   };
   const std::vector<Case> cases = {
       {"purchase-convert"}, {"purchase-convert-export"}, {"transfer-convert"}, {"sales-convert"},
-      {"sales-convert-export"},
+      {"sales-convert-export"}, {"tolmar-check"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
@@ -67,6 +71,36 @@ TEST(WindowStartTest, WithoutADesktopEachProgramSaysSoInOneLine) {
     EXPECT_EQ(finished.Err, c.program +
                                 ": brak ekranu (zmienna DISPLAY ani WAYLAND_DISPLAY nie jest ustawiona); program "
                                 "okienkowy wymaga pulpitu.\n");
+  }
+}
+
+// Over ssh without X forwarding, from cron with a DISPLAY left over, on a desktop whose server
+// is gone: Qt would write a page of English about plugins and abort (SIGABRT).
+TEST(WindowStartTest, ADisplayThatCannotBeReachedIsNamedInOneLine) {
+  const struct {
+    const char* name;
+    std::vector<std::string> variables;
+    std::string shown;  // how the line names the display
+  } displays[] = {
+      {"an X display without a server", {"DISPLAY=:99"}, "(DISPLAY=:99)"},
+      {"a Wayland display without a compositor", {"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=nosuch"},
+       "(QT_QPA_PLATFORM=wayland, WAYLAND_DISPLAY=nosuch)"},
+      {"the X platform without a display",
+       {"QT_QPA_PLATFORM=xcb"},
+       "(QT_QPA_PLATFORM=xcb, zmienna DISPLAY ani WAYLAND_DISPLAY nie jest ustawiona)"},
+  };
+  for (const std::string program : {"purchase-convert", "purchase-convert-export", "transfer-convert",
+                                     "sales-convert", "sales-convert-export", "tolmar-check"}) {
+    for (const auto& display : displays) {
+      SCOPED_TRACE(program + ", " + display.name);
+      testing::ScratchFolder folder;
+      const TFinished finished =
+          StartWithoutDesktop(std::string(TOLMAR_WINDOW_PROGRAMS_DIR) + "/" + program, folder, display.variables);
+      EXPECT_EQ(finished.Signal, 0) << "ended by a signal: " << finished.Err;
+      EXPECT_EQ(finished.ExitStatus, 1);
+      EXPECT_EQ(finished.Err, program + ": nie można połączyć się z ekranem " + display.shown +
+                                  "; program okienkowy wymaga pulpitu.\n");
+    }
   }
 }
 

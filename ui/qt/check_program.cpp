@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QSettings>
 #include <cstdio>
+#include <optional>
 
 #include "engine/platform/platform.h"
 #include "engine/user_locale.h"
@@ -18,13 +19,12 @@ namespace tolmar {
 int RunCheckProgram(int argc, char* argv[]) {
   EnsureStandardStreamsOpen();  // before any file is opened: see its contract
   if (HasNoDesktop()) {
-    std::fputs(
-        "tolmar-check: brak ekranu (zmienna DISPLAY ani WAYLAND_DISPLAY nie jest ustawiona); program "
-        "okienkowy wymaga pulpitu.\n",
-        stderr);
+    std::fputs(NoDesktopLine(kCheckProgramName).c_str(), stderr);
     return 1;
   }
+  std::optional<TDisplayConnectionWatch> watch(std::in_place, kCheckProgramName);
   QApplication application(argc, argv);
+  watch.reset();
   LoadQtTranslations(application, QLocale::system());
   QApplication::setApplicationName(
       QString::fromUtf8(kCheckProgramName.data(), static_cast<qsizetype>(kCheckProgramName.size())));

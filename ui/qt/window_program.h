@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QLocale>
+#include <string>
+#include <string_view>
 
 #include "ui/model/window_editions.h"
 
@@ -18,6 +20,25 @@ QTranslator* LoadQtTranslations(QCoreApplication& application, const QLocale& lo
 // Qt would abort with a page about plugins, so the program says so in one line instead. A
 // platform chosen outright (QT_QPA_PLATFORM, offscreen in the tests) is left to Qt.
 bool HasNoDesktop();
+
+// The line a window program writes when it cannot show a window: where there is no desktop at all
+// (HasNoDesktop), and where the one it was given cannot be reached. program: its file's name.
+std::string NoDesktopLine(std::string_view program);
+std::string UnreachableDisplayLine(std::string_view program);
+
+// Qt ends the process (SIGABRT, after a page of English about plugins) when its platform cannot
+// reach the display: DISPLAY naming no running server, WAYLAND_DISPLAY no compositor,
+// QT_QPA_PLATFORM a platform that cannot start here. Held from before the application's
+// construction to after it, this turns that end into UnreachableDisplayLine and exit status 1,
+// as without a desktop. Qt's messages of the construction are held meanwhile and passed on
+// afterwards, when it succeeded.
+class TDisplayConnectionWatch {
+ public:
+  explicit TDisplayConnectionWatch(std::string_view program);
+  ~TDisplayConnectionWatch();
+  TDisplayConnectionWatch(const TDisplayConnectionWatch&) = delete;
+  TDisplayConnectionWatch& operator=(const TDisplayConnectionWatch&) = delete;
+};
 
 // Runs the program of one edition to its end and returns its exit code. The command line is
 // not read: only the program's own name is passed on to Qt.
