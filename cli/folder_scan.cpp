@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "cli/texts.h"
 #include "engine/control_pictures.h"
 #include "engine/file_pair_checks.h"
 #include "engine/run_error.h"
@@ -130,6 +131,16 @@ std::string NeitherFolderNorFileText(fs::file_type type) {
   return kind() + "neither a folder nor a regular file";
 }
 
+TUnlistedFolder::TReason KindReason(fs::file_type type) {
+  switch (type) {
+    case fs::file_type::fifo: return TUnlistedFolder::TReason::Pipe;
+    case fs::file_type::socket: return TUnlistedFolder::TReason::Socket;
+    case fs::file_type::block: return TUnlistedFolder::TReason::BlockDevice;
+    case fs::file_type::character: return TUnlistedFolder::TReason::CharacterDevice;
+    default: return TUnlistedFolder::TReason::OtherKind;
+  }
+}
+
 constexpr char kSeparator = static_cast<char>(fs::path::preferred_separator);
 
 // Whether a name's final path lies in the scanned folder's, or is it.
@@ -149,22 +160,27 @@ class TFolderWalk {
     const fs::path top = PathOf(folder);
     std::error_code error;
     const fs::file_status status = fs::status(top, error);
-    if (error) throw TRunError(Unlistable(folder, error.message()));
+    if (error) throw Unlistable(folder, error);
     if (fs::is_regular_file(status)) {
       CheckOnce(top, Utf8Of(top.filename()));
       return;
     }
     if (!fs::is_directory(status)) {
-      throw TRunError(WithControlPictures(folder) + ": " + NeitherFolderNorFileText(status.type()));
+      throw TUnlistedFolder(folder, KindReason(status.type()), {}, Named(folder) + ": " + NeitherFolderNorFileText(status.type()));
     }
     root_ = FinalPath(folder).value_or(AbsolutePath(folder));
     seenFolders_.insert(root_);
-    if (!WalkFolder(top, {}, 0)) throw TRunError(Unlistable(folder, listingFailure_));
+    if (!WalkFolder(top, {}, 0)) throw Unlistable(folder, listingFailure_);
   }
 
  private:
-  static std::string Unlistable(const std::string& folder, const std::string& why) {
-    return WithControlPictures(folder) + ": the folder cannot be listed (" + why + ")";
+  static TUnlistedFolder Unlistable(const std::string& folder, std::error_code error) {
+    using TReason = TUnlistedFolder::TReason;
+    const TReason reason = error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory
+                               ? TReason::Missing
+                           : error == std::errc::permission_denied ? TReason::AccessDenied
+                                                                   : TReason::Unreadable;
+    return TUnlistedFolder(folder, reason, error, Named(folder) + ": the folder cannot be listed (" + error.message() + ")");
   }
 
   bool Stopped() {
@@ -179,7 +195,7 @@ class TFolderWalk {
     std::error_code error;
     fs::directory_iterator names(folder, error);
     if (error) {
-      listingFailure_ = error.message();
+      listingFailure_ = error;
       return false;
     }
     // A listing that breaks off keeps the names it gave.
@@ -254,7 +270,7 @@ class TFolderWalk {
   std::set<std::string> seenFolders_;
   std::set<std::pair<std::uint64_t, std::uint64_t>> seenFiles_;
   std::size_t filesDone_ = 0;
-  std::string listingFailure_;
+  std::error_code listingFailure_;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cli/preview.h"
@@ -16,6 +17,7 @@
 #include "engine/packed_date.h"
 #include "engine/platform/platform.h"
 #include "engine/remap.h"
+#include "engine/run_error.h"
 
 namespace tolmar::cli {
 
@@ -72,6 +74,32 @@ struct TFolderScan {
   bool Cancelled = false;             // the stop token asked to end before the walk was done
 };
 
+// The path given to ScanFolder could not be looked through at all: the facts, for a text in the
+// user's language; Text() is the command line's English line, the path named as Named names it.
+class TUnlistedFolder final : public TRunError {
+ public:
+  enum class TReason {
+    Missing,       // nothing of that name, or a folder on the way is missing
+    AccessDenied,  // its status or its listing was refused
+    Pipe,          // a FIFO, a socket or a device: neither a folder nor a regular file
+    Socket,
+    BlockDevice,
+    CharacterDevice,
+    OtherKind,  // another kind that is neither a folder nor a regular file
+    Unreadable,   // the listing failed otherwise: SystemError says how
+  };
+  TUnlistedFolder(std::string folder, TReason reason, std::error_code systemError, std::string text)
+      : TRunError(std::move(text)), folder_(std::move(folder)), reason_(reason), systemError_(systemError) {}
+  const std::string& Folder() const { return folder_; }  // as given
+  TReason Reason() const { return reason_; }
+  std::error_code SystemError() const { return systemError_; }  // Missing, AccessDenied, Unreadable
+
+ private:
+  std::string folder_;
+  TReason reason_;
+  std::error_code systemError_;
+};
+
 // Progress of a scan, for a progress line: files looked at so far, and the bytes of the file being read.
 struct TScanProgress {
   std::uint64_t FilesDone = 0;
@@ -92,9 +120,9 @@ TCheckedFile CheckFile(const std::string& path, const std::string& name, const T
 // file checks just that file. progress is called often enough for a progress line, from the
 // calling thread. Within a folder the names are taken in the order of their UTF-8 bytes, and a
 // subfolder is walked where its name comes; a file or folder reached under two names is checked
-// or walked once, under the first. Throws TRunError, its text naming folder, when folder itself
-// cannot be listed (missing, no folder or regular file, not readable); a subfolder that cannot be
-// listed counts among the skipped names. A stop request ends the scan between two files, or
+// or walked once, under the first. Throws TUnlistedFolder, its text naming folder, when folder
+// itself cannot be listed (missing, no folder or regular file, not readable); a subfolder that
+// cannot be listed counts among the skipped names. A stop request ends the scan between two files, or
 // between two records of a file (that file is then left out): Cancelled, with what was found.
 TFolderScan ScanFolder(const std::string& folder, const TCheckSettings& settings, IFileServices& files,
                        std::stop_token stop = {}, const std::function<void(const TScanProgress&)>& progress = {});

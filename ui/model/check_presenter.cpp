@@ -256,9 +256,11 @@ void TCheckPresenter::StartScan() {
             view_.Changed(TCheckPart::Progress);
           });
         });
-      } catch (const std::exception& failure) {
+      } catch (const cli::TUnlistedFolder& failure) {
         // A path that cannot be walked at all (missing, no folder, not readable): said in the status line.
-        unwalked.push_back(failure.what());
+        unwalked.push_back(UnlistedFolderText(failure));
+      } catch (const std::exception& failure) {
+        unwalked.push_back("„" + path + "”: błąd (" + std::string(failure.what()) + ")");
       }
       filesBefore += one.Fitting.size() + one.Foreign.size();
       std::ranges::move(one.Fitting, std::back_inserter(all.Fitting));
@@ -294,7 +296,7 @@ void TCheckPresenter::Scanned(cli::TFolderScan scan, bool cancelled, const std::
   if (skippedNames_ > 0)
     status += "; pominięte (potoki, urządzenia, dowiązania poza folder): " + std::to_string(skippedNames_);
   status += ".";
-  for (const std::string& failure : unwalked) status += " Nie można przejrzeć: " + failure + ".";
+  for (const std::string& failure : unwalked) status += " Nie można przejrzeć " + failure + ".";
   SetStatus(status);
   // Only a folder that could be looked through is the one to start with next time.
   if (paths_.size() == 1 && unwalked.empty()) view_.RememberFolder(paths_.front());

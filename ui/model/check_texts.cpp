@@ -57,6 +57,25 @@ std::string ReadFailureText(std::string_view runText) {
   return "nie można odczytać pliku (" + std::string(runText) + ")";
 }
 
+std::string UnlistedFolderText(const cli::TUnlistedFolder& failure) {
+  using TReason = cli::TUnlistedFolder::TReason;
+  const std::string folder = "„" + failure.Folder() + "”: ";
+  const auto why = [&failure]() -> std::string {
+    switch (failure.Reason()) {
+      case TReason::Missing: return "nie ma takiego folderu ani pliku";
+      case TReason::AccessDenied: return "brak dostępu";
+      case TReason::Pipe: return "to potok (FIFO), nie folder ani zwykły plik";
+      case TReason::Socket: return "to gniazdo, nie folder ani zwykły plik";
+      case TReason::BlockDevice: return "to urządzenie blokowe, nie folder ani zwykły plik";
+      case TReason::CharacterDevice: return "to urządzenie znakowe, nie folder ani zwykły plik";
+      case TReason::OtherKind: return "to nie jest folder ani zwykły plik";
+      case TReason::Unreadable: break;
+    }
+    return "nie można odczytać zawartości folderu (błąd systemu " + Number(failure.SystemError().value()) + ")";
+  };
+  return folder + why();
+}
+
 std::string ProgressText(const cli::TScanProgress& progress) {
   std::string text = "Sprawdzanie: " + CountedPl(progress.FilesDone, "plik", "pliki", "plików");
   if (progress.CurrentName.empty()) return text;

@@ -23,6 +23,10 @@ std::string StopText(const cli::TEditionPreview::TStop& stop);
 // A failure to read a file (the run's English text) in Polish words.
 std::string ReadFailureText(std::string_view runText);
 
+// Why a path given to the scan could not be looked through, for the status line:
+// "„/dane”: nie ma takiego folderu ani pliku".
+std::string UnlistedFolderText(const cli::TUnlistedFolder& failure);
+
 // The progress line: "Sprawdzanie: 12 plików, teraz rejestr.dat (45%)".
 std::string ProgressText(const cli::TScanProgress& progress);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/defaults.h"
@@ -97,7 +99,8 @@ class TFakeWork final : public ICheckWork {
  public:
   std::map<std::string, cli::TFolderScan> Folders;
   std::string HoldingPath;                 // a scan of this path holds after its first file
-  std::string UnlistedPath;                // a scan of this path finds no folder to list
+  std::string UnlistedPath;                // a scan of this path finds no folder to list, for UnlistedReason
+  cli::TUnlistedFolder::TReason UnlistedReason = cli::TUnlistedFolder::TReason::Missing;
   tolmar::testing::Signal Holding;         // raised when it holds
   std::vector<cli::TCheckSettings> Scans;  // every scan's settings, in order (window thread reads after)
   std::vector<cli::TCheckSettings> Reports;  // every report's settings, in order
@@ -118,7 +121,11 @@ class TFakeWork final : public ICheckWork {
       file.Converted = file.Records - file.Copied;
     }
     if (progress) progress({.FilesDone = 0, .CurrentName = "first", .CurrentBytesRead = 1, .CurrentSize = 4});
-    if (path == UnlistedPath) throw TRunError(path + ": cannot list the folder (No such file or directory)");
+    if (path == UnlistedPath) {
+      // The command line's English text, as ScanFolder gives it: the window says it in its own words.
+      throw cli::TUnlistedFolder(path, UnlistedReason, std::make_error_code(std::errc::io_error),
+                                 path + ": the folder cannot be listed (Input/output error)");
+    }
     if (path != HoldingPath) return found;
     found.Fitting.resize(1);
     found.Foreign.clear();
@@ -409,16 +416,34 @@ TEST_F(CheckPresenterTest, TheStartScansTheGivenPathsElseTheRememberedFolder) {
   EXPECT_NE(other.StatusLine().find("Wybierz folder"), std::string::npos);
 }
 
-TEST_F(CheckPresenterTest, AFolderThatCannotBeListedIsSaidAndNotRemembered) {
+// The status line is Polish through and through: why the folder could not be looked through is
+// said in the window's words, not in the command line's English.
+TEST_F(CheckPresenterTest, AFolderThatCannotBeListedIsSaidInPolishAndNotRemembered) {
+  using TReason = cli::TUnlistedFolder::TReason;
+  const struct {
+    const char* name;
+    TReason reason;
+    std::string said;
+  } rows[] = {
+      {"missing", TReason::Missing, "„/gone”: nie ma takiego folderu ani pliku."},
+      {"access denied", TReason::AccessDenied, "„/gone”: brak dostępu."},
+      {"a pipe", TReason::Pipe, "„/gone”: to potok (FIFO), nie folder ani zwykły plik."},
+      {"a character device", TReason::CharacterDevice, "„/gone”: to urządzenie znakowe, nie folder ani zwykły plik."},
+      {"a listing that failed", TReason::Unreadable,
+       "„/gone”: nie można odczytać zawartości folderu (błąd systemu " + std::to_string(EIO) + ")."},
+  };
   work.Folders["/dane"].Fitting = {Fitting("a.dat", "sales-convert", 1)};
   ScanAndWait("/dane");
   EXPECT_EQ(view.Remembered, "/dane");
-  work.UnlistedPath = "/gone";
-  ScanAndWait("/gone");
-  EXPECT_EQ(presenter.RowCount(), 0u);
-  EXPECT_EQ(view.Remembered, "/dane");
-  EXPECT_NE(presenter.StatusLine().find("Nie można przejrzeć: /gone: cannot list the folder"), std::string::npos)
-      << presenter.StatusLine();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    work.UnlistedPath = "/gone";
+    work.UnlistedReason = row.reason;
+    ScanAndWait("/gone");
+    EXPECT_EQ(presenter.RowCount(), 0u);
+    EXPECT_EQ(view.Remembered, "/dane");
+    EXPECT_EQ(presenter.StatusLine(), "Sprawdzono: 0 plików, do programów pasuje 0. Nie można przejrzeć " + row.said);
+  }
 }
 
 TEST_F(CheckPresenterTest, DroppedFilesAndFoldersAreScannedTogether) {
