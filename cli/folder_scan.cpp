@@ -166,7 +166,8 @@ class TFolderWalk {
       return;
     }
     if (!fs::is_directory(status)) {
-      throw TUnlistedFolder(folder, KindReason(status.type()), {}, Named(folder) + ": " + NeitherFolderNorFileText(status.type()));
+      throw TUnlistedFolder(folder, KindReason(status.type()), {},
+                            Named(folder) + ": " + NeitherFolderNorFileText(status.type()));
     }
     root_ = FinalPath(folder).value_or(AbsolutePath(folder));
     seenFolders_.insert(root_);
@@ -180,7 +181,8 @@ class TFolderWalk {
                                ? TReason::Missing
                            : error == std::errc::permission_denied ? TReason::AccessDenied
                                                                    : TReason::Unreadable;
-    return TUnlistedFolder(folder, reason, error, Named(folder) + ": the folder cannot be listed (" + error.message() + ")");
+    return TUnlistedFolder(folder, reason, error,
+                           Named(folder) + ": the folder cannot be listed (" + error.message() + ")");
   }
 
   bool Stopped() {

@@ -81,12 +81,13 @@ class TUnlistedFolder final : public TRunError {
   enum class TReason {
     Missing,       // nothing of that name, or a folder on the way is missing
     AccessDenied,  // its status or its listing was refused
-    Pipe,          // a FIFO, a socket or a device: neither a folder nor a regular file
+    // Neither a folder nor a regular file: a FIFO, a socket, a device, or another kind.
+    Pipe,
     Socket,
     BlockDevice,
     CharacterDevice,
-    OtherKind,  // another kind that is neither a folder nor a regular file
-    Unreadable,   // the listing failed otherwise: SystemError says how
+    OtherKind,
+    Unreadable,  // the listing failed otherwise: SystemError says how
   };
   TUnlistedFolder(std::string folder, TReason reason, std::error_code systemError, std::string text)
       : TRunError(std::move(text)), folder_(std::move(folder)), reason_(reason), systemError_(systemError) {}

@@ -537,7 +537,9 @@ std::string FirstForbidden(const std::string& text, bool tabs) {
       cp = (cp << 6) | (at(i + k) & 0x3F);
     }
     const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return "a byte that is not UTF-8" + where;
+    if (cp < least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      return "a byte that is not UTF-8" + where;
+    }
     const bool forbidden = (cp >= 0x80 && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029 || cp == 0x061C ||
                            cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
                            (cp >= 0x2066 && cp <= 0x2069);
@@ -587,10 +589,13 @@ TEST_F(EndToEndTest, EveryLineShowsANameEscapedOnOneLine) {
       std::string expected;  // a part of the output that shows the name
       bool tabs;             // standard output is the scan's tab-separated list
     } commands[] = {
-        {"the run and its summary", {"--edition", edition, "--summary", source, target}, shownSource + ": records read 5"},
+        {"the run and its summary", {"--edition", edition, "--summary", source, target},
+         shownSource + ": records read 5"},
         {"a run refused before an existing destination", {"--edition", edition, source, target}, shownTarget + ": "},
-        {"a run with --overwrite", {"--edition", edition, "--overwrite", source, target}, shownTarget + ": yes (--overwrite)"},
-        {"the dry run", {"--edition", edition, "--dry-run", "--summary", source, target}, shownSource + ": records read 5"},
+        {"a run with --overwrite", {"--edition", edition, "--overwrite", source, target},
+         shownTarget + ": yes (--overwrite)"},
+        {"the dry run", {"--edition", edition, "--dry-run", "--summary", source, target},
+         shownSource + ": records read 5"},
         {"the verification", {"--edition", edition, "--verify", source, target}, shownTarget + ": identical"},
         {"a missing source", {"--edition", edition, missing, target}, shownMissing + ": "},
         {"the preview of the layouts", {"--preview", source}, "source: " + shownSource + ", "},

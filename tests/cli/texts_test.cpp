@@ -27,7 +27,8 @@ TEST(NamedTest, NothingInANameDrivesTheTerminalSplitsTheLineOrTurnsItAround) {
       {"embeddings and overrides U+202A to U+202E", "\u202A\u202B\u202C\u202D\u202E", "U+202AU+202BU+202CU+202DU+202E"},
       {"isolates U+2066 to U+2069", "\u2066\u2067\u2068\u2069", "U+2066U+2067U+2068U+2069"},
       {"the Arabic letter mark U+061C", "a\u061Cb", "aU+061Cb"},
-      {"bytes that start nothing, an overlong form, a cut sequence", "\xFF\xC0\xAF\xE2\x80", "\\xFF\\xC0\\xAF\\xE2\\x80"},
+      {"bytes that start nothing, an overlong form, a cut sequence", "\xFF\xC0\xAF\xE2\x80",
+       "\\xFF\\xC0\\xAF\\xE2\\x80"},
       {"letters beyond the basic plane stay", "\U0001F4C1.dat", "\U0001F4C1.dat"},
       {"U+00A0 and U+00BF are no controls", "\u00A0\u00BF", "\u00A0\u00BF"},
   };

@@ -428,7 +428,8 @@ TEST_F(CheckPresenterTest, AFolderThatCannotBeListedIsSaidInPolishAndNotRemember
       {"missing", TReason::Missing, "„/gone”: nie ma takiego folderu ani pliku."},
       {"access denied", TReason::AccessDenied, "„/gone”: brak dostępu."},
       {"a pipe", TReason::Pipe, "„/gone”: to potok (FIFO), nie folder ani zwykły plik."},
-      {"a character device", TReason::CharacterDevice, "„/gone”: to urządzenie znakowe, nie folder ani zwykły plik."},
+      {"a character device", TReason::CharacterDevice,
+       "„/gone”: to urządzenie znakowe, nie folder ani zwykły plik."},
       {"a listing that failed", TReason::Unreadable,
        "„/gone”: nie można odczytać zawartości folderu (błąd systemu " + std::to_string(EIO) + ")."},
   };
