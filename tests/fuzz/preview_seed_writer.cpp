@@ -1,6 +1,6 @@
 // Writes the preview fuzz target's seed corpus: record files of every edition, with and without
-// the edition's preview, cut inside a record, holding a date no calendar has, and files of a few
-// bytes. Run it again after a change of the input layout: fuzz_preview_seed_writer tests/fuzz/preview_corpus
+// the edition's preview, cut inside a record, holding a date no calendar has, one longer than the
+// head the layout ranking reads, and files of a few bytes. Run it again after a change of the input layout: fuzz_preview_seed_writer tests/fuzz/preview_corpus
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -57,6 +57,14 @@ int main(int argc, char** argv) {
     input.CutoffYear = 0;
     Write(folder, name + "-no-such-date", input);
   }
+  // More records than the ranking examines: the head is a part of the file.
+  const tolmar::TRecordProfile& transfer = *tolmar::FindEdition("transfer-convert")->Profile;
+  TPreviewInput many{.Edition = 0};
+  while (many.File.size() < (tolmar::testing::kSampleRecordCount * 4 + 1) * transfer.RecordSize) {
+    const std::vector<std::uint8_t> sample = tolmar::testing::SampleSource(transfer);
+    many.File.insert(many.File.end(), sample.begin(), sample.end());
+  }
+  Write(folder, "transfer-convert-beyond-the-head", many);
   Write(folder, "empty", {});
   Write(folder, "few-bytes", {.Edition = 3, .File = {'M', 'Z', 0x90, 0x00, 0x1B, '[', '2', 'J'}});
   return 0;
