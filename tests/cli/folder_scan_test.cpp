@@ -40,6 +40,12 @@ class TFailingFileServices final : public TForwardingFileServices {
     if (path == unreadable_) throw TIoError(TIoErrorKind::AccessDenied, 13);
     return Wrapped().OpenForReading(path);
   }
+  // The walk's files are opened where their names were resolved, without following a link.
+  std::unique_ptr<IFile> OpenForReadingNoLink(const std::string& path) override {
+    Opened.insert(path);
+    if (path == unreadable_) throw TIoError(TIoErrorKind::AccessDenied, 13);
+    return Wrapped().OpenForReadingNoLink(path);
+  }
   std::unique_ptr<IFile> OpenExisting(const std::string& path) override {
     ADD_FAILURE() << "opened for writing: " << path;
     return Wrapped().OpenExisting(path);
@@ -506,9 +512,14 @@ TEST(ScanListTest, OneLineOfTwelveColumnsPerFileWhateverItsName) {
   unread.Name = "locked.dat";
   unread.ReadFailure = "File access denied";
   unread.Order = 3;
+  TCheckedFile held;  // Windows: another program holds it open without sharing it
+  held.Name = "held.dat";
+  held.ReadFailure = "I/O error 32";
+  held.ReadCause = TIoErrorCause::HeldByAnotherProgram;
+  held.Order = 4;
   TFolderScan scan;
   scan.Fitting = {sales, zeros};
-  scan.Foreign = {foreign, unread};
+  scan.Foreign = {foreign, unread, held};
 
   EXPECT_EQ(ScanReport(scan), (std::vector<std::string>{
                                   "# name\tprogram\tcertainty\tsize\trecords\ttrailing\tfirst\tlast\tcopied\tconverted\t"
@@ -518,6 +529,8 @@ TEST(ScanListTest, OneLineOfTwelveColumnsPerFileWhateverItsName) {
                                   "sub/sales\u2409file\u240A.dat\tsales-convert\tsure\t13928\t3\t2\t2010-12-30\t"
                                   "2011-02-01\t1\t1\t3\tInvalid argument to date encode",
                                   "locked.dat\t-\tnone\t-\t-\t-\t-\t-\t-\t-\t-\tFile access denied",
+                                  "held.dat\t-\tnone\t-\t-\t-\t-\t-\t-\t-\t-\tI/O error 32: another program holds "
+                                  "the file open; close it there (in Tolmar too) and scan again",
                               }));
 }
 

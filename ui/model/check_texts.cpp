@@ -50,11 +50,21 @@ std::string ReadFailureText(std::string_view runText) {
       {kReadBeyondEndText, "plik skończył się w trakcie czytania"},
       {kSourceChangedText, "inny program zmienił plik w trakcie czytania"},
       {kSourceLockedText, "plik jest właśnie zapisywany przez konwersję"},
+      {cli::kChangedWhileScannedText,
+       "plik zmienił się w trakcie sprawdzania: jego nazwa prowadzi teraz do innego pliku, którego nie odczytano"},
   };
   for (const auto& [english, polish] : kTexts)
     if (runText == english) return std::string(polish);
   if (StartsWith(runText, "I/O error ")) return "błąd odczytu (" + std::string(runText.substr(10)) + ")";
   return "nie można odczytać pliku (" + std::string(runText) + ")";
+}
+
+std::string UnreadFileText(const cli::TCheckedFile& file) {
+  std::string text = ReadFailureText(file.ReadFailure);
+  if (file.ReadCause == TIoErrorCause::HeldByAnotherProgram) {
+    text += ": inny program trzyma plik otwarty; zamknij go tam (także w Tolmarze) i sprawdź ponownie";
+  }
+  return text;
 }
 
 std::string ProgressText(const cli::TScanProgress& progress) {
