@@ -157,8 +157,10 @@ int RunScanCommand(const TConvertOptions& options, TConsole& console, IFileServi
                                                     "folder or nowhere"));
   }
   // A stop request ends the command as a signal would, whether it came during the walk or while a
-  // list nobody read was written; what did not get out is told with it.
-  if (const int request = environment.StopRequest(); request != 0) {
+  // list nobody read was written; what did not get out is told with it. One that came once the
+  // whole list was out stopped nothing.
+  const int request = environment.StopRequest();
+  if (request != 0 && (scan.Cancelled || console.OutputFailed())) {
     std::string said = "the scan was stopped by " + environment.StopRequestName(request);
     if (scan.Cancelled) {
       const std::size_t checked = scan.Fitting.size() + scan.Foreign.size();
