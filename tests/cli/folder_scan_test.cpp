@@ -40,10 +40,12 @@ class TFailingFileServices final : public TForwardingFileServices {
     if (path == unreadable_) throw TIoError(TIoErrorKind::AccessDenied, 13);
     return Wrapped().OpenForReading(path);
   }
-  // The walk's files are opened where their names were resolved, without following a link.
+  // The walk's files are opened where their names were resolved, without following a link: in
+  // the system's final form of the path (Windows: \\?\C:\...), so the file is known by its name.
   std::unique_ptr<IFile> OpenForReadingNoLink(const std::string& path) override {
     Opened.insert(path);
-    if (path == unreadable_) throw TIoError(TIoErrorKind::AccessDenied, 13);
+    if (std::filesystem::path(path).filename() == std::filesystem::path(unreadable_).filename())
+      throw TIoError(TIoErrorKind::AccessDenied, 13);
     return Wrapped().OpenForReadingNoLink(path);
   }
   std::unique_ptr<IFile> OpenExisting(const std::string& path) override {
@@ -368,7 +370,8 @@ TEST_F(FolderWalkTest, EveryFileTwoLevelsDeepInTheOrderOfTheirNames) {
   ASSERT_EQ(scan.Foreign.size(), 2u);
   EXPECT_EQ(scan.Foreign[0].ReadFailure, "");
   EXPECT_EQ(scan.Foreign[1].ReadFailure, "File access denied");
-  EXPECT_EQ(files.Opened.count(folder.Path("level1/level2/level3/l3.dat")), 0u) << "the third level is not looked into";
+  EXPECT_FALSE(std::ranges::any_of(files.Opened, [](const std::string& path) { return path.ends_with("l3.dat"); }))
+      << "the third level is not looked into";
 
   // Each file's start and end at least, in the walk's order, the count going up.
   ASSERT_GE(progress.size(), 12u);
