@@ -563,7 +563,10 @@ TStreamReady WaitUntilTaken(int fd) {
     const int ready = ::poll(waits, stopPipe[0] >= 0 ? 2 : 1, stopRequest != 0 ? 0 : -1);
     if (ready < 0 && errno != EINTR) return TStreamReady::Broken;
     if (ready > 0 && (waits[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) return TStreamReady::Takes;
-    if (ready > 0 && (waits[0].revents & POLLNVAL) != 0) return TStreamReady::Broken;
+    if (ready > 0 && (waits[0].revents & POLLNVAL) != 0) {
+      errno = EBADF;
+      return TStreamReady::Broken;
+    }
     if (stopRequest != 0) return TStreamReady::Stopped;
   }
 }
