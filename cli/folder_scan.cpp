@@ -13,6 +13,7 @@
 #include "cli/texts.h"
 #include "engine/control_pictures.h"
 #include "engine/file_pair_checks.h"
+#include "engine/platform/forwarding_file_services.h"
 #include "engine/run_error.h"
 #include "engine/utf8.h"
 
@@ -54,10 +55,41 @@ TFileHead ReadHead(const std::string& path, IFileServices& files) {
   if (const TFileKind kind = file->Kind(); kind != TFileKind::Regular) {
     throw TRunError(NotARegularFileText("the file", kind));
   }
+  // A run writing the file holds the writers' lock: its records are coming and going, no fit to
+  // list. Asked without waiting, and given back with the handle once the head is read, so a run
+  // that starts meanwhile is kept out only for as long as that takes.
+  if (!file->LockForReading()) throw TRunError(std::string(kSourceLockedText));
   TFileHead head = ReadLayoutHead(*file);
   file->Close();
   return head;
 }
+
+// The file services of one file's check: the file is opened where the walk resolved its name and
+// without following a link put there since, and must be the file the walk saw.
+class TOpeningAsWalked final : public TForwardingFileServices {
+ public:
+  TOpeningAsWalked(IFileServices& files, std::string path, std::string final, std::optional<TFileIdentity> seen)
+      : TForwardingFileServices(files), path_(std::move(path)), final_(std::move(final)), seen_(seen) {}
+
+  std::unique_ptr<IFile> OpenForReading(const std::string& path) override {
+    if (path != path_) return Wrapped().OpenForReading(path);
+    std::unique_ptr<IFile> file;
+    try {
+      file = Wrapped().OpenForReadingNoLink(final_);
+    } catch (const TIoError&) {
+      // A link put in the name's place is refused by the opening (ELOOP), a name removed too.
+      if (seen_ && Wrapped().IdentityOf(final_) != seen_) throw TRunError(std::string(kChangedWhileScannedText));
+      throw;
+    }
+    if (seen_ && file->Identity() != *seen_) throw TRunError(std::string(kChangedWhileScannedText));
+    return file;
+  }
+
+ private:
+  std::string path_;
+  std::string final_;
+  std::optional<TFileIdentity> seen_;
+};
 
 // How sure the best fit is, by the rules of the list; the file is foreign unless a layout fits.
 TFitCertainty CertaintyOf(const std::vector<TLayoutFit>& fits) {
@@ -162,7 +194,7 @@ class TFolderWalk {
     const fs::file_status status = fs::status(top, error);
     if (error) throw Unlistable(folder, error);
     if (fs::is_regular_file(status)) {
-      CheckOnce(top, Utf8Of(top.filename()));
+      CheckOnce(top, Utf8Of(top.filename()), FinalPath(folder).value_or(AbsolutePath(folder)));
       return;
     }
     if (!fs::is_directory(status)) {
@@ -202,7 +234,7 @@ class TFolderWalk {
     }
     // A listing that breaks off keeps the names it gave.
     for (; names != fs::directory_iterator(); names.increment(error)) {
-      if (error) break;
+      if (error || Stopped()) break;
       const fs::path& path = names->path();
       entries.emplace_back(Utf8Of(path.filename()), path);
     }
@@ -225,7 +257,7 @@ class TFolderWalk {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (error) return Skip();
-    if (fs::is_regular_file(status)) return CheckOnce(path, name);
+    if (fs::is_regular_file(status)) return CheckOnce(path, name, *final);
     if (!fs::is_directory(status)) return Skip();  // a pipe would hold an opening; a device is no file
     if (level >= kScannedSubfolderLevels) return;
     if (!seenFolders_.insert(*final).second) return;
@@ -234,11 +266,11 @@ class TFolderWalk {
 
   void Skip() { ++scan_.SkippedNames; }
 
-  void CheckOnce(const fs::path& where, const std::string& name) {
+  // final: where the walk resolved the name, which the check opens.
+  void CheckOnce(const fs::path& where, const std::string& name, const std::string& final) {
     const std::string path = Utf8Of(where);
-    if (const std::optional<TFileIdentity> identity = files_.IdentityOf(path)) {
-      if (!seenFiles_.insert({identity->Device, identity->File}).second) return;
-    }
+    const std::optional<TFileIdentity> identity = files_.IdentityOf(path);
+    if (identity && !seenFiles_.insert({identity->Device, identity->File}).second) return;
     TScanProgress line;
     line.FilesDone = filesDone_;
     line.CurrentName = name;
@@ -246,10 +278,12 @@ class TFolderWalk {
     line.CurrentSize = fs::file_size(where, error);
     if (error) line.CurrentSize = 0;
     Report(line);
-    TCheckedFile checked = CheckFile(path, name, settings_, files_, stop_, [&](std::uint64_t bytesRead) {
+    TOpeningAsWalked opening(files_, path, final, identity);
+    TCheckedFile checked = CheckFile(path, name, settings_, opening, stop_, [&](std::uint64_t bytesRead) {
       line.CurrentBytesRead = bytesRead;
       Report(line);
     });
+    checked.Identity = identity;
     // A file whose check was cut short would be listed with the counts of a part of it.
     if (Stopped()) return;
     checked.Order = filesDone_++;
@@ -304,6 +338,10 @@ TCheckedFile CheckFile(const std::string& path, const std::string& name, const T
     throw;
   } catch (const TPreviewRefused& refusal) {
     return UnreadFile(path, name, FailureText(refusal));
+  } catch (const TIoError& failure) {
+    TCheckedFile unread = UnreadFile(path, name, failure.what());
+    unread.ReadCause = IoErrorCause(failure.Kind(), failure.OsCode(), SystemErrorNumbering());
+    return unread;
   } catch (const std::exception& failure) {
     return UnreadFile(path, name, failure.what());
   }

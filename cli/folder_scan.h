@@ -31,6 +31,11 @@ struct TCheckSettings {
   TRemapRule Rule2 = kDefaultRule2.Rule();
 };
 
+// A file whose name led to another file (a link put in its place, a pipe) when the check opened
+// it than when the walk looked at it: what the name leads to now was not read.
+inline constexpr std::string_view kChangedWhileScannedText =
+    "the file was changed while the folder was scanned: its name leads to another file now, which was not read";
+
 // How sure the match of a file to its program is.
 enum class TFitCertainty {
   None,    // no layout fits: a foreign file
@@ -60,6 +65,12 @@ struct TCheckedFile {
   // The file could not be read (opened, sized or read to its end): the failure's text, English as
   // the run's failures are; the view words it. Nothing else is known of the file then.
   std::string ReadFailure;
+  // Where the system's failure says more than its text: another program holds the file open
+  // (HeldByAnotherProgram), for the hint to close it there.
+  TIoErrorCause ReadCause = TIoErrorCause::None;
+  // The file the walk saw under the name (device and inode, or volume and index): the streams of
+  // tolmar-convert --scan may write to none of them. nullopt when it could not be asked.
+  std::optional<TFileIdentity> Identity;
   // Its place in the walk, counted from 0 over the fitting and the foreign files together, so
   // that a list of both can keep the order the walk met them in.
   std::size_t Order = 0;
@@ -111,20 +122,26 @@ struct TScanProgress {
 
 // Checks one regular file: its layout fit (RankLayoutFits) and, where one program fits, a preview
 // run of that program with the settings. A file that cannot be read is a foreign one with its
-// ReadFailure. Stops early (returning what it knows) when stop is requested.
+// ReadFailure; so is one that another run of these programs is writing (it holds the writers'
+// lock, which the check asks for shared and without waiting, only while it reads the file's head:
+// kSourceLockedText). Stops early (returning what it knows) when stop is requested.
 TCheckedFile CheckFile(const std::string& path, const std::string& name, const TCheckSettings& settings,
                        IFileServices& files, std::stop_token stop = {},
                        const std::function<void(std::uint64_t bytesRead)>& progress = {});
 
 // Walks folder and its subfolders kScannedSubfolderLevels deep, checking every regular file (also
-// one named by a link that stays within the folder), opening nothing else. A path to one regular
+// one named by a link that stays within the folder), opening nothing else. A file is opened where
+// the walk resolved its name, never through a link put there since (OpenForReadingNoLink), and
+// only read when the opened file is the one the walk saw; otherwise its ReadFailure is
+// kChangedWhileScannedText. A path to one regular
 // file checks just that file. progress is called often enough for a progress line, from the
 // calling thread. Within a folder the names are taken in the order of their UTF-8 bytes, and a
 // subfolder is walked where its name comes; a file or folder reached under two names is checked
-// or walked once, under the first. Throws TUnlistedFolder, its text naming folder, when folder
-// itself cannot be listed (missing, no folder or regular file, not readable); a subfolder that
-// cannot be listed counts among the skipped names. A stop request ends the scan between two files, or
-// between two records of a file (that file is then left out): Cancelled, with what was found.
+// or walked once, under the first. Throws TUnlistedFolder, its text naming folder, when folder itself
+// cannot be listed (missing, no folder or regular file, not readable); a subfolder that cannot be
+// listed counts among the skipped names. A stop request ends the scan between two names, also
+// while a folder is listed, or between two records of a file (that file is then left out):
+// Cancelled, with what was found.
 TFolderScan ScanFolder(const std::string& folder, const TCheckSettings& settings, IFileServices& files,
                        std::stop_token stop = {}, const std::function<void(const TScanProgress&)>& progress = {});
 

@@ -77,10 +77,10 @@ int main(int argc, char** argv) {
   TCommandEnvironment environment;
   environment.StopRequest = &StopRequestNumber;
   environment.StopRequestName = &StopRequestName;
+  environment.Output = StandardStreamIdentity(TStandardStreamNumber::Output);
+  environment.Error = StandardStreamIdentity(TStandardStreamNumber::Error);
   if (commandLine.Action == TCommandLine::TAction::Scan) {
     return RunScanCommand(commandLine.Options, console, SystemFileServices(), environment);
   }
-  environment.Output = StandardStreamIdentity(TStandardStreamNumber::Output);
-  environment.Error = StandardStreamIdentity(TStandardStreamNumber::Error);
   return RunConvertCommand(commandLine.Options, console, SystemFileServices(), environment);
 }

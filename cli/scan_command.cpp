@@ -2,6 +2,8 @@
 #include "cli/scan_command.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <stop_token>
 
 #include "cli/texts.h"
@@ -29,6 +31,53 @@ std::string DateText(const std::optional<TCalendarDate>& date) {
   return date ? TDatePattern::Iso().Format(*date) : std::string(kNothing);
 }
 
+// How often the command looks for a signal while the walk goes on in a thread of its own.
+constexpr std::chrono::milliseconds kStopRequestPoll{10};
+
+// The reason column of a file that could not be read: the failure, and where another program
+// holds the file open, what to do about it.
+std::string ReadFailureColumn(const TCheckedFile& file) {
+  std::string reason = file.ReadFailure;
+  if (file.ReadCause == TIoErrorCause::HeldByAnotherProgram) {
+    reason += ": another program holds the file open; close it there (in Tolmar too) and scan again";
+  }
+  return ShownVisibly(reason);
+}
+
+// The first listed file that a standard stream writes to, and which streams: the list or a
+// message would be written among its records.
+std::optional<std::pair<const TCheckedFile*, TStreamsWritingTo>> StreamAimedAtListed(
+    const TFolderScan& scan, const TCommandEnvironment& environment) {
+  if (!environment.Output && !environment.Error) return std::nullopt;
+  for (const auto* list : {&scan.Fitting, &scan.Foreign}) {
+    for (const TCheckedFile& file : *list) {
+      if (!file.Identity) continue;
+      if (const TStreamsWritingTo streams =
+              StandardStreamsWritingTo(*file.Identity, environment.Output, environment.Error)) {
+        return std::pair(&file, streams);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// The walk in a thread of its own: a signal only sets a flag, which this thread looks at between
+// two waits and turns into the walk's stop request, so that the walk ends between two names as
+// well as within a file.
+TFolderScan ScanUntilStopped(const TConvertOptions& options, IFileServices& files,
+                             const TCommandEnvironment& environment) {
+  const TCheckSettings settings{options.Cutoff, options.Rule1, options.Rule2};
+  std::stop_source stop;
+  if (environment.StopRequest() != 0) stop.request_stop();
+  std::future<TFolderScan> walking = std::async(std::launch::async, [&, token = stop.get_token()] {
+    return ScanFolder(options.Source, settings, files, token);
+  });
+  while (walking.wait_for(kStopRequestPoll) != std::future_status::ready) {
+    if (environment.StopRequest() != 0) stop.request_stop();
+  }
+  return walking.get();
+}
+
 std::string Joined(const std::vector<std::string>& columns) {
   std::string line;
   for (const std::string& column : columns) {
@@ -51,7 +100,7 @@ std::string ScanLine(const TCheckedFile& file) {
   // A file that could not be read has nothing known but its name and why.
   if (!file.ReadFailure.empty()) {
     return Joined({name, nothing, std::string(CertaintyName(file.Certainty)), nothing, nothing, nothing, nothing,
-                   nothing, nothing, nothing, nothing, ShownVisibly(file.ReadFailure)});
+                   nothing, nothing, nothing, nothing, ReadFailureColumn(file)});
   }
   if (file.Edition == nullptr) {
     return Joined({name, nothing, std::string(CertaintyName(file.Certainty)), Count(file.Size), nothing, nothing,
@@ -76,18 +125,28 @@ std::vector<std::string> ScanReport(const TFolderScan& scan) {
 
 int RunScanCommand(const TConvertOptions& options, TConsole& console, IFileServices& files,
                    const TCommandEnvironment& environment) {
-  const TCheckSettings settings{options.Cutoff, options.Rule1, options.Rule2};
-  // A signal is noted, not obeyed: the scan sees it at the next file or the next piece of one.
-  std::stop_source stop;
-  const auto watchSignals = [&](const TScanProgress&) {
-    if (environment.StopRequest() != 0) stop.request_stop();
-  };
   TFolderScan scan;
   try {
-    scan = ScanFolder(options.Source, settings, files, stop.get_token(), watchSignals);
+    scan = ScanUntilStopped(options, files, environment);
   } catch (const TRunError& failure) {
     console.ErrorLine(Prefixed(failure.Text()));
     return kExitFailed;
+  }
+  // The list, or a message, aimed at a file the scan lists (--scan R.DAT >>R.DAT) would be written
+  // among its records: refused before anything is written, on the stream that is not aimed there.
+  if (const auto aimed = StreamAimedAtListed(scan, environment)) {
+    const auto& [file, streams] = *aimed;
+    const std::string text =
+        AboutFile(options.Source, std::string(streams.FirstName()) + " is a file the scan lists (" +
+                                      ShownVisibly(file->Name) + "): " + (streams.Output ? "the list" : "the messages") +
+                                      " would be written into its records; send it elsewhere");
+    if (!streams.Error) {
+      console.ErrorLine(text);
+    } else if (!streams.Output) {
+      console.LogLine(text);
+      console.Finish();
+    }
+    return kExitRefused;
   }
   for (const std::string& line : ScanReport(scan)) console.LogLine(line);
   console.Finish();
@@ -97,17 +156,29 @@ int RunScanCommand(const TConvertOptions& options, TConsole& console, IFileServi
                                                     "folders that cannot be listed, links leading outside the "
                                                     "folder or nowhere"));
   }
+  // A stop request ends the command as a signal would, whether it came during the walk or while a
+  // list nobody read was written; what did not get out is told with it. One that came once the
+  // whole list was out stopped nothing.
+  const int request = environment.StopRequest();
+  if (request != 0 && (scan.Cancelled || console.OutputFailed())) {
+    std::string said = "the scan was stopped by " + environment.StopRequestName(request);
+    if (scan.Cancelled) {
+      const std::size_t checked = scan.Fitting.size() + scan.Foreign.size();
+      said += checked == 0 ? " before the first file was checked"
+                           : "; the list holds the " + Plural(checked, "file", "files") + " checked before";
+    } else {
+      said += " while its list was written";
+    }
+    if (console.OutputFailed()) {
+      said += "; standard output took " + Count(console.LinesWritten()) + " of its " +
+              Plural(console.LinesGiven(), "line", "lines") + " (" + console.OutputFailure() + ")";
+    }
+    console.ErrorLine(AboutFile(options.Source, said));
+    return kExitSignalBase + request;
+  }
   if (console.OutputFailed()) {
     console.ErrorLine(Prefixed("the list could not be written to standard output (" + console.OutputFailure() + ")"));
     return kExitFailed;
-  }
-  if (scan.Cancelled) {
-    const int request = environment.StopRequest();
-    const std::size_t checked = scan.Fitting.size() + scan.Foreign.size();
-    const std::string held = checked == 0 ? " before the first file was checked"
-                                          : "; the list holds the " + Plural(checked, "file", "files") + " checked before";
-    console.ErrorLine(AboutFile(options.Source, "the scan was stopped by " + environment.StopRequestName(request) + held));
-    return kExitSignalBase + request;
   }
   return kExitCompleted;
 }

@@ -21,7 +21,8 @@ std::string ScanLine(const TCheckedFile& file);
 std::vector<std::string> ScanReport(const TFolderScan& scan);
 
 // The whole --scan command: the list on standard output, a folder that cannot be listed on
-// standard error. Exit status 0, 1, or 128 + the signal that stopped it.
+// standard error. Exit status 0, 1, 2 when a standard stream writes to a file the scan lists
+// (nothing is written then), or 128 + the signal that stopped it, also while the list was written.
 int RunScanCommand(const TConvertOptions& options, TConsole& console, IFileServices& files,
                    const TCommandEnvironment& environment = {});
 

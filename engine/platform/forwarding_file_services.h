@@ -27,6 +27,9 @@ class TForwardingFileServices : public IFileServices {
   void CheckCreatable(const std::string& path) override { wrapped_.CheckCreatable(path); }
   void CheckWritable(const std::string& path) override { wrapped_.CheckWritable(path); }
   std::unique_ptr<IFile> OpenForReading(const std::string& path) override { return wrapped_.OpenForReading(path); }
+  std::unique_ptr<IFile> OpenForReadingNoLink(const std::string& path) override {
+    return wrapped_.OpenForReadingNoLink(path);
+  }
   std::optional<TFileIdentity> StandardStreamFile(TStandardStreamNumber stream) override {
     return wrapped_.StandardStreamFile(stream);
   }

@@ -146,6 +146,11 @@ class IFileServices {
   // is compared and never written (a destination being verified), which may be read-only.
   // The caller never writes or truncates the handle.
   virtual std::unique_ptr<IFile> OpenForReading(const std::string& path) = 0;
+  // Opens for reading as OpenForReading does, but never through a symbolic link that is the name's
+  // last part (POSIX: O_NOFOLLOW, which fails on a link; Win32: FILE_FLAG_OPEN_REPARSE_POINT, which
+  // opens the link or junction itself): for a name that a walk saw as no link, which may have been
+  // given to a link since. The caller compares the handle's Identity with what it saw.
+  virtual std::unique_ptr<IFile> OpenForReadingNoLink(const std::string& path) = 0;
   // The regular file a standard stream of this process writes to, or nullopt when it is none (a
   // console, a pipe, a device): the run writes no record into it and reads none from it, as the
   // log or the messages would go into that file.
@@ -226,11 +231,13 @@ std::optional<std::string> FinalPath(const std::string& path);
 // SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, SIGXCPU and the real-time signals; Win32: Ctrl+C,
 // Ctrl+Break, closing the console) no longer ends the program but is noted, for the program to
 // stop at a point of its choosing; one the program was started ignoring (nohup, a background job)
-// stays ignored. The request interrupts a write that waits (POSIX: no SA_RESTART), so a log that
-// nobody reads cannot hold the program: WriteStandardStream gives up once a request came. A write
-// to a pipe nobody reads fails with an error instead of ending the program (POSIX: SIGPIPE is
-// ignored). SIGKILL and SIGSTOP cannot be caught, and the faults (SIGSEGV, SIGBUS, SIGILL, SIGFPE,
-// SIGABRT, SIGTRAP, SIGSYS) end the program as they would.
+// stays ignored. POSIX: the request also ends a WriteStandardStream that waits for a reader,
+// whenever it comes (the handler wakes the wait through a pipe of its own, so a request that comes
+// just before the wait is not lost), and it interrupts any other call that waits (no SA_RESTART).
+// Win32: a console control event interrupts no write (see WriteStandardStream). A write to a pipe
+// nobody reads fails with an error instead of ending the program (POSIX: SIGPIPE is ignored).
+// SIGKILL and SIGSTOP cannot be caught, and the faults (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT,
+// SIGTRAP, SIGSYS) end the program as they would.
 void WatchStopRequests();
 // The number of the first stop request that came (the signal's number: SIGINT 2, SIGTERM 15,
 // SIGHUP 1; Win32 gives 2 for Ctrl+C, 21 for Ctrl+Break and 1 for closing), 0 while none came.
@@ -247,10 +254,15 @@ struct TStandardStreamWrite {
 };
 
 // Writes all of bytes to standard output or standard error, going on after a write that a signal
-// cut short. A stop request (StopRequestNumber) ends a write that waits for a reader, and from then
-// on only what the stream takes at once is written, in pieces of at most PIPE_BUF bytes (POSIX:
-// poll): a stream nobody reads cannot hold the program. bytes no longer than AtomicWriteSize (where
-// it is not 0) go out whole or not at all when a stop request ends the write.
+// cut short. POSIX: a stream that is no regular file is waited for in poll, together with the
+// stop requests (WatchStopRequests), and then given at most PIPE_BUF bytes, which a pipe that polled
+// writable takes without waiting: a stop request (StopRequestNumber) that comes at any moment, also
+// just before the wait, ends the wait, and from then on only what the stream takes at once is
+// written. A stream nobody reads holds the program until a stop request, never after it. bytes no
+// longer than AtomicWriteSize (where it is not 0) go out whole or not at all when a stop request
+// ends the write. A regular file is written as it comes: it takes every write at once. Win32: a
+// console control event interrupts no write, so a pipe nobody reads holds the program until its
+// reader takes the bytes or goes away; a console or a file never holds it.
 TStandardStreamWrite WriteStandardStream(TStandardStreamNumber stream, std::string_view bytes);
 
 // The most bytes that one WriteStandardStream moves whole or not at all when a stop request ends

@@ -299,6 +299,10 @@ class TPosixFileServices final : public IFileServices {
 
   std::unique_ptr<IFile> OpenForReading(const std::string& path) override { return Open(path, O_RDONLY); }
 
+  std::unique_ptr<IFile> OpenForReadingNoLink(const std::string& path) override {
+    return Open(path, O_RDONLY | O_NOFOLLOW);
+  }
+
   void CheckCreatable(const std::string& path) override { CheckCreatable(path, 0); }
 
   // As the opening would check: the permission bits for this user, a read-only mount (EROFS) and an
@@ -370,13 +374,27 @@ class TPosixFileServices final : public IFileServices {
 
 volatile std::sig_atomic_t stopRequest = 0;
 
+// The self-pipe of the stop requests: the handler writes a byte into it, and a write to a standard
+// stream waits in poll for the stream and for this pipe together. A request that comes after the
+// write looked at stopRequest, even just before poll is entered, leaves the pipe readable, so the
+// wait ends at once instead of lasting as long as the reader stalls. Nothing ever reads the pipe:
+// once a request came, every later wait ends at once too. -1 until WatchStopRequests.
+int stopPipe[2] = {-1, -1};
+
 extern "C" void NoteStopRequest(int signal) {
+  const int savedErrno = errno;
   if (stopRequest == 0) stopRequest = signal;
+  // Non-blocking: a pipe that is full already says what one more byte would.
+  if (stopPipe[1] >= 0) {
+    const ssize_t written = ::write(stopPipe[1], "!", 1);
+    (void)written;
+  }
+  errno = savedErrno;
 }
 
-// Without SA_RESTART: a write of the log that waits for a reader returns with EINTR, and the
-// program sees the request instead of waiting on. A write cut short that way by a signal that
-// asked nothing would be retried by WriteStandardStream; no other call of the program waits.
+// Without SA_RESTART: a call that waits (a read of a slow device) returns with EINTR, and the
+// program sees the request instead of waiting on. A write to a standard stream waits in poll on the
+// self-pipe too, so no request is lost between a check and the wait.
 void NoteInsteadOfEnding(int signal) {
   struct sigaction current{};
   if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
@@ -523,29 +541,55 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
 }
 
 void WatchStopRequests() {
+  if (stopPipe[0] < 0 && ::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) stopPipe[0] = stopPipe[1] = -1;
   for (int signal : EndingSignals()) NoteInsteadOfEnding(signal);
   ::signal(SIGPIPE, SIG_IGN);
-}
-
-// Whether a write of up to PIPE_BUF bytes would go through without waiting.
-bool TakesBytesNow(int fd) {
-  pollfd ready{fd, POLLOUT, 0};
-  return RetryOnEintr([&] { return ::poll(&ready, 1, 0); }) == 1 && (ready.revents & POLLOUT) != 0;
 }
 
 // Why a write to a stream that nobody reads gave up.
 constexpr const char* kStoppedUnread = "nobody read it when the run was stopped";
 
+// What a stream that may wait for a reader can take now, waited for until it takes a piece or a
+// stop request comes.
+enum class TStreamReady { Takes, Stopped, Broken };
+
+// Waits until fd takes a write of up to PIPE_BUF bytes without waiting, or a stop request came.
+// Once a request came (the self-pipe is readable then) nothing waits: the stream is asked only
+// whether it takes the bytes at once. POLLERR or POLLHUP (a pipe whose reader went away) is left to
+// the write, which says why.
+TStreamReady WaitUntilTaken(int fd) {
+  for (;;) {
+    pollfd waits[2] = {{fd, POLLOUT, 0}, {stopPipe[0], POLLIN, 0}};
+    const int ready = ::poll(waits, stopPipe[0] >= 0 ? 2 : 1, stopRequest != 0 ? 0 : -1);
+    if (ready < 0 && errno != EINTR) return TStreamReady::Broken;
+    if (ready > 0 && (waits[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) return TStreamReady::Takes;
+    if (ready > 0 && (waits[0].revents & POLLNVAL) != 0) {
+      errno = EBADF;
+      return TStreamReady::Broken;
+    }
+    if (stopRequest != 0) return TStreamReady::Stopped;
+  }
+}
+
 TStandardStreamWrite WriteStandardStream(TStandardStreamNumber stream, std::string_view bytes) {
   const int fd = static_cast<int>(stream);
   TStandardStreamWrite result;
+  // A regular file takes every write at once and no signal cuts one short: written as it comes.
+  struct stat st{};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  const bool waitsInPoll = !regular && stopPipe[0] >= 0;
   while (result.Written < bytes.size()) {
-    // Once a stop was requested, nothing waits for a reader any more: a piece that fits is written
-    // only where it goes through at once.
     std::size_t piece = bytes.size() - result.Written;
-    if (stopRequest != 0) {
-      if (!TakesBytesNow(fd)) {
+    if (waitsInPoll) {
+      // The stream is waited for in poll, which a stop request ends; the write after it then takes
+      // at most PIPE_BUF bytes, which a pipe that polled writable holds without waiting.
+      const TStreamReady ready = WaitUntilTaken(fd);
+      if (ready == TStreamReady::Stopped) {
         result.Failure = kStoppedUnread;
+        break;
+      }
+      if (ready == TStreamReady::Broken) {
+        result.Failure = std::strerror(errno);
         break;
       }
       piece = std::min<std::size_t>(piece, PIPE_BUF);
@@ -556,7 +600,8 @@ TStandardStreamWrite WriteStandardStream(TStandardStreamNumber stream, std::stri
       continue;
     }
     const int err = n < 0 ? errno : 0;
-    if (err == EINTR && stopRequest == 0) continue;
+    // A write cut short by a signal: the next wait in poll sees whether it was a stop request.
+    if (err == EINTR && (waitsInPoll || stopRequest == 0)) continue;
     result.Failure = err == EINTR ? kStoppedUnread : err != 0 ? std::strerror(err) : "nothing was written";
     result.ReaderGone = err == EPIPE;
     break;

@@ -281,6 +281,11 @@ class TWin32FileServices final : public IFileServices {
     return Open(path, GENERIC_READ, OPEN_EXISTING);
   }
 
+  // A link or junction put in the name's place is opened itself, so its identity is not the file's.
+  std::unique_ptr<IFile> OpenForReadingNoLink(const std::string& path) override {
+    return Open(path, GENERIC_READ, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+  }
+
   // An existing file is opened for writing and closed again, which changes nothing; for a new
   // one, the folder it would be created in must be there.
   void CheckCreatable(const std::string& path) override {
@@ -319,10 +324,10 @@ class TWin32FileServices final : public IFileServices {
     }
   }
 
-  static std::unique_ptr<IFile> Open(const std::string& path, DWORD access, DWORD disposition) {
+  static std::unique_ptr<IFile> Open(const std::string& path, DWORD access, DWORD disposition, DWORD flags = 0) {
     const std::wstring name = Win32Path(path);
-    const HANDLE handle =
-        ::CreateFileW(name.c_str(), access, kShareReadWrite, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = ::CreateFileW(name.c_str(), access, kShareReadWrite, nullptr, disposition,
+                                        FILE_ATTRIBUTE_NORMAL | flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) throw LastError();
     return std::make_unique<TWin32File>(handle);
   }

@@ -40,6 +40,14 @@ class TFailingFileServices final : public TForwardingFileServices {
     if (path == unreadable_) throw TIoError(TIoErrorKind::AccessDenied, 13);
     return Wrapped().OpenForReading(path);
   }
+  // The walk's files are opened where their names were resolved, without following a link: in
+  // the system's final form of the path (Windows: \\?\C:\...), so the file is known by its name.
+  std::unique_ptr<IFile> OpenForReadingNoLink(const std::string& path) override {
+    Opened.insert(path);
+    if (std::filesystem::path(path).filename() == std::filesystem::path(unreadable_).filename())
+      throw TIoError(TIoErrorKind::AccessDenied, 13);
+    return Wrapped().OpenForReadingNoLink(path);
+  }
   std::unique_ptr<IFile> OpenExisting(const std::string& path) override {
     ADD_FAILURE() << "opened for writing: " << path;
     return Wrapped().OpenExisting(path);
@@ -362,7 +370,8 @@ TEST_F(FolderWalkTest, EveryFileTwoLevelsDeepInTheOrderOfTheirNames) {
   ASSERT_EQ(scan.Foreign.size(), 2u);
   EXPECT_EQ(scan.Foreign[0].ReadFailure, "");
   EXPECT_EQ(scan.Foreign[1].ReadFailure, "File access denied");
-  EXPECT_EQ(files.Opened.count(folder.Path("level1/level2/level3/l3.dat")), 0u) << "the third level is not looked into";
+  EXPECT_FALSE(std::ranges::any_of(files.Opened, [](const std::string& path) { return path.ends_with("l3.dat"); }))
+      << "the third level is not looked into";
 
   // Each file's start and end at least, in the walk's order, the count going up.
   ASSERT_GE(progress.size(), 12u);
@@ -506,9 +515,14 @@ TEST(ScanListTest, OneLineOfTwelveColumnsPerFileWhateverItsName) {
   unread.Name = "locked.dat";
   unread.ReadFailure = "File access denied";
   unread.Order = 3;
+  TCheckedFile held;  // Windows: another program holds it open without sharing it
+  held.Name = "held.dat";
+  held.ReadFailure = "I/O error 32";
+  held.ReadCause = TIoErrorCause::HeldByAnotherProgram;
+  held.Order = 4;
   TFolderScan scan;
   scan.Fitting = {sales, zeros};
-  scan.Foreign = {foreign, unread};
+  scan.Foreign = {foreign, unread, held};
 
   EXPECT_EQ(ScanReport(scan), (std::vector<std::string>{
                                   "# name\tprogram\tcertainty\tsize\trecords\ttrailing\tfirst\tlast\tcopied\tconverted\t"
@@ -518,6 +532,8 @@ TEST(ScanListTest, OneLineOfTwelveColumnsPerFileWhateverItsName) {
                                   "sub/sales\u2409file\u240A.dat\tsales-convert\tsure\t13928\t3\t2\t2010-12-30\t"
                                   "2011-02-01\t1\t1\t3\tInvalid argument to date encode",
                                   "locked.dat\t-\tnone\t-\t-\t-\t-\t-\t-\t-\t-\tFile access denied",
+                                  "held.dat\t-\tnone\t-\t-\t-\t-\t-\t-\t-\t-\tI/O error 32: another program holds "
+                                  "the file open; close it there (in Tolmar too) and scan again",
                               }));
 }
 

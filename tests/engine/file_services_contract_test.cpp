@@ -266,6 +266,7 @@ TEST_P(FileServicesContract, AFileAndItsOpenHandleHaveOneIdentity) {
   ASSERT_TRUE(identity.has_value());
   EXPECT_EQ(files().OpenExisting(path)->Identity(), *identity);
   EXPECT_EQ(files().OpenForReading(path)->Identity(), *identity);
+  EXPECT_EQ(files().OpenForReadingNoLink(path)->Identity(), *identity);
   EXPECT_NE(files().IdentityOf(scene->Path("other.dat")), identity) << "same size and bytes, another file";
   EXPECT_EQ(files().IdentityOf(scene->Path("none.dat")), std::nullopt);
 }
@@ -464,6 +465,24 @@ TEST_F(SystemFileServicesPaths, TwoNamesOfOneFileHaveOneIdentity) {
     EXPECT_EQ(files().OpenOrCreate(name)->Identity(), *identity);
   }
   EXPECT_NE(files().IdentityOf(folder.Path("other.dat")), identity) << "same size and bytes, another file";
+}
+
+// A symbolic link put in a name's place is never followed by the opening that must not follow
+// one: it fails (POSIX) or opens the link itself (Win32), never the file the link leads to.
+TEST_F(SystemFileServicesPaths, TheOpeningWithoutLinksNeverReachesWhatALinkLeadsTo) {
+  testing::WriteBytes(path, Pattern(10, 0));
+  const std::string link = folder.Path("link.dat");
+  std::error_code failure;
+  std::filesystem::create_symlink(std::filesystem::path(path).filename(), link, failure);
+  if (failure) GTEST_SKIP() << "no symbolic links here: " << failure.message();
+  const auto target = files().IdentityOf(path);
+  ASSERT_TRUE(target.has_value());
+  ASSERT_EQ(files().IdentityOf(link), target) << "the link leads to the file";
+  try {
+    EXPECT_NE(files().OpenForReadingNoLink(link)->Identity(), *target);
+  } catch (const TIoError&) {
+    SUCCEED() << "refused";
+  }
 }
 
 // The final path of a name: one text for every way to a file or a folder, its folder's text

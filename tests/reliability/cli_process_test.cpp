@@ -172,13 +172,14 @@ TFinished Finish(TRunning& running, bool read = true) {
   return finished;
 }
 
-// Waits until the program waits in a write to a pipe (its log, which nobody reads).
+// Waits until the program waits for the reader of a full pipe (its log, which nobody reads): in
+// the poll before a write, or in a write.
 bool WaitUntilWritingToAFullPipe(pid_t pid) {
   const std::string wchan = "/proc/" + std::to_string(pid) + "/wchan";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {
-    const Bytes where = testing::ReadBytes(wchan);
-    if (std::string(where.begin(), where.end()).find("pipe_write") != std::string::npos) return true;
+    const std::string where = Text(testing::ReadBytes(wchan));
+    if (where.find("pipe_write") != std::string::npos || where.find("poll") != std::string::npos) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
@@ -1032,6 +1033,156 @@ TEST_F(CliProcessTest, TheDestinationIsSyncedBeforeTheRunEnds) {
     const std::size_t folderSynced = log.Find({"fsync(" + log.Result(folderOpened) + ")", "= 0"}, folderOpened + 1);
     EXPECT_NE(folderSynced, std::string::npos) << "the new destination's folder was never synced";
     EXPECT_GT(folderSynced, synced) << "the entry was synced before the data";
+  }
+}
+
+// The first line of every --scan list.
+const std::string kScanHeader =
+    "# name\tprogram\tcertainty\tsize\trecords\ttrailing\tfirst\tlast\tcopied\tconverted\tstop\treason";
+
+// --scan reads every file of a folder and writes its list on standard output: a standard stream
+// aimed at one of those files (the scanned file itself, or any file of the folder) is refused
+// before anything is written, on the other stream where there is one.
+TEST_F(CliProcessTest, AScanNeverWritesIntoAFileItLists) {
+  testing::ScratchFolder scanned;
+  const std::string record = scanned.Path("REC.DAT");
+  testing::WriteBytes(record, sourceBytes);
+  std::filesystem::create_directory(scanned.Path("sub"));
+  const std::string deeper = scanned.Path("sub/notes.txt");
+  testing::WriteBytes(deeper, {'n', 'o', 't', 'e', 's', '\n'});
+  struct Case {
+    const char* name;
+    std::string scannedPath;
+    TStream out, err;
+    std::string aimedAt;      // the listed file a stream writes to
+    const char* said;         // on the stream that is not aimed there; "" when both are
+  };
+  const std::string root = scanned.Root().string();
+  const Case cases[] = {
+      {"--scan R.DAT >>R.DAT", record, AppendTo(record), File(errPath), record,
+       "standard output is a file the scan lists (REC.DAT): the list would be written into its records"},
+      {"--scan d 2>>d/REC.DAT", root, File(outPath), AppendTo(record), record,
+       "standard error is a file the scan lists (REC.DAT): the messages would be written into its records"},
+      {"--scan d >>d/sub/notes.txt", root, AppendTo(deeper), File(errPath), deeper,
+       "standard output is a file the scan lists (sub/notes.txt): the list would be written into its records"},
+      {"both streams into d/REC.DAT", root, AppendTo(record), AppendTo(record), record, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteBytes(outPath, {});
+    testing::WriteBytes(errPath, {});
+    const Bytes before = testing::ReadBytes(c.aimedAt);
+    TRunning running = Start({"--scan", c.scannedPath}, NullDevice(), c.out, c.err);
+    const TFinished finished = Finish(running);
+    EXPECT_EQ(finished.ExitStatus, kRefused);
+    EXPECT_TRUE(testing::ReadBytes(c.aimedAt) == before) << "the scan wrote into a file it lists";
+    const std::string said = Text(testing::ReadBytes(c.err.Path == c.aimedAt ? outPath : errPath));
+    if (*c.said == '\0') {
+      EXPECT_EQ(Text(testing::ReadBytes(outPath)) + Err(), "");
+      continue;
+    }
+    EXPECT_EQ(said, "tolmar-convert: " + c.scannedPath + ": " + c.said + "; send it elsewhere\n");
+  }
+}
+
+// The tracee that strace started: its only child.
+pid_t TracedChild(pid_t strace) {
+  const std::string children = "/proc/" + std::to_string(strace) + "/task/" + std::to_string(strace) + "/children";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::string text = Text(testing::ReadBytes(children));
+    if (!text.empty()) return static_cast<pid_t>(std::stol(text));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return -1;
+}
+
+// A signal ends the scan promptly wherever it comes: in the middle of a folder of names that are
+// passed over (strace slows every readlink, which resolving a link takes, so that the walk lasts
+// minutes), and while the list waits for a reader of standard output that never comes.
+TEST_F(CliProcessTest, ASignalStopsTheScanWhileItWalksAndWhileItsListWaits) {
+  testing::ScratchFolder links;
+  for (int i = 0; i < 2000; ++i) {
+    std::filesystem::create_symlink("nowhere" + std::to_string(i), links.Path("link" + std::to_string(i)));
+  }
+  testing::ScratchFolder files;
+  for (int i = 0; i < 200; ++i) testing::WriteBytes(files.Path("notes" + std::to_string(i) + ".txt"), {'n', '\n'});
+  const std::string linksRoot = links.Root().string();
+  const std::string filesRoot = files.Root().string();
+  if (StraceTraces()) {
+    SCOPED_TRACE("a folder of links leading nowhere");
+    const std::string trace = folder.Path("trace");
+    TRunning running = Start({"--scan", linksRoot}, NullDevice(), File(outPath), File(errPath),
+                             {kStrace, "-f", "-o", trace, "-E", UntracedLeakCheck(), "-e", "trace=readlink", "-e",
+                              "inject=readlink:delay_enter=20000"});
+    ASSERT_TRUE(WaitForText(trace, "readlink(\"" + linksRoot + "/link"));
+    const pid_t scan = TracedChild(running.Pid);
+    ASSERT_GT(scan, 0);
+    ASSERT_EQ(::kill(scan, SIGTERM), 0);
+    const TFinished finished = Finish(running);
+    EXPECT_EQ(finished.ExitStatus, 128 + SIGTERM);
+    EXPECT_EQ(Text(testing::ReadBytes(outPath)), kScanHeader + "\n");
+    EXPECT_NE(Err().find("tolmar-convert: " + linksRoot + ": the scan was stopped by SIGTERM before the first file "
+                         "was checked\n"),
+              std::string::npos)
+        << Err();
+  }
+  {
+    SCOPED_TRACE("a list nobody reads");
+    TRunning running = Start({"--scan", filesRoot}, NullDevice(), Pipe(4096), File(errPath));
+    ASSERT_TRUE(WaitUntilWritingToAFullPipe(running.Pid));
+    ASSERT_EQ(::kill(running.Pid, SIGTERM), 0);
+    const TFinished finished = Finish(running, false);
+    EXPECT_EQ(finished.Signal, 0);
+    EXPECT_EQ(finished.ExitStatus, 128 + SIGTERM);
+    EXPECT_TRUE(finished.Out.ends_with("\n")) << "a torn line at the end";
+    const std::string err = Err();
+    EXPECT_TRUE(err.starts_with("tolmar-convert: " + filesRoot + ": the scan was stopped by SIGTERM while its list was "
+                                "written; standard output took " +
+                                std::to_string(LineCount(finished.Out)) + " of its 201 lines (nobody read it when "
+                                "the run was stopped)\n"))
+        << err;
+  }
+}
+
+// The real system's race: strace holds the scan's opening of a name while the test gives that
+// name to a link to a record file outside the folder, or to a pipe. What the name leads to now is
+// neither read nor listed as the file's: the file changed while it was scanned.
+TEST_F(CliProcessTest, ANameSwappedWhileTheScanOpensItIsNotRead) {
+  if (!StraceTraces()) GTEST_SKIP() << "strace cannot trace here";
+  testing::ScratchFolder scanned;
+  const std::string root = std::filesystem::canonical(scanned.Root()).string();
+  const std::string name = root + "/REC.DAT";
+  const std::string fifo = folder.Path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  struct Case {
+    const char* name;
+    std::string target;  // what the name becomes a link to
+  };
+  const Case cases[] = {
+      {"a link to a record file outside the folder", source},
+      {"a link to a named pipe", fifo},
+  };
+  const std::string trace = folder.Path("trace");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(name);
+    testing::WriteBytes(name, {'n', 'o', 't', 'e', 's', '\n'});
+    std::filesystem::remove(trace);
+    TRunning running = Start({"--scan", root}, NullDevice(), File(outPath), File(errPath),
+                             {kStrace, "-f", "-o", trace, "-E", UntracedLeakCheck(), "-P", name, "-e", "trace=openat",
+                              "-e", "inject=openat:delay_enter=2000000"});
+    ASSERT_TRUE(WaitForText(trace, "openat(AT_FDCWD, \"" + name + "\""));
+    std::filesystem::rename(name, name + ".moved");
+    std::filesystem::create_symlink(c.target, name);
+    const TFinished finished = Finish(running);
+
+    EXPECT_EQ(finished.ExitStatus, 0) << Err();
+    EXPECT_EQ(Text(testing::ReadBytes(outPath)), kScanHeader + "\nREC.DAT\t-\tnone\t-\t-\t-\t-\t-\t-\t-\t-\t" +
+                                "the file was changed while the folder was scanned: its name leads to another file now, which was not read" + "\n");
+    EXPECT_TRUE(testing::ReadBytes(source) == sourceBytes);
+    std::filesystem::remove(name);
+    std::filesystem::rename(name + ".moved", name);
   }
 }
 

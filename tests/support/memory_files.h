@@ -103,6 +103,8 @@ class MemoryFileServices final : public IFileServices {
   // As OpenExisting (its faults and journal entries: a script names the opening of an existing
   // file whatever access it asks), but the handle refuses every Write and Truncate.
   std::unique_ptr<IFile> OpenForReading(const std::string& path) override;
+  // No links here: as OpenForReading.
+  std::unique_ptr<IFile> OpenForReadingNoLink(const std::string& path) override { return OpenForReading(path); }
   std::optional<TFileIdentity> StandardStreamFile(TStandardStreamNumber stream) override;
   // Memory keeps everything: the call is journaled ("FlushFolder out/destination.dat") and can fail
   // as scripted.

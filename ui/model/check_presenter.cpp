@@ -53,7 +53,7 @@ std::tuple<bool, std::uint64_t> CountKey(const cli::TCheckedFile& file, std::uin
 
 // A file that stops the run, or cannot be read, or is foreign: what the result column says.
 std::string ResultText(const cli::TCheckedFile& file) {
-  if (!file.ReadFailure.empty()) return ReadFailureText(file.ReadFailure);
+  if (!file.ReadFailure.empty()) return UnreadFileText(file);
   if (file.Edition == nullptr) return "nie pasuje do żadnego programu";
   if (file.Stop) return StopText(*file.Stop);
   return "—";
@@ -285,6 +285,9 @@ void TCheckPresenter::Scanned(cli::TFolderScan scan, bool cancelled, const std::
   scanning_ = false;
   progressLine_.clear();
   foreignCount_ = scan.Foreign.size();
+  // A file that could not be read may well be a register: it is no file that fits no program.
+  unreadCount_ = static_cast<std::size_t>(
+      std::ranges::count_if(scan.Foreign, [](const cli::TCheckedFile& file) { return !file.ReadFailure.empty(); }));
   skippedNames_ = scan.SkippedNames;
   const std::size_t fitting = scan.Fitting.size();
   files_ = std::move(scan.Fitting);
@@ -293,6 +296,7 @@ void TCheckPresenter::Scanned(cli::TFolderScan scan, bool cancelled, const std::
   std::string status = cancelled ? "Przerwano. Do tej pory: " : "Sprawdzono: ";
   status += CountedPl(fitting + foreignCount_, "plik", "pliki", "plików") + ", do programów pasuje " +
             std::to_string(fitting);
+  if (unreadCount_ > 0) status += ", nie udało się odczytać " + std::to_string(unreadCount_);
   if (skippedNames_ > 0)
     status += "; pominięte (potoki, urządzenia, dowiązania poza folder): " + std::to_string(skippedNames_);
   status += ".";
@@ -345,7 +349,9 @@ std::string TCheckPresenter::CellText(std::size_t row, TCheckColumn column) cons
   switch (column) {
     case TCheckColumn::Name: return file.Name;
     case TCheckColumn::Program: return fits ? std::string(MenuNameOf(file.Edition)) : "—";
-    case TCheckColumn::Certainty: return CertaintyText(file.Certainty, MenuNameOf(file.AlsoFits));
+    case TCheckColumn::Certainty:
+      if (!file.ReadFailure.empty()) return "nie odczytano";
+      return CertaintyText(file.Certainty, MenuNameOf(file.AlsoFits));
     case TCheckColumn::Records: return count(file.Records);
     case TCheckColumn::FirstDate: return date(file.Earliest);
     case TCheckColumn::LastDate: return date(file.Latest);
@@ -414,7 +420,9 @@ std::string TCheckPresenter::FolderText() const {
 
 std::string TCheckPresenter::ForeignLine() const {
   if (files_.empty()) return {};
-  return "Pliki, które nie pasują do żadnego programu: " + std::to_string(foreignCount_);
+  std::string line = "Pliki, które nie pasują do żadnego programu: " + std::to_string(foreignCount_ - unreadCount_);
+  if (unreadCount_ > 0) line += "; pliki, których nie udało się odczytać: " + std::to_string(unreadCount_);
+  return line;
 }
 
 void TCheckPresenter::SetCutoffDate(TCalendarDate date) {
@@ -468,6 +476,9 @@ bool TCheckPresenter::CanCompare() const { return CanOpen(); }
 void TCheckPresenter::OpenInProgram() {
   const cli::TCheckedFile* file = Selected();
   if (file == nullptr) return SetStatus("Zaznacz na liście plik, który ma otworzyć program.");
+  if (!file->ReadFailure.empty()) {
+    return SetStatus("Nie udało się odczytać pliku " + file->Name + ": " + UnreadFileText(*file) + ".");
+  }
   if (file->Edition == nullptr) return SetStatus("Plik " + file->Name + " nie pasuje do żadnego programu.");
   const TWindowEdition* edition = FindWindowEdition(file->Edition->ProgramName);
   assert(edition != nullptr && "every edition has its window");

@@ -169,7 +169,8 @@ class TCheckPresenter {
   std::vector<std::string> paths_;
   cli::TCheckSettings settings_;
   std::vector<cli::TCheckedFile> files_;  // the fitting files, then the foreign ones
-  std::size_t foreignCount_ = 0;
+  std::size_t foreignCount_ = 0;  // the files that fit no program and those that could not be read
+  std::size_t unreadCount_ = 0;
   std::uint64_t skippedNames_ = 0;
   std::vector<std::size_t> shown_;  // indices into files_, in the list's order
   bool foreignShown_ = false;

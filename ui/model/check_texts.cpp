@@ -50,6 +50,8 @@ std::string ReadFailureText(std::string_view runText) {
       {kReadBeyondEndText, "plik skończył się w trakcie czytania"},
       {kSourceChangedText, "inny program zmienił plik w trakcie czytania"},
       {kSourceLockedText, "plik jest właśnie zapisywany przez konwersję"},
+      {cli::kChangedWhileScannedText,
+       "plik zmienił się w trakcie sprawdzania: jego nazwa prowadzi teraz do innego pliku, którego nie odczytano"},
   };
   for (const auto& [english, polish] : kTexts)
     if (runText == english) return std::string(polish);
@@ -74,6 +76,14 @@ std::string UnlistedFolderText(const cli::TUnlistedFolder& failure) {
     return "nie można odczytać zawartości folderu (błąd systemu " + Number(failure.SystemError().value()) + ")";
   };
   return folder + why();
+}
+
+std::string UnreadFileText(const cli::TCheckedFile& file) {
+  std::string text = ReadFailureText(file.ReadFailure);
+  if (file.ReadCause == TIoErrorCause::HeldByAnotherProgram) {
+    text += ": inny program trzyma plik otwarty; zamknij go tam (także w Tolmarze) i sprawdź ponownie";
+  }
+  return text;
 }
 
 std::string ProgressText(const cli::TScanProgress& progress) {

@@ -22,6 +22,8 @@ std::string StopText(const cli::TEditionPreview::TStop& stop);
 
 // A failure to read a file (the run's English text) in Polish words.
 std::string ReadFailureText(std::string_view runText);
+// Why a file of the list could not be read, with what to do where another program holds it open.
+std::string UnreadFileText(const cli::TCheckedFile& file);
 
 // Why a path given to the scan could not be looked through, for the status line:
 // "„/dane”: nie ma takiego folderu ani pliku".

@@ -1,6 +1,7 @@
 // The folder scan among what only POSIX folders hold here: pipes, sockets and symbolic links,
 // looked at and never opened unless they lead to a regular file within the folder.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -35,6 +36,13 @@ class TNotingFileServices final : public TForwardingFileServices {
       opened_.insert(fs::path(path).lexically_normal().string());
     }
     return Wrapped().OpenForReading(path);
+  }
+  std::unique_ptr<IFile> OpenForReadingNoLink(const std::string& path) override {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      opened_.insert(fs::path(path).lexically_normal().string());
+    }
+    return Wrapped().OpenForReadingNoLink(path);
   }
   bool Opened(const std::string& path) {
     const std::lock_guard<std::mutex> hold(lock_);
@@ -137,6 +145,33 @@ TEST_F(FolderScanPosixTest, LinksAreFollowedOnlyWithinTheFolder) {
   EXPECT_TRUE(scan.Foreign.empty());
   EXPECT_FALSE(files.Opened(elsewhere.Path("outside.dat")));
   EXPECT_FALSE(scan.Cancelled);
+}
+
+// A run holds the writers' lock on the destination it writes: that file's records are coming and
+// going, so the scan lists it as being written, not as a fit, and leaves the run its lock. A run
+// that only reads a file (a shared lock) is no reason to leave it out.
+TEST_F(FolderScanPosixTest, AFileAnotherRunWritesIsListedAsBeingWritten) {
+  const int written = ::open(folder.Path("a.dat").c_str(), O_RDWR | O_CLOEXEC);
+  const int read = ::open(folder.Path("z.dat").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(written, 0);
+  ASSERT_GE(read, 0);
+  ASSERT_EQ(::flock(written, LOCK_EX | LOCK_NB), 0);
+  ASSERT_EQ(::flock(read, LOCK_SH | LOCK_NB), 0);
+
+  TNotingFileServices files;
+  const TFolderScan scan = ScanWithin(files);
+  EXPECT_EQ(Names(scan.Fitting), (std::vector<std::string>{"sub/s.dat", "z.dat"}));
+  ASSERT_EQ(Names(scan.Foreign), std::vector<std::string>{"a.dat"});
+  EXPECT_EQ(scan.Foreign[0].ReadFailure, kSourceLockedText);
+  EXPECT_EQ(scan.Foreign[0].Certainty, TFitCertainty::None);
+  // The run still holds its lock, and the scan holds none once it is done.
+  const int other = ::open(folder.Path("a.dat").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  EXPECT_NE(::flock(other, LOCK_SH | LOCK_NB), 0);
+  ::close(written);
+  EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0) << "the scan kept a lock";
+  ::close(other);
+  ::close(read);
 }
 
 }  // namespace

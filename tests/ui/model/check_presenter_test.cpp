@@ -572,7 +572,8 @@ TEST_F(CheckPresenterTest, ForeignFilesAreCountedAndListedOnRequest) {
   scan.Foreign[1].ReadFailure = std::string(kFileAccessDeniedText);
   work.Folders["/dane"] = scan;
   ScanAndWait("/dane");
-  EXPECT_EQ(presenter.ForeignLine(), "Pliki, które nie pasują do żadnego programu: 2");
+  EXPECT_EQ(presenter.ForeignLine(),
+            "Pliki, które nie pasują do żadnego programu: 1; pliki, których nie udało się odczytać: 1");
   EXPECT_EQ(presenter.ForeignToggleText(), "Pokaż");
   EXPECT_TRUE(presenter.ForeignToggleEnabled());
   EXPECT_EQ(Names(), std::vector<std::string>{"a.dat"});
@@ -586,6 +587,47 @@ TEST_F(CheckPresenterTest, ForeignFilesAreCountedAndListedOnRequest) {
   presenter.ToggleForeign();
   EXPECT_EQ(Names(), std::vector<std::string>{"a.dat"});
   EXPECT_FALSE(presenter.SelectedRow()) << "a hidden file is not selected";
+}
+
+// A file that could not be read may be a register all the same: it is listed as unread, not as
+// one that fits no program, with what to do where another program holds it open.
+TEST_F(CheckPresenterTest, AFileThatCouldNotBeReadIsNoFileThatFitsNoProgram) {
+  struct TCase {
+    const char* Name;
+    std::string Failure;
+    TIoErrorCause Cause;
+    std::string Result;
+  };
+  const TCase cases[] = {
+      {"held open by another program (Windows 32)", "I/O error 32", TIoErrorCause::HeldByAnotherProgram,
+       "błąd odczytu (32): inny program trzyma plik otwarty; zamknij go tam (także w Tolmarze) i sprawdź ponownie"},
+      {"not readable for this user", std::string(kFileAccessDeniedText), TIoErrorCause::None,
+       "brak dostępu do pliku"},
+      {"being written by a conversion", std::string(kSourceLockedText), TIoErrorCause::None,
+       "plik jest właśnie zapisywany przez konwersję"},
+      {"changed while it was scanned", std::string(cli::kChangedWhileScannedText), TIoErrorCause::None,
+       "plik zmienił się w trakcie sprawdzania: jego nazwa prowadzi teraz do innego pliku, którego nie odczytano"},
+  };
+  for (const TCase& row : cases) {
+    SCOPED_TRACE(row.Name);
+    cli::TFolderScan scan;
+    scan.Fitting = {Fitting("a.dat", "sales-convert", 2)};
+    scan.Foreign = {Foreign("REJESTR.DAT")};
+    scan.Foreign[0].ReadFailure = row.Failure;
+    scan.Foreign[0].ReadCause = row.Cause;
+    work.Folders["/dane"] = scan;
+    ScanAndWait("/dane");
+    EXPECT_EQ(presenter.StatusLine(), "Sprawdzono: 2 pliki, do programów pasuje 1, nie udało się odczytać 1.");
+    EXPECT_EQ(presenter.ForeignLine(),
+              "Pliki, które nie pasują do żadnego programu: 0; pliki, których nie udało się odczytać: 1");
+    presenter.ToggleForeign();
+    SelectName("REJESTR.DAT");
+    EXPECT_EQ(presenter.CellText(*presenter.SelectedRow(), TCheckColumn::Certainty), "nie odczytano");
+    EXPECT_EQ(presenter.CellText(*presenter.SelectedRow(), TCheckColumn::Result), row.Result);
+    presenter.OpenInProgram();
+    EXPECT_EQ(presenter.StatusLine(), "Nie udało się odczytać pliku REJESTR.DAT: " + row.Result + ".");
+    presenter.ToggleForeign();
+  }
 }
 
 TEST_F(CheckPresenterTest, OpenInProgramStartsTheFilesConverterAndSaysWhatToDoThere) {
