@@ -31,8 +31,11 @@ namespace tolmar {
 
 namespace {
 
-// Files are never locked against other programs: both are shared for reading and writing.
+// A file the run reads is shared for reading and writing: other programs go on with it.
 constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
+// The destination a run writes is shared for reading only: another program that wrote into it, cut
+// it or grew it meanwhile would leave other records than those the run reports as written.
+constexpr DWORD kShareRead = FILE_SHARE_READ;
 
 // The one mapping of GetLastError() onto the failures the user is shown. Only the four
 // numbers Tolmar's own programs name get a text of their own; every other number (32, a file
@@ -270,11 +273,11 @@ class TWin32FileServices final : public IFileServices {
   // OPEN_ALWAYS, not CREATE_ALWAYS: the file is emptied by the caller, and only once it has
   // made sure that it is not the source under another name.
   std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override {
-    return Open(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
+    return Open(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, kShareRead);
   }
 
   std::unique_ptr<IFile> CreateNew(const std::string& path) override {
-    return Open(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
+    return Open(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, kShareRead);
   }
 
   std::unique_ptr<IFile> OpenForReading(const std::string& path) override {
@@ -307,7 +310,7 @@ class TWin32FileServices final : public IFileServices {
   }
 
   // NTFS journals a new file's entry with the file system's metadata: flushing the file is enough.
-  void FlushFolderOf(const std::string&) override {}
+  bool FlushFolderOf(const std::string&) override { return true; }
 
  private:
   // For the queries that answer "no" rather than fail: a path that cannot be converted names nothing.
@@ -319,10 +322,11 @@ class TWin32FileServices final : public IFileServices {
     }
   }
 
-  static std::unique_ptr<IFile> Open(const std::string& path, DWORD access, DWORD disposition) {
+  static std::unique_ptr<IFile> Open(const std::string& path, DWORD access, DWORD disposition,
+                                     DWORD share = kShareReadWrite) {
     const std::wstring name = Win32Path(path);
     const HANDLE handle =
-        ::CreateFileW(name.c_str(), access, kShareReadWrite, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ::CreateFileW(name.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) throw LastError();
     return std::make_unique<TWin32File>(handle);
   }

@@ -123,6 +123,11 @@ class MemoryFileServices::Handle final : public IFile {
     ++node_->Flushes;
   }
 
+  void FlushFileSystem() override {
+    const TFault* fault = Start(TFileOp::FlushFileSystem);
+    Fail(fault);
+  }
+
   void Close() override {
     if (!open_) return;  // released once; a second close does nothing
     const TFault* fault = Start(TFileOp::Close);
@@ -193,6 +198,7 @@ const char* FileOpName(TFileOp op) {
     case TFileOp::State: return "State";
     case TFileOp::Flush: return "Flush";
     case TFileOp::FlushFolder: return "FlushFolder";
+    case TFileOp::FlushFileSystem: return "FlushFileSystem";
     case TFileOp::Close: return "Close";
   }
   return "?";
@@ -232,9 +238,10 @@ int MemoryFileServices::Flushes(const std::string& path) const {
   return it == files_.end() ? 0 : it->second->Flushes;
 }
 
-void MemoryFileServices::FlushFolderOf(const std::string& path) {
+bool MemoryFileServices::FlushFolderOf(const std::string& path) {
   const TFault* fault = Begin(TFileOp::FlushFolder, path);
   if (fault && fault->Fail) throw TIoError(*fault->Fail, fault->OsCode);
+  return !FolderFlushesRefused;
 }
 
 bool MemoryFileServices::FolderExists(const std::string& path) const {
