@@ -292,6 +292,41 @@ TEST_P(FaultInjectionTest, AFileAnotherProgramChangedFailsARunThatWouldHaveCompl
   }
 }
 
+// A run stopped between two records says how many the destination holds: another program that
+// cut it or grew it before the flush makes that untrue, and the stopped run says so as well.
+TEST_P(FaultInjectionTest, AStoppedRunAsksTheDestinationsSizeToo) {
+  struct StoppingHost final : testing::RecordingHost {
+    bool StopRequested() override { return Done.size() >= 2; }
+  };
+  struct Case {
+    const char* name;
+    std::optional<std::uint64_t> resize;  // before the flush
+    std::uint64_t kept;                   // bytes the destination holds in the end
+  };
+  const Case cases[] = {
+      {"left alone: the two records written", std::nullopt, 2 * recordSize},
+      {"cut to one record", recordSize, recordSize},
+      {"grown by a record: cut back to the two", 3 * recordSize, 2 * recordSize},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileServices services;
+    testing::PutRunFiles(services, source);
+    if (c.resize) services.AddFault({.Op = TFileOp::Flush, .Path = kDestination, .Call = 1, .Resize = c.resize});
+    StoppingHost host;
+    host.Cutoff = testing::kSampleCutoff;
+    const TRunSummary summary = RunConversion(kSource, kDestination, profile, testing::kSampleRule1,
+                                              testing::kSampleRule2, TDatePattern::Iso(), host, services);
+    EXPECT_TRUE(summary.Interrupted);
+    EXPECT_FALSE(summary.Completed);
+    EXPECT_EQ(summary.RecordsWritten, 2u);
+    EXPECT_EQ(summary.Changed, c.resize ? TChangedFile::Destination : TChangedFile::None);
+    EXPECT_EQ(summary.FailureText, c.resize ? std::string(kDestinationChangedText) : std::string());
+    EXPECT_EQ(services.Contents(kDestination)->size(), c.kept);
+    EXPECT_EQ(services.OpenHandles(), 0);
+  }
+}
+
 TEST_P(FaultInjectionTest, WhenCuttingBackFailsTooTheFirstFailureIsReportedAndBothFilesAreClosed) {
   // The operating system refuses to drop the half record: nothing more can be done than to
   // say what happened first and let go of both files.

@@ -202,5 +202,37 @@ TEST_F(Win32ConversionRunTest, ASourceAnotherProgramCutsOrGrowsDuringTheRunFails
   }
 }
 
+// While the run writes the destination, another program may read it (a check window, a
+// comparison) but not open it for writing: what the run reports as written is what the file holds.
+TEST_F(Win32ConversionRunTest, TheDestinationIsNotSharedForWritingWhileTheRunWritesIt) {
+  struct OpeningHost final : testing::RecordingHost {
+    std::string Path;
+    DWORD WritingError = ERROR_SUCCESS;
+    bool ReadingOpened = false;
+    void RecordDone(const TRecordDone& record) override {
+      RecordingHost::RecordDone(record);
+      if (record.Record != 2) return;  // the first record is written by now
+      const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+      const HANDLE writer =
+          ::CreateFileW(Wide(Path).c_str(), GENERIC_WRITE, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      WritingError = writer == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
+      if (writer != INVALID_HANDLE_VALUE) ::CloseHandle(writer);
+      const HANDLE reader =
+          ::CreateFileW(Wide(Path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ReadingOpened = reader != INVALID_HANDLE_VALUE;
+      if (ReadingOpened) ::CloseHandle(reader);
+    }
+  };
+  testing::WriteBytes(source, original);
+  OpeningHost opening;
+  opening.Path = destination;
+  const TRunSummary summary =
+      RunConversion(source, destination, kProfile, {}, {}, TDatePattern::Iso(), opening, SystemFileServices());
+  EXPECT_TRUE(summary.Completed) << summary.FailureText;
+  EXPECT_EQ(opening.WritingError, static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << "another program could write it";
+  EXPECT_TRUE(opening.ReadingOpened) << "another program could not read it";
+  EXPECT_EQ(testing::ReadBytes(destination), original);
+}
+
 }  // namespace
 }  // namespace tolmar
