@@ -314,15 +314,15 @@ void OpenFilePair(const std::string& sourcePath, const std::string& destinationP
   try {
     destination = replacing ? files.OpenOrCreate(destinationPath) : files.CreateNew(destinationPath);
   } catch (const TIoError& failure) {
-    summary.DestinationAppeared = failure.Kind() == TIoErrorKind::FileExists;
     // A file that the system would not open for writing beside the source (Win32: the source's own
-    // handle, which does not share writing) is the source under another name.
-    if (files.IdentityOf(destinationPath) == sourceId) {
-      throw TRefusedOpening(TOpeningRefusal::DestinationIsSource, kSameFileText, {});
-    }
-    if (replacing && checkedDestination && files.IdentityOf(destinationPath) != checkedDestination) {
+    // handle, which does not share writing) is the source under another name; one that is not the
+    // file the checks found (a link to nowhere put there since) is refused as such.
+    const std::optional<TFileIdentity> named = files.IdentityOf(destinationPath);
+    if (named == sourceId) throw TRefusedOpening(TOpeningRefusal::DestinationIsSource, kSameFileText, {});
+    if (replacing && checkedDestination && named != checkedDestination) {
       throw TRefusedOpening(TOpeningRefusal::DestinationNotChecked, kDestinationGoneText, kNotTheCheckedFileText);
     }
+    summary.DestinationAppeared = failure.Kind() == TIoErrorKind::FileExists;
     throw;
   }
   // Opened without emptying it first: if both paths lead to one file, the source survives;

@@ -124,7 +124,8 @@ class IFile {
   // to the file's mode & permissions & 0666, so the umask that the creation applied still holds,
   // and a file created from a source that only its owner may read is readable by its owner only;
   // Win32 and a file held nowhere: nothing, the file keeps what it inherited from its folder).
-  // Only for a file this run created and before anything is written into it.
+  // Only for a file this run created and before anything is written into it. A file system that
+  // keeps no permissions (FAT) leaves the file as it is; other failures throw TIoError.
   virtual void LimitPermissionsTo(std::uint32_t permissions) { (void)permissions; }
   // Releases the handle; throws if the OS reports a failure. The handle is released either way.
   virtual void Close() = 0;

@@ -263,7 +263,11 @@ class TPosixFile final : public IFile {
     if (::fstat(fd_, &st) != 0) throw ErrorFromErrno(errno, path_);
     const mode_t limited = st.st_mode & static_cast<mode_t>(permissions) & 0666;
     if ((st.st_mode & 07777) == limited) return;
-    if (RetryOnEintr([&] { return ::fchmod(fd_, limited); }) != 0) throw ErrorFromErrno(errno, path_);
+    // A file system that keeps no permissions of its own (FAT, a share) refuses; its files have
+    // what the mount gives them, and the run goes on.
+    if (RetryOnEintr([&] { return ::fchmod(fd_, limited); }) == 0) return;
+    if (errno == EPERM || errno == EOPNOTSUPP || errno == EROFS) return;
+    throw ErrorFromErrno(errno, path_);
   }
 
   void Close() override {

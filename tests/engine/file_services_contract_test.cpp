@@ -281,9 +281,9 @@ TEST_P(FileServicesContract, AFlushKeepsTheBytesAndThePositionAsTheyWere) {
   auto file = files().CreateNew(path);
   ASSERT_EQ(file->Write(first.data(), kRecord), kRecord);
   EXPECT_NO_THROW(file->Flush());
-  EXPECT_NO_THROW(files().FlushFolderOf(path)) << "the entry of a file just created";
+  EXPECT_TRUE(files().FlushFolderOf(path)) << "the entry of a file just created, in a folder that opens";
   ASSERT_EQ(file->Write(second.data(), kRecord), kRecord) << "writing goes on after a flush";
-  EXPECT_NO_THROW(file->Flush());
+  EXPECT_NO_THROW(file->FlushFileSystem()) << "the flush that stands in for a folder's";
   EXPECT_EQ(file->Size(), 2 * kRecord);
   file->Close();
   EXPECT_EQ(scene->Contents(path), testing::Concat({first, second}));
