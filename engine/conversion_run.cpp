@@ -287,6 +287,21 @@ void ThrowIfDestinationResized(IFile& destination, std::uint64_t written) {
                           kDestinationChangedText);
 }
 
+// Which run of these programs holds a file that the system would not open for writing (Win32: a run
+// writing a file shares no writing of it), asked through a handle of its own that only reads and
+// takes the runs' lock as the opening would: the refusal then names the run, not a system error.
+enum class THeldBy { NoRun, AWritingRun, AReadingRun };
+THeldBy RunHolding(IFileServices& files, const std::string& path) {
+  THeldBy held = THeldBy::NoRun;
+  try {
+    const std::unique_ptr<IFile> probe = files.OpenForReading(path);
+    if (!probe->LockForWriting()) held = probe->LockForReading() ? THeldBy::AReadingRun : THeldBy::AWritingRun;
+    probe->Close();
+  } catch (const TRunError&) {
+  }
+  return held;
+}
+
 // Why a destination is refused that is not the file the checks found under its name.
 constexpr const char* kNotTheCheckedFileText =
     "its name leads to another file than the one checked before the run (another program put a link or a file "
@@ -298,7 +313,14 @@ constexpr const char* kNotTheCheckedFileText =
 void OpenFilePair(const std::string& sourcePath, const std::string& destinationPath, IFileServices& files,
                   TDestinationOpening opening, const std::optional<TFileIdentity>& checkedDestination,
                   std::unique_ptr<IFile>& source, std::unique_ptr<IFile>& destination, TRunSummary& summary) {
-  source = files.OpenExisting(sourcePath);
+  try {
+    source = files.OpenExisting(sourcePath);
+  } catch (const TIoError& failure) {
+    if (failure.Kind() == TIoErrorKind::Other && RunHolding(files, sourcePath) == THeldBy::AWritingRun) {
+      throw TRefusedOpening(TOpeningRefusal::SourceLocked, kSourceLockedText, {});
+    }
+    throw;
+  }
   if (const TFileKind kind = source->Kind(); kind != TFileKind::Regular) {
     throw TRefusedOpening(TOpeningRefusal::SourceNotAFile, kSourceMissingText, NotARegularFileText("the source", kind));
   }
@@ -321,6 +343,12 @@ void OpenFilePair(const std::string& sourcePath, const std::string& destinationP
     if (named == sourceId) throw TRefusedOpening(TOpeningRefusal::DestinationIsSource, kSameFileText, {});
     if (replacing && checkedDestination && named != checkedDestination) {
       throw TRefusedOpening(TOpeningRefusal::DestinationNotChecked, kDestinationGoneText, kNotTheCheckedFileText);
+    }
+    if (failure.Kind() == TIoErrorKind::Other) {
+      if (const THeldBy held = RunHolding(files, destinationPath); held != THeldBy::NoRun) {
+        throw TRefusedOpening(TOpeningRefusal::DestinationLocked,
+                              held == THeldBy::AReadingRun ? kDestinationReadText : kDestinationLockedText, {});
+      }
     }
     summary.DestinationAppeared = failure.Kind() == TIoErrorKind::FileExists;
     throw;

@@ -21,7 +21,8 @@ struct MemoryFileServices::Node {
 
 class MemoryFileServices::Handle final : public IFile {
  public:
-  enum class TAccess { ReadWrite, ReadOnly };
+  // Append: read and write, every write at the file's end (OpenOrCreate, CreateNew).
+  enum class TAccess { ReadWrite, ReadOnly, Append };
 
   Handle(MemoryFileServices& services, std::string path, std::shared_ptr<Node> node, TAccess access)
       : services_(services), path_(std::move(path)), node_(std::move(node)), access_(access) {
@@ -56,6 +57,7 @@ class MemoryFileServices::Handle final : public IFile {
   std::size_t Write(const std::uint8_t* buffer, std::size_t count) override {
     const TFault* fault = Start(TFileOp::Write);
     RefuseIfReadOnly();
+    if (access_ == TAccess::Append) position_ = node_->Data.size();
     ++node_->Changes;
     ++node_->Modified;
     const std::size_t n = fault && fault->Transfer ? std::min(count, *fault->Transfer) : count;
@@ -342,7 +344,7 @@ std::unique_ptr<IFile> MemoryFileServices::OpenOrCreate(const std::string& path)
   if (fault && fault->Fail) throw TIoError(*fault->Fail, fault->OsCode);
   CheckFolder(path);
   if (files_.count(path) == 0) PutFile(path, {});
-  return std::make_unique<Handle>(*this, path, files_[path], Handle::TAccess::ReadWrite);
+  return std::make_unique<Handle>(*this, path, files_[path], Handle::TAccess::Append);
 }
 
 std::unique_ptr<IFile> MemoryFileServices::CreateNew(const std::string& path) {

@@ -96,6 +96,7 @@ class MemoryFileServices final : public IFileServices {
   TFileKind KindOf(const std::string& path) override;
   std::optional<TFileIdentity> IdentityOf(const std::string& path) override;
   std::unique_ptr<IFile> OpenExisting(const std::string& path) override;
+  // Its handle writes at the file's end, as the system's does.
   std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override;
   // As OpenOrCreate (its faults and journal entries), after refusing a file that is there.
   std::unique_ptr<IFile> CreateNew(const std::string& path) override;
