@@ -78,10 +78,9 @@ class IFile {
     return nullptr;
   }
   // One write of count bytes at the current position; a handle of OpenOrCreate or CreateNew writes at
-  // the end of the file instead (POSIX: O_APPEND), so that a file another program cut or grew
-  // meanwhile takes the next bytes at its new end, and its size then shows the change (Win32: no
-  // other program may write the file while the handle is open, so its end is where the handle
-  // is). Returns the number of bytes stored:
+  // the end of the file instead (POSIX: O_APPEND; Win32: the offset of all ones), so that a file
+  // another program cut or grew meanwhile takes the next bytes at its new end, and its size then
+  // shows the change. Returns the number of bytes stored:
   // count, or fewer when the medium took no more. Throws on an OS error, also one that came after
   // part of the bytes were stored (a file size limit inside them): the caller then cuts the file
   // back to what it knows is whole.

@@ -120,7 +120,8 @@ constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
 
 class TWin32File final : public IFile {
  public:
-  explicit TWin32File(HANDLE handle) : handle_(handle) {}
+  // appends: every write goes to the file's end (a destination's handle).
+  TWin32File(HANDLE handle, bool appends) : handle_(handle), appends_(appends) {}
   ~TWin32File() override {
     if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
   }
@@ -148,7 +149,12 @@ class TWin32File final : public IFile {
     while (total < count) {
       const DWORD chunk = ChunkOf(count - total);
       DWORD written = 0;
-      if (!::WriteFile(handle_, buffer + total, chunk, &written, nullptr)) throw LastError();
+      // Both offsets all ones: at the end of the file, as FILE_APPEND_DATA alone would write, while
+      // the handle keeps the write access that SetEndOfFile needs.
+      OVERLAPPED atTheEnd{};
+      atTheEnd.Offset = 0xFFFFFFFF;
+      atTheEnd.OffsetHigh = 0xFFFFFFFF;
+      if (!::WriteFile(handle_, buffer + total, chunk, &written, appends_ ? &atTheEnd : nullptr)) throw LastError();
       total += written;
       if (written < chunk) break;  // the medium took no more
     }
@@ -218,6 +224,7 @@ class TWin32File final : public IFile {
 
  private:
   HANDLE handle_;
+  bool appends_;
 };
 
 class TWin32FileServices final : public IFileServices {
@@ -273,11 +280,11 @@ class TWin32FileServices final : public IFileServices {
   // OPEN_ALWAYS, not CREATE_ALWAYS: the file is emptied by the caller, and only once it has
   // made sure that it is not the source under another name.
   std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override {
-    return Open(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, kShareRead);
+    return Open(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, kShareRead, true);
   }
 
   std::unique_ptr<IFile> CreateNew(const std::string& path) override {
-    return Open(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, kShareRead);
+    return Open(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, kShareRead, true);
   }
 
   std::unique_ptr<IFile> OpenForReading(const std::string& path) override {
@@ -323,12 +330,12 @@ class TWin32FileServices final : public IFileServices {
   }
 
   static std::unique_ptr<IFile> Open(const std::string& path, DWORD access, DWORD disposition,
-                                     DWORD share = kShareReadWrite) {
+                                     DWORD share = kShareReadWrite, bool appends = false) {
     const std::wstring name = Win32Path(path);
     const HANDLE handle =
         ::CreateFileW(name.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) throw LastError();
-    return std::make_unique<TWin32File>(handle);
+    return std::make_unique<TWin32File>(handle, appends);
   }
 };
 
