@@ -234,5 +234,34 @@ TEST_F(Win32ConversionRunTest, TheDestinationIsNotSharedForWritingWhileTheRunWri
   EXPECT_EQ(testing::ReadBytes(destination), original);
 }
 
+// Another run's destination shares no writing, so this run's opening meets a sharing violation
+// before it could ask the runs' lock: the refusal still names the run that holds the file.
+TEST_F(Win32ConversionRunTest, AFileAnotherRunWritesIsRefusedAsThatRunsNotAsASystemError) {
+  struct Case {
+    const char* name;
+    bool holdSource;  // another run writes the source; otherwise the destination
+    TOpeningRefusal refusal;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {"the destination", false, TOpeningRefusal::DestinationLocked, kDestinationLockedText},
+      {"the source", true, TOpeningRefusal::SourceLocked, kSourceLockedText},
+  };
+  const Bytes previous(100, 0x77);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteBytes(source, original);
+    testing::WriteBytes(destination, previous);
+    std::unique_ptr<IFile> otherRun = SystemFileServices().OpenOrCreate(c.holdSource ? source : destination);
+    ASSERT_TRUE(otherRun->LockForWriting());
+    const TRunSummary summary = Run(source, destination);
+    EXPECT_EQ(summary.Refusal, c.refusal) << summary.FailureText;
+    EXPECT_EQ(summary.FailureText, c.text);
+    otherRun->Close();
+    EXPECT_EQ(testing::ReadBytes(destination), previous);
+    EXPECT_EQ(testing::ReadBytes(source), original);
+  }
+}
+
 }  // namespace
 }  // namespace tolmar
