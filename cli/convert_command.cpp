@@ -145,8 +145,8 @@ class TTracedFileServices final : public TForwardingFileServices {
   std::unique_ptr<IFile> CreateNew(const std::string& path) override {
     return Traced(path, destinationOpening_, [&] { return Wrapped().CreateNew(path); });
   }
-  void FlushFolderOf(const std::string& path) override {
-    trace_.Do(path, {"cannot flush its folder to the disk"}, [&] { Wrapped().FlushFolderOf(path); });
+  bool FlushFolderOf(const std::string& path) override {
+    return trace_.Do(path, {"cannot flush its folder to the disk"}, [&] { return Wrapped().FlushFolderOf(path); });
   }
 
  private:
@@ -302,6 +302,12 @@ std::string InterruptedText(const TRunSummary& summary, const TConvertOptions& o
     case TDestinationMode::Overwrite:
       break;
   }
+  // Another program changed the destination meanwhile: the line before says how.
+  if (summary.Changed != TChangedFile::None) {
+    return AboutFile(file, "interrupted by " + requestName + " after " + records +
+                               " written; another program changed the destination, which does not hold them as written" +
+                               log);
+  }
   if (!log.empty()) {
     return AboutFile(file, "interrupted by " + requestName + ": the destination holds the " + records + " written before it" +
                     log);
@@ -388,7 +394,8 @@ std::optional<std::string> LayoutHint(const TRunSummary& summary, const TConvert
 int ReportEnd(const TRunSummary& summary, const TConvertOptions& options, const TComparingFileServices& comparing,
               const TRunTrace& trace, TConsole& console, const TCommandEnvironment& environment) {
   const TRecordProfile& profile = *options.Edition->Profile;
-  if (summary.Interrupted) return kExitSignalBase + environment.StopRequest();
+  // A stopped run whose destination another program changed says so before the line of the stop.
+  if (summary.Interrupted && summary.Changed == TChangedFile::None) return kExitSignalBase + environment.StopRequest();
   if (!summary.Completed) {
     console.ErrorLine(FailureText(summary, options, trace));
     if (const auto cause = SystemCause(summary, trace, environment)) console.ErrorLine(*cause);
@@ -401,6 +408,7 @@ int ReportEnd(const TRunSummary& summary, const TConvertOptions& options, const 
     if (options.Mode == TDestinationMode::Verify && comparing.FirstDifference()) {
       console.ErrorLine(VerifyText(comparing, profile, summary.RecordsWritten, options.Destination));
     }
+    if (summary.Interrupted) return kExitSignalBase + environment.StopRequest();
     // Refused before a byte was written (another run holds a file): as a failed check.
     return summary.Refusal != TOpeningRefusal::None ? kExitRefused : kExitFailed;
   }
@@ -515,7 +523,7 @@ int RunConvertCommand(const TConvertOptions& options, TConsole& console, IFileSe
   const auto run = [&](TDestinationOpening opening) {
     trace.Reset();
     return RunConversion(options.Source, options.Destination, profile, rules.First, rules.Second, options.DatePattern,
-                         host, tracedFiles, opening);
+                         host, tracedFiles, opening, check.DestinationIdentity);
   };
   const std::optional<TRunSummary> ran = RunAfterChecks(check, boxes, run);
   if (!ran) return kExitRefused;

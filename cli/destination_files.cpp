@@ -65,6 +65,9 @@ class TComparingFile final : public TForwardingFile {
 
   // The file is only read: nothing to flush (and Win32 refuses to flush a handle opened for reading).
   void Flush() override {}
+  void FlushFileSystem() override {}
+  // The existing destination keeps its permissions: the comparison changes nothing of it.
+  void LimitPermissionsTo(std::uint32_t) override {}
 
   void Close() override {
     comparison_.SizeAtClose = Wrapped().Size();

@@ -26,7 +26,7 @@ class TDiscardingFileServices final : public TForwardingFileServices {
   std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override;
   std::unique_ptr<IFile> CreateNew(const std::string& path) override;
   // Nothing was created, so there is no entry to flush.
-  void FlushFolderOf(const std::string&) override {}
+  bool FlushFolderOf(const std::string&) override { return true; }
 };
 
 // Where what the run would write first parts from the existing destination.
@@ -53,7 +53,7 @@ class TComparingFileServices final : public TForwardingFileServices {
   // The comparison needs the existing file: it is opened for reading as OpenOrCreate does.
   std::unique_ptr<IFile> CreateNew(const std::string& path) override { return OpenOrCreate(path); }
   // The destination is only read: nothing of it is new.
-  void FlushFolderOf(const std::string&) override {}
+  bool FlushFolderOf(const std::string&) override { return true; }
 
   // The first difference among the bytes the run wrote, if any.
   const std::optional<TDifference>& FirstDifference() const { return comparison_.First; }

@@ -318,7 +318,7 @@ class TPreviewFileServices final : public TForwardingFileServices {
     return std::make_unique<TLookingSink>(recordSize_, looker_);
   }
   std::unique_ptr<IFile> CreateNew(const std::string& path) override { return OpenOrCreate(path); }
-  void FlushFolderOf(const std::string&) override {}
+  bool FlushFolderOf(const std::string&) override { return true; }
 
  private:
   std::size_t recordSize_;

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -201,8 +202,10 @@ class TRefusedOpening final : public TRunError {
 // Another program changed one of the run's files while the run had it open.
 class TChangedDuringRun final : public TRunError {
  public:
-  TChangedDuringRun(TChangedFile file, std::string detail)
-      : TRunError(std::string(file == TChangedFile::Source ? kSourceChangedText : kDestinationGoneText)),
+  TChangedDuringRun(TChangedFile file, std::string detail, std::string_view text = {})
+      : TRunError(std::string(!text.empty() ? text
+                              : file == TChangedFile::Source ? kSourceChangedText
+                                                             : kDestinationGoneText)),
         file_(file),
         detail_(std::move(detail)) {}
   TChangedFile File() const { return file_; }
@@ -235,6 +238,14 @@ void ThrowIfSourceChanged(IFile& source, const TSourceAtStart& start, const std:
   if (*named != start.Identity) throw TChangedDuringRun(TChangedFile::Source, "its name leads to another file now");
 }
 
+// The folder that a path names its file in ("" for a bare name), cut by the system's own rules.
+std::string FolderOf(const std::string& path) {
+  const std::filesystem::path parent =
+      std::filesystem::path(std::u8string(path.begin(), path.end())).parent_path();
+  const std::u8string text = parent.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 // Fails the run when the destination's records are under no name: the file was deleted (its folder
 // removed with it), or its name given to another file. A sink that stands for no file has no name.
 void ThrowIfDestinationLost(IFile& destination, const std::string& path, IFileServices& files) {
@@ -250,17 +261,66 @@ void ThrowIfDestinationLost(IFile& destination, const std::string& path, IFileSe
   if (!linked) {
     throw TChangedDuringRun(TChangedFile::Destination, "it was deleted while it was written: no file holds its records");
   }
+  // The file still has a name, only not this one: another link of it (ln, then rm of this name),
+  // or this name under a folder that was renamed.
+  const std::string folder = FolderOf(path);
+  if (files.KindOf(folder.empty() ? std::string(".") : folder) == TFileKind::Folder) {
+    throw TChangedDuringRun(TChangedFile::Destination,
+                            "its name was removed while it was written; the records written are in the same file "
+                            "under another name of it (a link another program made)");
+  }
   throw TChangedDuringRun(TChangedFile::Destination,
-                          "no file is under its name any more (its folder was removed or renamed)");
+                          "no file is under its name any more: its folder was removed or renamed, and the records "
+                          "written are in the file under the folder's new name, if it has one");
 }
+
+// Fails the run when the destination is not exactly the records written: another program cut it,
+// grew it or wrote past its end while the run wrote it (its handle writes at the file's end, so
+// any such change leaves another size). A change that keeps the size is not seen here: only
+// reading the file back tells it.
+void ThrowIfDestinationResized(IFile& destination, std::uint64_t written) {
+  const std::uint64_t size = destination.Size();
+  if (size == written) return;
+  throw TChangedDuringRun(TChangedFile::Destination,
+                          "its size is " + std::to_string(size) + " bytes, not the " + std::to_string(written) +
+                              " written: another program cut, grew or wrote into it while it was written",
+                          kDestinationChangedText);
+}
+
+// Which run of these programs holds a file that the system would not open for writing (Win32: a run
+// writing a file shares no writing of it), asked through a handle of its own that only reads and
+// takes the runs' lock as the opening would: the refusal then names the run, not a system error.
+enum class THeldBy { NoRun, AWritingRun, AReadingRun };
+THeldBy RunHolding(IFileServices& files, const std::string& path) {
+  THeldBy held = THeldBy::NoRun;
+  try {
+    const std::unique_ptr<IFile> probe = files.OpenForReading(path);
+    if (!probe->LockForWriting()) held = probe->LockForReading() ? THeldBy::AReadingRun : THeldBy::AWritingRun;
+    probe->Close();
+  } catch (const TRunError&) {
+  }
+  return held;
+}
+
+// Why a destination is refused that is not the file the checks found under its name.
+constexpr const char* kNotTheCheckedFileText =
+    "its name leads to another file than the one checked before the run (another program put a link or a file "
+    "in its place): that file is left as it is, nothing was written";
 
 // Opens the source, then the destination, and checks each handle, never the name: a name can be
 // given to another file (a pipe, a device, the source, the log's file) after the checks looked.
 // The destination is emptied only once all of that holds and its lock is taken.
 void OpenFilePair(const std::string& sourcePath, const std::string& destinationPath, IFileServices& files,
-                  TDestinationOpening opening, std::unique_ptr<IFile>& source, std::unique_ptr<IFile>& destination,
-                  TRunSummary& summary) {
-  source = files.OpenExisting(sourcePath);
+                  TDestinationOpening opening, const std::optional<TFileIdentity>& checkedDestination,
+                  std::unique_ptr<IFile>& source, std::unique_ptr<IFile>& destination, TRunSummary& summary) {
+  try {
+    source = files.OpenExisting(sourcePath);
+  } catch (const TIoError& failure) {
+    if (failure.Kind() == TIoErrorKind::Other && RunHolding(files, sourcePath) == THeldBy::AWritingRun) {
+      throw TRefusedOpening(TOpeningRefusal::SourceLocked, kSourceLockedText, {});
+    }
+    throw;
+  }
   if (const TFileKind kind = source->Kind(); kind != TFileKind::Regular) {
     throw TRefusedOpening(TOpeningRefusal::SourceNotAFile, kSourceMissingText, NotARegularFileText("the source", kind));
   }
@@ -272,10 +332,24 @@ void OpenFilePair(const std::string& sourcePath, const std::string& destinationP
   if (!source->LockForReading()) {
     throw TRefusedOpening(TOpeningRefusal::SourceLocked, kSourceLockedText, {});
   }
+  const bool replacing = opening == TDestinationOpening::Replace;
   try {
-    destination = opening == TDestinationOpening::CreateNew ? files.CreateNew(destinationPath)
-                                                             : files.OpenOrCreate(destinationPath);
+    destination = replacing ? files.OpenOrCreate(destinationPath) : files.CreateNew(destinationPath);
   } catch (const TIoError& failure) {
+    // A file that the system would not open for writing beside the source (Win32: the source's own
+    // handle, which does not share writing) is the source under another name; one that is not the
+    // file the checks found (a link to nowhere put there since) is refused as such.
+    const std::optional<TFileIdentity> named = files.IdentityOf(destinationPath);
+    if (named == sourceId) throw TRefusedOpening(TOpeningRefusal::DestinationIsSource, kSameFileText, {});
+    if (replacing && checkedDestination && named != checkedDestination) {
+      throw TRefusedOpening(TOpeningRefusal::DestinationNotChecked, kDestinationGoneText, kNotTheCheckedFileText);
+    }
+    if (failure.Kind() == TIoErrorKind::Other) {
+      if (const THeldBy held = RunHolding(files, destinationPath); held != THeldBy::NoRun) {
+        throw TRefusedOpening(TOpeningRefusal::DestinationLocked,
+                              held == THeldBy::AReadingRun ? kDestinationReadText : kDestinationLockedText, {});
+      }
+    }
     summary.DestinationAppeared = failure.Kind() == TIoErrorKind::FileExists;
     throw;
   }
@@ -287,6 +361,11 @@ void OpenFilePair(const std::string& sourcePath, const std::string& destinationP
   }
   const TFileIdentity destinationId = destination->Identity();
   if (destinationId == sourceId) throw TRefusedOpening(TOpeningRefusal::DestinationIsSource, kSameFileText, {});
+  // The file the question was asked about, and no other: a link put under the name since leads
+  // elsewhere, and what it leads to is left as it is.
+  if (replacing && checkedDestination && destinationId != *checkedDestination) {
+    throw TRefusedOpening(TOpeningRefusal::DestinationNotChecked, kDestinationGoneText, kNotTheCheckedFileText);
+  }
   if (const TStreamsWritingTo streams = StandardStreamsWritingTo(files, destinationId)) {
     throw TRefusedOpening(TOpeningRefusal::DestinationIsStandardStream, kNoDestinationText,
                           std::string(streams.FirstName()) +
@@ -298,6 +377,12 @@ void OpenFilePair(const std::string& sourcePath, const std::string& destinationP
     throw TRefusedOpening(TOpeningRefusal::DestinationLocked, read ? kDestinationReadText : kDestinationLockedText, {});
   }
   destination->Truncate(0);
+  // A new file gets no access the source does not give: the records are the source's.
+  if (!replacing) {
+    if (const std::optional<std::uint32_t> permissions = source->Permissions()) {
+      destination->LimitPermissionsTo(*permissions);
+    }
+  }
 }
 
 // The run's two files. Whichever way the run ends before Close, the destination is cut back to the
@@ -337,15 +422,19 @@ class TRunFiles {
     if (flushTried_) return;
     flushTried_ = true;
     Destination->Flush();
-    if (destinationIsNew_) files_.FlushFolderOf(destinationPath_);
+    // A folder this user may not open (a drop box) cannot be flushed itself: the whole file system
+    // is, the entry with it, so that the name survives a power loss all the same.
+    if (destinationIsNew_ && !files_.FlushFolderOf(destinationPath_)) Destination->FlushFileSystem();
   }
 
  private:
   void Abandon() noexcept {
     if (Destination && writing_) {
       try {
+        // Only a part past the whole records is cut: a file that another program cut shorter is
+        // never filled up with zeros that would pass for records.
         const std::uint64_t whole = recordsWritten_ * recordSize_;
-        if (Destination->Size() != whole) Destination->Truncate(whole);
+        if (Destination->Size() > whole) Destination->Truncate(whole);
       } catch (...) {
       }
       try {
@@ -384,7 +473,7 @@ std::string LogLine(TRecordOutcome outcome, TConstRecordBytes record, const TRec
 TRunSummary RunConversion(const std::string& sourcePath, const std::string& destinationPath,
                           const TRecordProfile& profile, const TRemapRule& rule1, const TRemapRule& rule2,
                           const TDatePattern& datePattern, IRunHost& host, IFileServices& files,
-                          TDestinationOpening opening) {
+                          TDestinationOpening opening, const std::optional<TFileIdentity>& checkedDestination) {
   TRunSummary summary;
   TCountingNotices notices(host, summary.NoticesShown, summary.RecordsRead);
   TRunFiles run(files, destinationPath, profile.RecordSize, summary.RecordsWritten);
@@ -396,7 +485,7 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
   std::optional<TItemRateRemap> remap;
   if (profile.ConvertedSteps.CountOf(ConversionStep::RemapItemRateIds) > 0) remap.emplace(profile, rule1, rule2);
   try {
-    OpenFilePair(sourcePath, destinationPath, files, opening, run.Source, run.Destination, summary);
+    OpenFilePair(sourcePath, destinationPath, files, opening, checkedDestination, run.Source, run.Destination, summary);
     // CreateNew is the opening for a destination that the checks did not find: its entry is new.
     run.StartWriting(opening == TDestinationOpening::CreateNew);
     const std::unique_ptr<IFile>& source = run.Source;
@@ -442,6 +531,9 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
     if (!summary.Interrupted) ThrowIfSourceChanged(*source, sourceAtStart, sourcePath, files);
     run.FlushDestination();
     if (!summary.Interrupted) ThrowIfDestinationLost(*destination, destinationPath, files);
+    // After the flush, so that what is asked is what is on the disk; a stopped run too, as it says
+    // how many records the destination holds.
+    ThrowIfDestinationResized(*destination, summary.RecordsWritten * profile.RecordSize);
     run.Close();
     if (summary.Interrupted) return summary;
   } catch (const TRunError& failure) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -79,6 +80,7 @@ enum class TOpeningRefusal {
   DestinationIsSource,          // one file under two names
   DestinationIsStandardStream,
   DestinationLocked,            // another run is writing it or reading it as its source
+  DestinationNotChecked,        // not the file the checks found under its name (a link put there since)
 };
 
 // Which file another program changed while the run had it open, so that what the run wrote is
@@ -86,7 +88,7 @@ enum class TOpeningRefusal {
 enum class TChangedFile {
   None,
   Source,       // cut, grown, written into, or its name given to another file
-  Destination,  // deleted, or its name given to another file
+  Destination,  // deleted, its name given to another file, or cut, grown or written past its end
 };
 
 struct TRunSummary {
@@ -105,7 +107,8 @@ struct TRunSummary {
   TOpeningRefusal Refusal = TOpeningRefusal::None;
   std::string RefusalDetail;
   // Set when the run failed because another program changed one of its files: FailureText says
-  // so (kSourceChangedText, kDestinationGoneText) and ChangeDetail says what changed, in English.
+  // so (kSourceChangedText, kDestinationGoneText, kDestinationChangedText) and ChangeDetail says
+  // what changed, in English. A stopped run (Interrupted) can be so too.
   TChangedFile Changed = TChangedFile::None;
   std::string ChangeDetail;
 };
@@ -127,6 +130,12 @@ std::string LogLine(TRecordOutcome outcome, TConstRecordBytes record, const TRec
 // another program changed meanwhile (its size, its modification time, or the file its name leads
 // to), or a destination deleted or replaced under its name, fails the run (TChangedFile), with the
 // whole records written kept as for any failure; a read cut short by such a change fails so too.
+// Every run that wrote, a stopped one too, then asks the destination's handle for its size after
+// the flush: other than the records written it fails the run (TChangedFile::Destination), as another
+// program cut it, grew it or wrote past its end (a change that keeps the size is only seen by reading
+// the file back). A destination that the checks found (checkedDestination, its identity then) is
+// replaced only when the file opened is that one (TOpeningRefusal::DestinationNotChecked); a new one
+// is created with no permission the source lacks.
 // The source is opened for reading and writing but never written. What was opened is checked before anything is written, whatever the names led to
 // when the checks looked: the source and the destination must be regular files, two different
 // ones, and neither the file a standard stream writes to (TOpeningRefusal). The source is locked
@@ -136,6 +145,7 @@ std::string LogLine(TRecordOutcome outcome, TConstRecordBytes record, const TRec
 TRunSummary RunConversion(const std::string& sourcePath, const std::string& destinationPath,
                           const TRecordProfile& profile, const TRemapRule& rule1, const TRemapRule& rule2,
                           const TDatePattern& datePattern, IRunHost& host, IFileServices& files,
-                          TDestinationOpening opening = TDestinationOpening::Replace);
+                          TDestinationOpening opening = TDestinationOpening::Replace,
+                          const std::optional<TFileIdentity>& checkedDestination = std::nullopt);
 
 }  // namespace tolmar

@@ -57,7 +57,8 @@ std::optional<TMessageBox> OpeningRefusalBox(const TRunSummary& summary) {
     case TOpeningRefusal::DestinationIsSource: text = kSameFileText; break;
     case TOpeningRefusal::None:
     case TOpeningRefusal::SourceLocked:
-    case TOpeningRefusal::DestinationLocked: return std::nullopt;
+    case TOpeningRefusal::DestinationLocked:
+    case TOpeningRefusal::DestinationNotChecked: return std::nullopt;
   }
   return TMessageBox{std::string(text), std::string(kErrorCaption), TBoxIcon::Warning, TBoxButtons::Ok,
                      TBoxAnswer::Ok, summary.RefusalDetail};
@@ -117,9 +118,12 @@ TFilePairCheck ValidateFilePair(std::string_view sourceText, std::string_view de
     Warn(boxes, kNoDestinationText, NotARegularFileText("the destination", kind));
     return {};
   }
-  const bool existsAsOpened = files.FileExists(std::string(destinationText));
+  const std::string asOpened(destinationText);
+  const bool existsAsOpened = files.FileExists(asOpened);
+  // Asked before the question: the answer is about the file there now.
+  const std::optional<TFileIdentity> found = existsAsOpened ? files.IdentityOf(asOpened) : std::nullopt;
   if ((existsAsOpened || files.FileExists(destination)) && !AskToReplaceDestination(boxes)) return {};
-  return {true, existsAsOpened};
+  return {true, existsAsOpened, found};
 }
 
 std::optional<TRunSummary> RunAfterChecks(const TFilePairCheck& check, IMessageBoxes& boxes,

@@ -58,6 +58,9 @@ struct TFilePairCheck {
   // replaces it; otherwise the run creates the destination anew and never replaces a file that
   // appeared after the checks without asking again.
   bool DestinationExists = false;
+  // The file the checks found there (DestinationExists), where its name led them, links followed:
+  // the run replaces that file and no other (RunConversion's checkedDestination).
+  std::optional<TFileIdentity> DestinationIdentity;
   operator bool() const { return Allowed; }
 };
 

@@ -24,9 +24,10 @@ inline constexpr std::string_view kDestinationLockedText =
 // Another run of these programs is reading the destination as its source (it holds a shared lock).
 inline constexpr std::string_view kDestinationReadText =
     "Destination file is being read by another conversion as its source; try again when it has ended";
-// Another run of these programs is writing the source (it holds the lock that writers take).
+// The source is locked against readers: by another run of these programs that writes it (it holds
+// the lock that writers take), or by another program's lock, which cannot be told from a run's.
 inline constexpr std::string_view kSourceLockedText =
-    "Source file is being written by another conversion; try again when it has ended";
+    "Source file is locked by another program (or by another conversion writing it); try again when it has been closed";
 
 // Another program changed the source while the run read it (cut it, added to it, wrote into it, or
 // gave its name to another file): the records written are not those of one file as it stands.
@@ -37,6 +38,10 @@ inline constexpr std::string_view kSourceChangedText =
 // under its name holds the records written.
 inline constexpr std::string_view kDestinationGoneText =
     "Destination file was deleted or replaced by another program during the conversion";
+// Another program cut the destination, grew it or wrote into it while the run wrote it: it does
+// not hold the records written, and only they.
+inline constexpr std::string_view kDestinationChangedText =
+    "Destination file was changed by another program during the conversion; close the programs that write it and convert it again";
 
 // A failure that ends a run. Text() is what the user is shown (before the full-stop rule).
 class TRunError : public std::runtime_error {

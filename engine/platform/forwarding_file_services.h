@@ -33,7 +33,7 @@ class TForwardingFileServices : public IFileServices {
   std::optional<TFileIdentity> StandardStreamFile(TStandardStreamNumber stream) override {
     return wrapped_.StandardStreamFile(stream);
   }
-  void FlushFolderOf(const std::string& path) override { wrapped_.FlushFolderOf(path); }
+  bool FlushFolderOf(const std::string& path) override { return wrapped_.FlushFolderOf(path); }
 
  protected:
   IFileServices& Wrapped() { return wrapped_; }
@@ -57,6 +57,9 @@ class TForwardingFile : public IFile {
   TFileIdentity Identity() override { return wrapped_->Identity(); }
   TFileState State() override { return wrapped_->State(); }
   void Flush() override { wrapped_->Flush(); }
+  void FlushFileSystem() override { wrapped_->FlushFileSystem(); }
+  std::optional<std::uint32_t> Permissions() override { return wrapped_->Permissions(); }
+  void LimitPermissionsTo(std::uint32_t permissions) override { wrapped_->LimitPermissionsTo(permissions); }
   void Close() override { wrapped_->Close(); }
 
  protected:

@@ -77,7 +77,10 @@ class IFile {
     (void)count;
     return nullptr;
   }
-  // One write of count bytes at the current position. Returns the number of bytes stored:
+  // One write of count bytes at the current position; a handle of OpenOrCreate or CreateNew writes at
+  // the end of the file instead (POSIX: O_APPEND; Win32: the offset of all ones), so that a file
+  // another program cut or grew meanwhile takes the next bytes at its new end, and its size then
+  // shows the change. Returns the number of bytes stored:
   // count, or fewer when the medium took no more. Throws on an OS error, also one that came after
   // part of the bytes were stored (a file size limit inside them): the caller then cuts the file
   // back to what it knows is whole.
@@ -108,6 +111,21 @@ class IFile {
   // data are on the medium (POSIX: fsync; Win32: FlushFileBuffers). Only for a regular file that
   // was opened for writing. Throws TIoError: a failure here means that written bytes may be lost.
   virtual void Flush() = 0;
+  // Makes everything written to the file system that holds this file survive a power loss, the
+  // entries of its folders with it (POSIX: syncfs of the handle, sync where there is none; Win32:
+  // FlushFileBuffers): for a new file whose folder cannot be opened to be flushed (FlushFolderOf).
+  // Throws TIoError when the system reports a failure. A file held nowhere flushes itself only.
+  virtual void FlushFileSystem() { Flush(); }
+  // The file's permission bits (POSIX: st_mode & 07777); nullopt where the system keeps permissions
+  // otherwise (Win32: inherited from the folder) and for a file held nowhere.
+  virtual std::optional<std::uint32_t> Permissions() { return std::nullopt; }
+  // Takes from a file that the run created the permissions that permissions lacks (POSIX: fchmod
+  // to the file's mode & permissions & 0666, so the umask that the creation applied still holds,
+  // and a file created from a source that only its owner may read is readable by its owner only;
+  // Win32 and a file held nowhere: nothing, the file keeps what it inherited from its folder).
+  // Only for a file this run created and before anything is written into it. A file system that
+  // keeps no permissions (FAT) leaves the file as it is; other failures throw TIoError.
+  virtual void LimitPermissionsTo(std::uint32_t permissions) { (void)permissions; }
   // Releases the handle; throws if the OS reports a failure. The handle is released either way.
   virtual void Close() = 0;
 };
@@ -126,21 +144,25 @@ class IFileServices {
   // Every opening below blocks on nothing (a pipe without a writer, a device) and takes no terminal
   // as the controlling one; a handle's Kind() tells what was opened.
   virtual std::unique_ptr<IFile> OpenExisting(const std::string& path) = 0;
-  // Opens the file under path with read and write access, shared for reading and writing,
-  // creating it when it does not exist. Its contents are left as they are: the caller decides
-  // whether to empty it (Truncate) after checking which file it got.
+  // Opens the file under path with read and write access, creating it when it does not exist;
+  // shared for reading only (Win32: no other program may write it, cut it or grow it while the run
+  // writes it; others may still read it). Its contents are left as they are: the caller decides
+  // whether to empty it (Truncate) after checking which file it got. A last part of the path that
+  // is a symbolic link is not followed as a name (POSIX: O_NOFOLLOW): the file it leads to now is
+  // opened, never created, so that the caller can compare it with the file its checks found.
   virtual std::unique_ptr<IFile> OpenOrCreate(const std::string& path) = 0;
-  // Creates a new, empty file under path, with read and write access, shared for reading and
-  // writing; fails with TIoErrorKind::FileExists when any file is already there, so a file that
+  // Creates a new, empty file under path, with read and write access, shared for reading only
+  // (as OpenOrCreate); fails with TIoErrorKind::FileExists when any file is already there, so a file that
   // appeared after the checks is never replaced unasked (POSIX: O_EXCL; Win32: CREATE_NEW).
   virtual std::unique_ptr<IFile> CreateNew(const std::string& path) = 0;
   // Throws the failure that creating (or, when it exists, opening for writing) the file under
   // path would meet, without creating or changing anything: for a run that only pretends to write.
   virtual void CheckCreatable(const std::string& path) = 0;
   // Throws the failure that OpenExisting would meet for lack of write access (a read-only file or
-  // mount, a file this user may only read; Win32: also a program that holds the file without
-  // sharing it for writing), without opening the file for writing or changing anything: for a run
-  // that only pretends to write, whose source a real run opens for reading and writing.
+  // mount, a file this user may only read, an append-only or immutable file; Win32: also a program
+  // that holds the file without sharing it for writing), without changing anything: for a run that
+  // only pretends to write, whose source a real run opens for reading and writing. The file is
+  // opened as the run opens it and closed again, without emptying it, which changes nothing.
   virtual void CheckWritable(const std::string& path) = 0;
   // Opens an existing file for reading only, shared for reading and writing: for a file that
   // is compared and never written (a destination being verified), which may be read-only.
@@ -157,9 +179,12 @@ class IFileServices {
   virtual std::optional<TFileIdentity> StandardStreamFile(TStandardStreamNumber stream) = 0;
   // Makes the entry of a file just created under path survive a power loss, so that the name
   // still leads to the file's flushed data (POSIX: fsync of the folder, opened O_RDONLY|O_DIRECTORY;
-  // Win32: nothing, NTFS journals the entry). A folder that this user may not open, or a file system
-  // that cannot flush a folder, leaves nothing to do. Throws TIoError when the flush itself fails.
-  virtual void FlushFolderOf(const std::string& path) = 0;
+  // Win32: nothing, NTFS journals the entry). A file system that cannot flush a folder leaves
+  // nothing to do (true). False when the folder could not be opened (a folder this user may only
+  // pass through, such as a drop box; no descriptor left): nothing was flushed, and the caller
+  // flushes the file's file system instead (IFile::FlushFileSystem). Throws TIoError when the flush
+  // itself fails.
+  virtual bool FlushFolderOf(const std::string& path) = 0;
 };
 
 // The standard streams that write to one file; both can. A log line or a message written there

@@ -1,4 +1,4 @@
-// POSIX implementation of the platform layer: only open/read/write/stat/flock/fsync, the standard
+// POSIX implementation of the platform layer: only open/read/write/stat/flock/fsync/syncfs/fchmod, the standard
 // descriptors and isatty, signal dispositions, the C library locale and its gettext, /proc/self/exe,
 // the working folder and realpath.
 #include "engine/platform/platform.h"
@@ -239,6 +239,37 @@ class TPosixFile final : public IFile {
     if (RetryOnEintr([&] { return ::fsync(fd_); }) != 0) throw ErrorFromErrno(errno, path_);
   }
 
+  std::optional<std::uint32_t> Permissions() override {
+    struct stat st{};
+    if (::fstat(fd_, &st) != 0) throw ErrorFromErrno(errno, path_);
+    return static_cast<std::uint32_t>(st.st_mode & 07777);
+  }
+
+  // syncfs reports the write-back failures of the file system since this descriptor was opened
+  // (Linux 5.8 on); elsewhere sync() flushes everything and reports nothing.
+  void FlushFileSystem() override {
+#if defined(__linux__)
+    if (RetryOnEintr([&] { return ::syncfs(fd_); }) != 0) throw ErrorFromErrno(errno, path_);
+#else
+    Flush();
+    ::sync();
+#endif
+  }
+
+  // The mode the creation gave (0666 less the umask) keeps only what the source has too: the
+  // umask still holds, and no execute bit is ever given to a file of records.
+  void LimitPermissionsTo(std::uint32_t permissions) override {
+    struct stat st{};
+    if (::fstat(fd_, &st) != 0) throw ErrorFromErrno(errno, path_);
+    const mode_t limited = st.st_mode & static_cast<mode_t>(permissions) & 0666;
+    if ((st.st_mode & 07777) == limited) return;
+    // A file system that keeps no permissions of its own (FAT, a share) refuses; its files have
+    // what the mount gives them, and the run goes on.
+    if (RetryOnEintr([&] { return ::fchmod(fd_, limited); }) == 0) return;
+    if (errno == EPERM || errno == EOPNOTSUPP || errno == EROFS) return;
+    throw ErrorFromErrno(errno, path_);
+  }
+
   void Close() override {
     if (fd_ < 0) return;
     const int fd = fd_;
@@ -293,9 +324,25 @@ class TPosixFileServices final : public IFileServices {
 
   std::unique_ptr<IFile> OpenExisting(const std::string& path) override { return Open(path, O_RDWR); }
 
-  std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override { return Open(path, O_RDWR | O_CREAT); }
+  // A name that is a symbolic link now is not followed blindly: what it leads to is opened as it
+  // is, never created, and the caller compares it with the file its checks found there. O_APPEND:
+  // a destination that another program cut or grew takes the run's next record at its new end, so
+  // that its size at the end of the run tells the change.
+  std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override {
+    try {
+      return Open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_APPEND);
+    } catch (const TIoError& failure) {
+      if (failure.OsCode() != ELOOP) throw;
+    }
+    const std::optional<std::string> target = FinalPath(path);
+    if (!target) throw ErrorFromErrno(ENOENT, path);
+    return Open(*target, O_RDWR | O_NOFOLLOW | O_APPEND);
+  }
 
-  std::unique_ptr<IFile> CreateNew(const std::string& path) override { return Open(path, O_RDWR | O_CREAT | O_EXCL); }
+  // O_EXCL follows no link: a link under the name is a file that is there.
+  std::unique_ptr<IFile> CreateNew(const std::string& path) override {
+    return Open(path, O_RDWR | O_CREAT | O_EXCL | O_APPEND);
+  }
 
   std::unique_ptr<IFile> OpenForReading(const std::string& path) override { return Open(path, O_RDONLY); }
 
@@ -305,12 +352,10 @@ class TPosixFileServices final : public IFileServices {
 
   void CheckCreatable(const std::string& path) override { CheckCreatable(path, 0); }
 
-  // As the opening would check: the permission bits for this user, a read-only mount (EROFS) and an
-  // immutable or append-only file (EPERM), the last two for root too.
   void CheckWritable(const std::string& path) override {
-    if (::access(path.c_str(), R_OK | W_OK) != 0) throw ErrorFromErrno(errno, path);
     struct stat st{};
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) throw ErrorFromErrno(EISDIR, path);
+    CheckOpensForWriting(path);
   }
 
   std::optional<TFileIdentity> StandardStreamFile(TStandardStreamNumber stream) override {
@@ -319,16 +364,18 @@ class TPosixFileServices final : public IFileServices {
 
   // A new file's name is an entry of its folder, written to the disk on the folder's own
   // schedule: without this, a power loss can leave the flushed data under no name at all. As
-  // SQLite does, a folder that cannot be opened or synced (no read permission, a file system
-  // without folder sync: EINVAL) is passed over; a sync that fails (EIO, ENOSPC) is reported.
-  void FlushFolderOf(const std::string& path) override {
+  // SQLite does, a file system without folder sync (EINVAL) is passed over; a sync that fails (EIO,
+  // ENOSPC) is reported. A folder that cannot be opened (no read permission, as a drop box 1733
+  // gives; no descriptor left) is told to the caller, which flushes the whole file system instead.
+  bool FlushFolderOf(const std::string& path) override {
     const std::string folder = FolderOf(path);
     const int fd = RetryOnEintr([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    if (fd < 0) return;
+    if (fd < 0) return false;
     const int synced = RetryOnEintr([&] { return ::fsync(fd); });
     const int err = errno;
     ::close(fd);
     if (synced != 0 && err != EINVAL) throw ErrorFromErrno(err, path);
+    return true;
   }
 
  private:
@@ -350,12 +397,30 @@ class TPosixFileServices final : public IFileServices {
     return file;
   }
 
-  // What open(O_RDWR | O_CREAT) would meet, asked of the file and its folder without opening them.
+  // An existing file opened O_RDWR, without O_TRUNC, O_CREAT or O_APPEND, and closed again: that
+  // changes nothing (not even the access time), and meets what the run's opening and emptying of it
+  // would meet: the permission bits for this user, a read-only mount (EROFS), an immutable file,
+  // and an append-only one (EPERM, for root too), which access() does not see and which refuses
+  // the run's emptying as it refuses this opening. O_NONBLOCK: a FIFO or a device answers at once.
+  static void CheckOpensForWriting(const std::string& path) {
+    // A device is asked nothing that could move it (a tape rewinds when closed).
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      if (::access(path.c_str(), R_OK | W_OK) != 0) throw ErrorFromErrno(errno, path);
+      return;
+    }
+    const int fd = RetryOnEintr([&] { return ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); });
+    if (fd < 0) throw ErrorFromErrno(errno, path);
+    ::close(fd);
+  }
+
+  // What open(O_RDWR | O_CREAT) would meet: an existing file is opened as above, a missing one is
+  // asked of its folder without creating anything.
   static void CheckCreatable(const std::string& path, int linksFollowed) {
     struct stat st{};
     if (::stat(path.c_str(), &st) == 0) {
       if (S_ISDIR(st.st_mode)) throw ErrorFromErrno(EISDIR, path);
-      if (::access(path.c_str(), R_OK | W_OK) != 0) throw ErrorFromErrno(errno, path);
+      CheckOpensForWriting(path);
       return;
     }
     if (errno != ENOENT) throw ErrorFromErrno(errno, path);

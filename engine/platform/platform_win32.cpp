@@ -31,8 +31,11 @@ namespace tolmar {
 
 namespace {
 
-// Files are never locked against other programs: both are shared for reading and writing.
+// A file the run reads is shared for reading and writing: other programs go on with it.
 constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
+// The destination a run writes is shared for reading only: another program that wrote into it, cut
+// it or grew it meanwhile would leave other records than those the run reports as written.
+constexpr DWORD kShareRead = FILE_SHARE_READ;
 
 // The one mapping of GetLastError() onto the failures the user is shown. Only the four
 // numbers Tolmar's own programs name get a text of their own; every other number (32, a file
@@ -117,7 +120,8 @@ constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
 
 class TWin32File final : public IFile {
  public:
-  explicit TWin32File(HANDLE handle) : handle_(handle) {}
+  // appends: every write goes to the file's end (a destination's handle).
+  TWin32File(HANDLE handle, bool appends) : handle_(handle), appends_(appends) {}
   ~TWin32File() override {
     if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
   }
@@ -145,7 +149,12 @@ class TWin32File final : public IFile {
     while (total < count) {
       const DWORD chunk = ChunkOf(count - total);
       DWORD written = 0;
-      if (!::WriteFile(handle_, buffer + total, chunk, &written, nullptr)) throw LastError();
+      // Both offsets all ones: at the end of the file, as FILE_APPEND_DATA alone would write, while
+      // the handle keeps the write access that SetEndOfFile needs.
+      OVERLAPPED atTheEnd{};
+      atTheEnd.Offset = 0xFFFFFFFF;
+      atTheEnd.OffsetHigh = 0xFFFFFFFF;
+      if (!::WriteFile(handle_, buffer + total, chunk, &written, appends_ ? &atTheEnd : nullptr)) throw LastError();
       total += written;
       if (written < chunk) break;  // the medium took no more
     }
@@ -215,6 +224,7 @@ class TWin32File final : public IFile {
 
  private:
   HANDLE handle_;
+  bool appends_;
 };
 
 class TWin32FileServices final : public IFileServices {
@@ -270,11 +280,11 @@ class TWin32FileServices final : public IFileServices {
   // OPEN_ALWAYS, not CREATE_ALWAYS: the file is emptied by the caller, and only once it has
   // made sure that it is not the source under another name.
   std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override {
-    return Open(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
+    return Open(path, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, kShareRead, true);
   }
 
   std::unique_ptr<IFile> CreateNew(const std::string& path) override {
-    return Open(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
+    return Open(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, kShareRead, true);
   }
 
   std::unique_ptr<IFile> OpenForReading(const std::string& path) override {
@@ -283,7 +293,7 @@ class TWin32FileServices final : public IFileServices {
 
   // A link or junction put in the name's place is opened itself, so its identity is not the file's.
   std::unique_ptr<IFile> OpenForReadingNoLink(const std::string& path) override {
-    return Open(path, GENERIC_READ, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+    return Open(path, GENERIC_READ, OPEN_EXISTING, kShareReadWrite, false, FILE_FLAG_OPEN_REPARSE_POINT);
   }
 
   // An existing file is opened for writing and closed again, which changes nothing; for a new
@@ -312,7 +322,7 @@ class TWin32FileServices final : public IFileServices {
   }
 
   // NTFS journals a new file's entry with the file system's metadata: flushing the file is enough.
-  void FlushFolderOf(const std::string&) override {}
+  bool FlushFolderOf(const std::string&) override { return true; }
 
  private:
   // For the queries that answer "no" rather than fail: a path that cannot be converted names nothing.
@@ -324,12 +334,13 @@ class TWin32FileServices final : public IFileServices {
     }
   }
 
-  static std::unique_ptr<IFile> Open(const std::string& path, DWORD access, DWORD disposition, DWORD flags = 0) {
+  static std::unique_ptr<IFile> Open(const std::string& path, DWORD access, DWORD disposition,
+                                     DWORD share = kShareReadWrite, bool appends = false, DWORD flags = 0) {
     const std::wstring name = Win32Path(path);
-    const HANDLE handle = ::CreateFileW(name.c_str(), access, kShareReadWrite, nullptr, disposition,
-                                        FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+    const HANDLE handle =
+        ::CreateFileW(name.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE) throw LastError();
-    return std::make_unique<TWin32File>(handle);
+    return std::make_unique<TWin32File>(handle, appends);
   }
 };
 

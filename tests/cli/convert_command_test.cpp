@@ -82,9 +82,9 @@ class FlushCountingFileServices final : public TForwardingFileServices {
   std::unique_ptr<IFile> OpenForReading(const std::string& path) override {
     return Counted(Wrapped().OpenForReading(path));
   }
-  void FlushFolderOf(const std::string& path) override {
+  bool FlushFolderOf(const std::string& path) override {
     ++FolderFlushes;
-    Wrapped().FlushFolderOf(path);
+    return Wrapped().FlushFolderOf(path);
   }
 
   int FileFlushes = 0;

@@ -132,18 +132,30 @@ TEST_P(FileServicesContract, BothOpeningsShareReadingAndWriting) {
   scene->Put(path, Pattern(kRecord, 3));
   auto reader = files().OpenExisting(path);
   auto writer = files().OpenExisting(path);  // a second read-write handle is not refused
-  auto third = files().OpenOrCreate(path);
   auto verifier = files().OpenForReading(path);
   const Bytes more = Pattern(kRecord, 4);
   writer->Truncate(kRecord);  // to the end, where the next write goes
   ASSERT_EQ(writer->Write(more.data(), kRecord), kRecord);
   EXPECT_EQ(reader->Size(), 2 * kRecord) << "the size is asked afresh, not remembered";
-  EXPECT_EQ(third->Size(), 2 * kRecord);
   EXPECT_EQ(verifier->Size(), 2 * kRecord);
   Bytes buffer(kRecord);
   ASSERT_EQ(reader->Read(buffer.data(), kRecord), kRecord);
   ASSERT_EQ(reader->Read(buffer.data(), kRecord), kRecord);
   EXPECT_EQ(buffer, more);
+}
+
+// A destination being written may be read by others (a comparison, the check window), and its
+// handle writes at the file's end, where the records written so far end.
+TEST_P(FileServicesContract, ADestinationBeingWrittenMayBeReadAndGrowsAtItsEnd) {
+  const Bytes first = Pattern(kRecord, 3), second = Pattern(kRecord, 4);
+  scene->Put(path, first);
+  auto destination = files().OpenOrCreate(path);
+  auto reader = files().OpenForReading(path);
+  ASSERT_EQ(destination->Write(second.data(), kRecord), kRecord);
+  EXPECT_EQ(reader->Size(), 2 * kRecord) << "the write went elsewhere than the end";
+  Bytes read(2 * kRecord);
+  ASSERT_EQ(reader->Read(read.data(), read.size()), read.size());
+  EXPECT_EQ(read, testing::Concat({first, second}));
 }
 
 TEST_P(FileServicesContract, OpenOrCreateKeepsAnExistingFileAsItIs) {
@@ -282,9 +294,9 @@ TEST_P(FileServicesContract, AFlushKeepsTheBytesAndThePositionAsTheyWere) {
   auto file = files().CreateNew(path);
   ASSERT_EQ(file->Write(first.data(), kRecord), kRecord);
   EXPECT_NO_THROW(file->Flush());
-  EXPECT_NO_THROW(files().FlushFolderOf(path)) << "the entry of a file just created";
+  EXPECT_TRUE(files().FlushFolderOf(path)) << "the entry of a file just created, in a folder that opens";
   ASSERT_EQ(file->Write(second.data(), kRecord), kRecord) << "writing goes on after a flush";
-  EXPECT_NO_THROW(file->Flush());
+  EXPECT_NO_THROW(file->FlushFileSystem()) << "the flush that stands in for a folder's";
   EXPECT_EQ(file->Size(), 2 * kRecord);
   file->Close();
   EXPECT_EQ(scene->Contents(path), testing::Concat({first, second}));
@@ -323,7 +335,7 @@ TEST_P(FileServicesContract, KindOfTellsFilesFromFoldersAndAbsence) {
 TEST_P(FileServicesContract, TheWritingLockHoldsOffASecondRunOnly) {
   const Bytes record = Pattern(kRecord, 3);
   scene->Put(path, record);
-  auto first = files().OpenOrCreate(path);
+  auto first = files().OpenExisting(path);
   ASSERT_TRUE(first->LockForWriting());
   auto second = files().OpenExisting(path);
   EXPECT_FALSE(second->LockForWriting());
@@ -345,7 +357,7 @@ TEST_P(FileServicesContract, TheReadingLockIsSharedByReadersAndHoldsOffAWriter) 
   ASSERT_TRUE(reader->LockForReading());
   auto secondReader = files().OpenForReading(path);
   EXPECT_TRUE(secondReader->LockForReading()) << "two runs may read one source";
-  auto writer = files().OpenOrCreate(path);
+  auto writer = files().OpenExisting(path);
   EXPECT_FALSE(writer->LockForWriting()) << "a run wrote another run's source";
   EXPECT_EQ(writer->Write(record.data(), kRecord), kRecord) << "the records are not locked";
   reader->Close();

@@ -213,7 +213,9 @@ bool WaitForSize(const std::string& path, std::uint64_t size) {
 // system without the attribute).
 class Immutable {
  public:
-  explicit Immutable(std::string path) : path_(std::move(path)) { holds_ = Set(true); }
+  explicit Immutable(std::string path, int flag = FS_IMMUTABLE_FL) : path_(std::move(path)), flag_(flag) {
+    holds_ = Set(true);
+  }
   ~Immutable() {
     if (holds_) Set(false);
   }
@@ -222,8 +224,9 @@ class Immutable {
   bool Holds() const { return holds_; }
 
  private:
-  bool Set(bool on) { return testing::SetImmutableFlag(path_, on); }
+  bool Set(bool on) { return testing::SetFileFlag(path_, flag_, on); }
   std::string path_;
+  int flag_;
   bool holds_ = false;
 };
 
@@ -660,9 +663,11 @@ TEST_F(CliProcessTest, ADryRunFailsWhereTheRunWouldFailToCreateTheDestination) {
   struct Case {
     const char* name;
     std::string to;
-    std::string immutable;  // made immutable for the case
+    std::string immutable;  // made immutable (or flag) for the case
     std::string last;  // what both reports end with
     int status;
+    int flag = FS_IMMUTABLE_FL;
+    std::string from = "";  // the source, when not the test's own
   };
   const Case cases[] = {
       // The window's "Invalid filename" and, on a line of its own, what the system said.
@@ -679,21 +684,27 @@ TEST_F(CliProcessTest, ADryRunFailsWhereTheRunWouldFailToCreateTheDestination) {
        kRefused},
       {"a folder that may not be written", locked + "/out.dat", locked, "File access denied.", kFailed},
       {"an existing destination that may not be written", lockedFile, lockedFile, "File access denied.", kFailed},
+      // chattr +a: the opening for reading and writing is refused, and so is the emptying.
+      {"an append-only destination", lockedFile, lockedFile, "File access denied.", kFailed, FS_APPEND_FL},
+      {"an append-only source", destination, folder.Path("append-only.dat"), "File access denied.", kFailed,
+       FS_APPEND_FL, folder.Path("append-only.dat")},
   };
+  testing::WriteBytes(folder.Path("append-only.dat"), sourceBytes);
   std::string unprovoked;  // the cases this system cannot set up
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::optional<Immutable> immutable;
     if (!c.immutable.empty()) {
-      immutable.emplace(c.immutable);
+      immutable.emplace(c.immutable, c.flag);
       if (!immutable->Holds()) {
         unprovoked += std::string(unprovoked.empty() ? "" : ", ") + c.name;
         continue;
       }
     }
-    const TFinished run = Run(Arguments({"--overwrite"}, source, c.to));
+    const std::string& from = c.from.empty() ? source : c.from;
+    const TFinished run = Run(Arguments({"--overwrite"}, from, c.to));
     const std::string runErr = Err();
-    const TFinished dry = Run(Arguments({"--dry-run"}, source, c.to));
+    const TFinished dry = Run(Arguments({"--dry-run"}, from, c.to));
     const std::string dryErr = Err();
     EXPECT_EQ(run.ExitStatus, c.status) << runErr;
     EXPECT_EQ(dry.ExitStatus, c.status) << dryErr;
@@ -701,6 +712,9 @@ TEST_F(CliProcessTest, ADryRunFailsWhereTheRunWouldFailToCreateTheDestination) {
     EXPECT_TRUE(dryErr.ends_with(std::string(c.last) + "\n")) << dryErr;
     EXPECT_EQ(dry.Out, "") << "the dry run stopped before the first record";
     EXPECT_FALSE(std::filesystem::exists(locked + "/out.dat"));
+    if (c.flag == FS_APPEND_FL) {
+      EXPECT_EQ(std::filesystem::file_size(c.immutable), c.from.empty() ? 1u : sourceBytes.size());
+    }
   }
   if (!unprovoked.empty()) {
     GTEST_SKIP() << "not tested here, as no immutable files can be made (needs root and a file system with the "
@@ -909,19 +923,27 @@ TEST_F(CliProcessTest, ANameSwappedWhileTheRunOpensItIsRefused) {
   if (!StraceTraces()) GTEST_SKIP() << "strace cannot trace here";
   const std::string fifo = folder.Path("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string victim = folder.Path("victim.dat");
+  const Bytes victimBytes = {'v', 'i', 'c', 't', 'i', 'm'};
+  testing::WriteBytes(victim, victimBytes);
   struct Case {
     const char* name;
     std::vector<std::string> options;
     bool swapSource;
     std::string target;  // what the name becomes a link to
-    std::string_view box;
+    std::string box;
     const char* detail;
+    const char* end;  // how the report ends
   };
   const Case cases[] = {
-      {"the destination becomes a link to /dev/null", {"--overwrite"}, false, "/dev/null", kNoDestinationText,
-       "the destination is a character device"},
-      {"the source becomes a link to a named pipe", {}, true, fifo, kSourceMissingText,
-       "the source is a named pipe (FIFO)"},
+      {"the destination becomes a link to /dev/null", {"--overwrite"}, false, "/dev/null",
+       std::string(kNoDestinationText), "the destination is a character device", ", not a regular file\n"},
+      {"the source becomes a link to a named pipe", {}, true, fifo, std::string(kSourceMissingText),
+       "the source is a named pipe (FIFO)", ", not a regular file\n"},
+      // --overwrite was about the file that was there: the file a link leads to now is not replaced.
+      {"the destination becomes a link to another file", {"--overwrite"}, false, victim,
+       std::string(kDestinationGoneText) + ".", "its name leads to another file than the one checked",
+       "nothing was written\n"},
   };
   const std::string trace = folder.Path("trace");
   const std::string untracedLeaks = UntracedLeakCheck();
@@ -943,8 +965,9 @@ TEST_F(CliProcessTest, ANameSwappedWhileTheRunOpensItIsRefused) {
     EXPECT_EQ(finished.ExitStatus, kRefused);
     const std::string err = Err();
     const std::string named = "tolmar-convert: " + name + ": ";
-    EXPECT_NE(err.find(named + std::string(c.box) + "\n" + named + c.detail), std::string::npos) << err;
-    EXPECT_TRUE(err.ends_with(", not a regular file\n")) << err;
+    EXPECT_NE(err.find(named + c.box + "\n" + named + c.detail), std::string::npos) << err;
+    EXPECT_TRUE(err.ends_with(c.end)) << err;
+    EXPECT_TRUE(testing::ReadBytes(victim) == victimBytes) << "a file that was never checked was written";
     EXPECT_EQ(finished.Out, "");
     EXPECT_TRUE(testing::ReadBytes(name + ".moved") == before);
     if (c.swapSource) {
@@ -1247,6 +1270,8 @@ TEST_F(CliProcessTest, RefusalsSayWhatIsThereAndExitWithTwo) {
        "tolmar-convert: " + source + "/: cannot create: Invalid filename.\n"},
       {"a destination another run is writing", {"--overwrite"}, source, held, LOCK_EX, kRefused, ""},
       {"a destination another run reads as its source", {"--overwrite"}, source, held, LOCK_SH, kRefused, ""},
+      // A lock that any program may take: it cannot be told to be a run's.
+      {"a source another program locks", {"--overwrite"}, held, destination, LOCK_EX, kRefused, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1263,9 +1288,12 @@ TEST_F(CliProcessTest, RefusalsSayWhatIsThereAndExitWithTwo) {
       EXPECT_EQ(err, c.err);
       EXPECT_EQ(err.find("replaced"), std::string::npos) << err;
     } else {
-      const std::string_view text = c.lock == LOCK_EX ? kDestinationLockedText : kDestinationReadText;
-      // After the answer to the question, the refusal names the file another run holds.
-      EXPECT_TRUE(err.ends_with("\ntolmar-convert: " + held + ": " + std::string(text) + ".\n")) << err;
+      const std::string_view text = c.from == held        ? kSourceLockedText
+                                    : c.lock == LOCK_EX ? kDestinationLockedText
+                                                        : kDestinationReadText;
+      // After the answer to the question, if any, the refusal names the file another run holds.
+      const std::string line = "tolmar-convert: " + held + ": " + std::string(text) + ".\n";
+      EXPECT_TRUE(err == line || err.ends_with("\n" + line)) << err;
     }
     EXPECT_TRUE(testing::ReadBytes(held) == (Bytes{'o', 'l', 'd'}));
     EXPECT_FALSE(std::filesystem::exists(folder.Path("nowhere.dat")));
@@ -1317,6 +1345,14 @@ TEST_F(CliProcessTest, AFileChangedByAnotherProgramDuringTheRunFailsIt) {
          std::filesystem::rename(other, file);
        },
        "its name leads to another file now", std::nullopt},
+      // ln DST KEEP; rm DST: the file is there under its other name, its folder too.
+      {"the destination's name removed, another name of it kept", false,
+       [&](const std::string& file) {
+         std::filesystem::create_hard_link(file, inner + "/kept.dat");
+         std::filesystem::remove(file);
+       },
+       "its name was removed while it was written; the records written are in the same file under another name",
+       std::nullopt},
   };
   const std::string trace = folder.Path("trace");
   const std::string untracedLeaks = UntracedLeakCheck();
@@ -1349,6 +1385,95 @@ TEST_F(CliProcessTest, AFileChangedByAnotherProgramDuringTheRunFailsIt) {
     std::filesystem::remove_all(inner);
   }
   testing::WriteBytes(source, sourceBytes);
+}
+
+// Another program changes the destination while the run writes it: strace slows each write of the
+// destination, and the test cuts it, grows it, or writes past what the run has written so far. The
+// run that would have ended well fails, says what it found, exits 1; and what is past the records
+// written is cut, while a destination cut shorter is never filled up with zeros.
+TEST_F(CliProcessTest, ADestinationAnotherProgramChangesWhileTheRunWritesItFailsIt) {
+  const std::string strace = kStrace;
+  if (!StraceTraces()) GTEST_SKIP() << "strace cannot trace here";
+  const std::size_t r = profile.RecordSize;
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& file)> change;
+    const char* found;  // the start of the size the run found
+  };
+  const Case cases[] = {
+      {"cut to nothing (truncate -s 0)", [](const std::string& file) { ASSERT_EQ(::truncate(file.c_str(), 0), 0); },
+       "its size is "},
+      {"grown (truncate -s 300000)",
+       [](const std::string& file) { ASSERT_EQ(::truncate(file.c_str(), 300000), 0); }, "its size is "},
+      {"written into past the records written so far (dd seek=... conv=notrunc)",
+       [&](const std::string& file) {
+         const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+         ASSERT_GE(fd, 0);
+         const char junk[] = "junk!";
+         EXPECT_EQ(::pwrite(fd, junk, 5, static_cast<off_t>(40 * r)), 5);
+         ::close(fd);
+       },
+       "its size is "},
+  };
+  const std::string trace = folder.Path("trace");
+  const std::string untracedLeaks = UntracedLeakCheck();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(destination);
+    std::filesystem::remove(trace);
+    TRunning running = Start(Arguments({}, source, destination), NullDevice(), File(outPath), File(errPath),
+                             {strace, "-f", "-o", trace, "-E", untracedLeaks, "-P", destination, "-e", "trace=write",
+                              "-e", "inject=write:delay_enter=20000"});
+    ASSERT_TRUE(WaitForSize(destination, 5 * r));
+    c.change(destination);
+    const TFinished finished = Finish(running);
+
+    EXPECT_EQ(finished.ExitStatus, kFailed);
+    const std::string err = Err();
+    const std::string named = "tolmar-convert: " + destination + ": ";
+    EXPECT_NE(err.find(named + std::string(kDestinationChangedText) + ".\n" + named + c.found), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("another program cut, grew or wrote into it"), std::string::npos) << err;
+    EXPECT_EQ(err.find("Koniec"), std::string::npos) << "a completion was shown: " << err;
+    EXPECT_LE(std::filesystem::file_size(destination), cleanDestination.size()) << "what was past the records stayed";
+  }
+}
+
+// A new destination in a folder this user may pass through and write into but not read (a drop
+// box, mode 1733): the folder cannot be opened to flush its entry, so the run flushes the file
+// system of the destination itself (syncfs) before it says it is done.
+TEST_F(CliProcessTest, ANewDestinationInAFolderThatCannotBeOpenedIsFlushedAllTheSame) {
+  const std::string strace = kStrace;
+  if (!StraceTraces()) GTEST_SKIP() << "strace cannot trace here";
+  if (::geteuid() != 0 || !std::filesystem::exists("/usr/bin/setpriv")) {
+    GTEST_SKIP() << "needs root and setpriv to run as another user";
+  }
+  const std::string box = folder.Path("drop box");
+  std::filesystem::create_directory(box);
+  ASSERT_EQ(::chmod(folder.Root().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(box.c_str(), 01733), 0);
+  // The run opens its source for reading and writing: the other user's own file.
+  ASSERT_EQ(::chown(source.c_str(), 65534, 65534), 0);
+  const std::string target = box + "/converted.dat";
+  const std::string trace = folder.Path("trace");
+  TRunning running = Start(Arguments({}, source, target), NullDevice(), File(outPath), File(errPath),
+                           {strace, "-f", "-o", trace, "-E", UntracedLeakCheck(), "-e",
+                            "trace=openat,fsync,syncfs,close", "/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                            "--clear-groups"});
+  const TFinished finished = Finish(running);
+  ASSERT_EQ(finished.ExitStatus, 0) << Err();
+
+  const TTraceLog log(Text(testing::ReadBytes(trace)));
+  const std::size_t opened = log.Find({"openat(", "\"" + target + "\"", "O_RDWR"});
+  ASSERT_NE(opened, std::string::npos) << "the destination's opening is not in the trace";
+  const std::string fd = log.Result(opened);
+  const std::size_t folderOpened = log.Find({"openat(", "\"" + box + "\"", "O_DIRECTORY"}, opened + 1);
+  ASSERT_NE(folderOpened, std::string::npos) << "the folder was never tried";
+  EXPECT_NE(log.Result(folderOpened).find("EACCES"), std::string::npos) << "the folder could be opened after all";
+  const std::size_t flushed = log.Find({"syncfs(" + fd + ")", "= 0"}, folderOpened + 1);
+  EXPECT_NE(flushed, std::string::npos) << "the entry was passed over without a flush";
+  EXPECT_LT(flushed, log.Find({"close(" + fd + ")"}, opened + 1)) << "the file system was flushed after the close";
+  std::filesystem::remove(target);
 }
 
 }  // namespace

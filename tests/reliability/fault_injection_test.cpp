@@ -256,6 +256,12 @@ TEST_P(FaultInjectionTest, AFileAnotherProgramChangedFailsARunThatWouldHaveCompl
       {"destination's name given to another file",
        {.Op = TFileOp::Write, .Path = kDestination, .Call = 2, .Other = TOtherProgram::Replaces},
        TChangedFile::Destination, "its name leads to another file now"},
+      // Asked after the flush: another program's change up to it is seen.
+      {"destination cut before its flush", {.Op = TFileOp::Flush, .Path = kDestination, .Call = 1, .Resize = 0},
+       TChangedFile::Destination, "its size is 0 bytes, not the "},
+      {"destination grown before its flush",
+       {.Op = TFileOp::Flush, .Path = kDestination, .Call = 1, .Resize = 300000}, TChangedFile::Destination,
+       "its size is 300000 bytes, not the "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -264,8 +270,10 @@ TEST_P(FaultInjectionTest, AFileAnotherProgramChangedFailsARunThatWouldHaveCompl
     services.AddFault(c.fault);
     const TOutcome outcome = Run(services);
     EXPECT_FALSE(outcome.Summary.Completed);
-    EXPECT_EQ(outcome.Summary.FailureText,
-              c.changed == TChangedFile::Source ? kSourceChangedText : kDestinationGoneText);
+    const bool resized = c.fault.Resize && c.changed == TChangedFile::Destination;
+    EXPECT_EQ(outcome.Summary.FailureText, c.changed == TChangedFile::Source ? kSourceChangedText
+                                           : resized                         ? kDestinationChangedText
+                                                                             : kDestinationGoneText);
     EXPECT_EQ(outcome.Summary.Changed, c.changed);
     EXPECT_TRUE(outcome.Summary.ChangeDetail.starts_with(c.detail)) << outcome.Summary.ChangeDetail;
     EXPECT_EQ(outcome.Summary.RecordsWritten, testing::kSampleRecordCount);
@@ -277,6 +285,45 @@ TEST_P(FaultInjectionTest, AFileAnotherProgramChangedFailsARunThatWouldHaveCompl
     if (c.changed == TChangedFile::Source) {
       EXPECT_EQ(services.Contents(kDestination), cleanDestination) << "the records written were not kept";
     }
+    // What is past the records written is cut; a destination cut shorter is never filled with zeros.
+    if (resized) {
+      EXPECT_EQ(services.Contents(kDestination)->size(), std::min<std::size_t>(*c.fault.Resize, cleanDestination.size()));
+    }
+  }
+}
+
+// A run stopped between two records says how many the destination holds: another program that
+// cut it or grew it before the flush makes that untrue, and the stopped run says so as well.
+TEST_P(FaultInjectionTest, AStoppedRunAsksTheDestinationsSizeToo) {
+  struct StoppingHost final : testing::RecordingHost {
+    bool StopRequested() override { return Done.size() >= 2; }
+  };
+  struct Case {
+    const char* name;
+    std::optional<std::uint64_t> resize;  // before the flush
+    std::uint64_t kept;                   // bytes the destination holds in the end
+  };
+  const Case cases[] = {
+      {"left alone: the two records written", std::nullopt, 2 * recordSize},
+      {"cut to one record", recordSize, recordSize},
+      {"grown by a record: cut back to the two", 3 * recordSize, 2 * recordSize},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileServices services;
+    testing::PutRunFiles(services, source);
+    if (c.resize) services.AddFault({.Op = TFileOp::Flush, .Path = kDestination, .Call = 1, .Resize = c.resize});
+    StoppingHost host;
+    host.Cutoff = testing::kSampleCutoff;
+    const TRunSummary summary = RunConversion(kSource, kDestination, profile, testing::kSampleRule1,
+                                              testing::kSampleRule2, TDatePattern::Iso(), host, services);
+    EXPECT_TRUE(summary.Interrupted);
+    EXPECT_FALSE(summary.Completed);
+    EXPECT_EQ(summary.RecordsWritten, 2u);
+    EXPECT_EQ(summary.Changed, c.resize ? TChangedFile::Destination : TChangedFile::None);
+    EXPECT_EQ(summary.FailureText, c.resize ? std::string(kDestinationChangedText) : std::string());
+    EXPECT_EQ(services.Contents(kDestination)->size(), c.kept);
+    EXPECT_EQ(services.OpenHandles(), 0);
   }
 }
 
@@ -349,7 +396,7 @@ class FlushWatchingHost final : public testing::RecordingHost {
 std::vector<std::string> DestinationEnding(const std::vector<std::string>& journal) {
   std::vector<std::string> ending;
   for (const std::string& operation : journal) {
-    for (const char* op : {"Flush ", "FlushFolder ", "Close "})
+    for (const char* op : {"Flush ", "FlushFolder ", "FlushFileSystem ", "Close "})
       if (operation == op + kDestination) ending.push_back(operation);
   }
   return ending;
@@ -358,13 +405,14 @@ std::vector<std::string> DestinationEnding(const std::vector<std::string>& journ
 TEST_P(FaultInjectionTest, TheDestinationIsOnTheDiskBeforeTheRunSaysItIsDone) {
   using K = TIoErrorKind;
   const std::string flush = "Flush " + kDestination, entry = "FlushFolder " + kDestination,
-                    close = "Close " + kDestination;
+                    close = "Close " + kDestination, fileSystem = "FlushFileSystem " + kDestination;
   struct Case {
     const char* name;
     TDestinationOpening opening;
     std::vector<TFault> faults;
     std::string text;  // empty: the run completes
     std::vector<std::string> ending;
+    bool folderOpens = true;  // false: the folder cannot be opened to be flushed (a drop box)
   };
   const std::vector<Case> cases = {
       {"a replaced destination: its data, its entry is old", TDestinationOpening::Replace, {}, "", {flush, close}},
@@ -379,10 +427,16 @@ TEST_P(FaultInjectionTest, TheDestinationIsOnTheDiskBeforeTheRunSaysItIsDone) {
        {Fails(TFileOp::Write, kDestination, 3, K::Other, 1117),
         Fails(TFileOp::FlushFolder, kDestination, 1, K::DiskFull, kOsDiskFull)},
        "I/O error 1117", {flush, entry, close}},
+      {"a new destination in a folder that cannot be opened: its whole file system", TDestinationOpening::CreateNew,
+       {}, "", {flush, entry, fileSystem, close}, false},
+      {"the file system cannot be flushed either", TDestinationOpening::CreateNew,
+       {Fails(TFileOp::FlushFileSystem, kDestination, 1, K::Other, 1117)}, "I/O error 1117",
+       {flush, entry, fileSystem, close}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryFileServices services;
+    services.FolderFlushesRefused = !c.folderOpens;
     testing::PutRunFiles(services, source);
     if (c.opening == TDestinationOpening::Replace) services.PutFile(kDestination, Bytes(7, 0x77));
     for (const TFault& fault : c.faults) services.AddFault(fault);

@@ -169,6 +169,125 @@ TEST_F(OpenedFilesTest, ANameGivenToAnotherFileAfterTheChecksIsRefusedUnwritten)
   ::close(fifoHeld);
 }
 
+// The destination the question was about is the one replaced: a name given to another file after
+// the checks (a link to a file of someone else's, a link to where no file is yet, another file
+// renamed over it) is refused before anything is opened for writing there; a destination that was a
+// link when the checks looked is replaced where the link leads, as it was asked.
+TEST_F(OpenedFilesTest, OnlyTheDestinationTheChecksFoundIsReplaced) {
+  const std::string victim = folder.Path("victim.dat");
+  const std::string target = folder.Path("target.dat");
+  const std::string nowhere = folder.Path("nowhere.dat");
+  const Bytes victimBytes = {'v', 'i', 'c', 't', 'i', 'm'};
+  struct Case {
+    const char* name;
+    bool linkAtTheCheck;  // the destination is a link to target.dat when the checks look
+    std::function<void()> swap;  // after the checks, before the run opens the destination
+    bool completes;
+  };
+  const Case cases[] = {
+      {"a link to another file", false,
+       [&] {
+         std::filesystem::remove(destination);
+         std::filesystem::create_symlink(victim, destination);
+       },
+       false},
+      {"a link to where no file is", false,
+       [&] {
+         std::filesystem::remove(destination);
+         std::filesystem::create_symlink(nowhere, destination);
+       },
+       false},
+      {"another file renamed over it", false,
+       [&] {
+         testing::WriteBytes(victim + ".new", victimBytes);
+         std::filesystem::rename(victim + ".new", destination);
+       },
+       false},
+      {"the link the checks saw, made to lead to another file", true,
+       [&] {
+         std::filesystem::remove(destination);
+         std::filesystem::create_symlink(victim, destination);
+       },
+       false},
+      {"the link the checks saw, left as it was", true, nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    testing::WriteBytes(victim, victimBytes);
+    testing::WriteBytes(target, oldDestination);
+    if (c.linkAtTheCheck) {
+      std::filesystem::remove(destination);
+      std::filesystem::create_symlink(target, destination);
+    }
+    files.SwappedName = destination;
+    files.Swap = c.swap;
+    testing::ScriptedBoxes boxes;
+    boxes.Answers = {TBoxAnswer::Yes};
+    const TFilePairCheck check = ValidateFilePair(source, destination, boxes, files);
+    ASSERT_TRUE(check);
+    testing::RecordingHost host;
+    host.Cutoff = testing::kSampleCutoff;
+    const std::optional<TRunSummary> ran = RunAfterChecks(check, boxes, [&](TDestinationOpening opening) {
+      return RunConversion(source, destination, profile, testing::kSampleRule1, testing::kSampleRule2,
+                           TDatePattern::Iso(), host, files, opening, check.DestinationIdentity);
+    });
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(ran->Completed, c.completes) << ran->FailureText;
+    EXPECT_TRUE(testing::ReadBytes(victim) == victimBytes) << "a file the checks never saw was written";
+    EXPECT_FALSE(std::filesystem::exists(nowhere)) << "a file was created where a link led";
+    if (c.completes) {
+      EXPECT_EQ(std::filesystem::file_size(target), sourceBytes.size());
+      continue;
+    }
+    EXPECT_EQ(ran->Refusal, TOpeningRefusal::DestinationNotChecked);
+    EXPECT_EQ(ran->FailureText, kDestinationGoneText);
+    EXPECT_NE(ran->RefusalDetail.find("its name leads to another file than the one checked"), std::string::npos)
+        << ran->RefusalDetail;
+    EXPECT_TRUE(host.Lines.empty());
+    if (c.linkAtTheCheck) {
+      EXPECT_TRUE(testing::ReadBytes(target) == oldDestination);
+    }
+    std::filesystem::remove(destination);
+  }
+}
+
+// A destination the run creates gets no permission that the source lacks, as cp gives it: the
+// umask still applies. One that it replaces keeps its own.
+TEST_F(OpenedFilesTest, ANewDestinationIsNoMoreReadableThanTheSource) {
+  struct Case {
+    const char* name;
+    mode_t source, umask;
+    std::optional<mode_t> existing;  // the destination's mode before a run that replaces it
+    mode_t expected;
+  };
+  const Case cases[] = {
+      {"a source only its owner reads", 0600, 022, std::nullopt, 0600},
+      {"a source its group reads too", 0640, 022, std::nullopt, 0640},
+      {"a source everybody reads, under umask 077", 0644, 077, std::nullopt, 0600},
+      {"a replaced destination keeps its mode", 0600, 022, 0664, 0664},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    std::filesystem::remove(destination);
+    ASSERT_EQ(::chmod(source.c_str(), c.source), 0);
+    if (c.existing) {
+      testing::WriteBytes(destination, oldDestination);
+      ASSERT_EQ(::chmod(destination.c_str(), *c.existing), 0);
+    }
+    const mode_t before = ::umask(c.umask);
+    testing::RecordingHost host;
+    const TRunSummary summary =
+        Run(SystemFileServices(), host, c.existing ? TDestinationOpening::Replace : TDestinationOpening::CreateNew);
+    ::umask(before);
+    EXPECT_TRUE(summary.Completed) << summary.FailureText;
+    struct stat st{};
+    ASSERT_EQ(::stat(destination.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.expected);
+  }
+}
+
 // Another run holds a file of this one: its destination, being written; its destination, being
 // read as that run's source; its source, being written. Refused before a byte changes, with the
 // exit status of a refusal; once the other run has ended, the run goes through.

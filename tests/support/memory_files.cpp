@@ -21,7 +21,8 @@ struct MemoryFileServices::Node {
 
 class MemoryFileServices::Handle final : public IFile {
  public:
-  enum class TAccess { ReadWrite, ReadOnly };
+  // Append: read and write, every write at the file's end (OpenOrCreate, CreateNew).
+  enum class TAccess { ReadWrite, ReadOnly, Append };
 
   Handle(MemoryFileServices& services, std::string path, std::shared_ptr<Node> node, TAccess access)
       : services_(services), path_(std::move(path)), node_(std::move(node)), access_(access) {
@@ -56,6 +57,7 @@ class MemoryFileServices::Handle final : public IFile {
   std::size_t Write(const std::uint8_t* buffer, std::size_t count) override {
     const TFault* fault = Start(TFileOp::Write);
     RefuseIfReadOnly();
+    if (access_ == TAccess::Append) position_ = node_->Data.size();
     ++node_->Changes;
     ++node_->Modified;
     const std::size_t n = fault && fault->Transfer ? std::min(count, *fault->Transfer) : count;
@@ -121,6 +123,11 @@ class MemoryFileServices::Handle final : public IFile {
     const TFault* fault = Start(TFileOp::Flush);
     Fail(fault);
     ++node_->Flushes;
+  }
+
+  void FlushFileSystem() override {
+    const TFault* fault = Start(TFileOp::FlushFileSystem);
+    Fail(fault);
   }
 
   void Close() override {
@@ -193,6 +200,7 @@ const char* FileOpName(TFileOp op) {
     case TFileOp::State: return "State";
     case TFileOp::Flush: return "Flush";
     case TFileOp::FlushFolder: return "FlushFolder";
+    case TFileOp::FlushFileSystem: return "FlushFileSystem";
     case TFileOp::Close: return "Close";
   }
   return "?";
@@ -232,9 +240,10 @@ int MemoryFileServices::Flushes(const std::string& path) const {
   return it == files_.end() ? 0 : it->second->Flushes;
 }
 
-void MemoryFileServices::FlushFolderOf(const std::string& path) {
+bool MemoryFileServices::FlushFolderOf(const std::string& path) {
   const TFault* fault = Begin(TFileOp::FlushFolder, path);
   if (fault && fault->Fail) throw TIoError(*fault->Fail, fault->OsCode);
+  return !FolderFlushesRefused;
 }
 
 bool MemoryFileServices::FolderExists(const std::string& path) const {
@@ -335,7 +344,7 @@ std::unique_ptr<IFile> MemoryFileServices::OpenOrCreate(const std::string& path)
   if (fault && fault->Fail) throw TIoError(*fault->Fail, fault->OsCode);
   CheckFolder(path);
   if (files_.count(path) == 0) PutFile(path, {});
-  return std::make_unique<Handle>(*this, path, files_[path], Handle::TAccess::ReadWrite);
+  return std::make_unique<Handle>(*this, path, files_[path], Handle::TAccess::Append);
 }
 
 std::unique_ptr<IFile> MemoryFileServices::CreateNew(const std::string& path) {

@@ -15,8 +15,11 @@
 
 namespace tolmar::testing {
 
-// FlushFolder is FlushFolderOf, named by the path of the file whose entry it flushes.
-enum class TFileOp { OpenExisting, OpenOrCreate, Size, Read, Write, Truncate, Identity, State, Flush, FlushFolder, Close };
+// FlushFolder is FlushFolderOf, named by the path of the file whose entry it flushes;
+// FlushFileSystem is the handle's flush of its whole file system.
+enum class TFileOp {
+  OpenExisting, OpenOrCreate, Size, Read, Write, Truncate, Identity, State, Flush, FlushFolder, FlushFileSystem, Close
+};
 
 // What another program does to the file under a path while the run has it open.
 enum class TOtherProgram {
@@ -93,6 +96,7 @@ class MemoryFileServices final : public IFileServices {
   TFileKind KindOf(const std::string& path) override;
   std::optional<TFileIdentity> IdentityOf(const std::string& path) override;
   std::unique_ptr<IFile> OpenExisting(const std::string& path) override;
+  // Its handle writes at the file's end, as the system's does.
   std::unique_ptr<IFile> OpenOrCreate(const std::string& path) override;
   // As OpenOrCreate (its faults and journal entries), after refusing a file that is there.
   std::unique_ptr<IFile> CreateNew(const std::string& path) override;
@@ -107,8 +111,9 @@ class MemoryFileServices final : public IFileServices {
   std::unique_ptr<IFile> OpenForReadingNoLink(const std::string& path) override { return OpenForReading(path); }
   std::optional<TFileIdentity> StandardStreamFile(TStandardStreamNumber stream) override;
   // Memory keeps everything: the call is journaled ("FlushFolder out/destination.dat") and can fail
-  // as scripted.
-  void FlushFolderOf(const std::string& path) override;
+  // as scripted; false, once FolderFlushesRefused, as for a folder this user may not open.
+  bool FlushFolderOf(const std::string& path) override;
+  bool FolderFlushesRefused = false;
 
   struct Node;
   class Handle;

@@ -49,7 +49,7 @@ std::string ReadFailureText(std::string_view runText) {
       {kFileAccessDeniedText, "brak dostępu do pliku"},
       {kReadBeyondEndText, "plik skończył się w trakcie czytania"},
       {kSourceChangedText, "inny program zmienił plik w trakcie czytania"},
-      {kSourceLockedText, "plik jest właśnie zapisywany przez konwersję"},
+      {kSourceLockedText, "plik jest zablokowany przez inny program (lub zapisywany przez konwersję)"},
       {cli::kChangedWhileScannedText,
        "plik zmienił się w trakcie sprawdzania: jego nazwa prowadzi teraz do innego pliku, którego nie odczytano"},
   };

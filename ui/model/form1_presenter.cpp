@@ -253,7 +253,7 @@ void TForm1Presenter::Convert() {
   TWindowRunHost host(cutoff, log_, boxes);
   const auto run = [&](TDestinationOpening opening) {
     return RunConversion(sourcePath_, destinationPath_, *edition_.Profile, rule1, rule2, locale_.ShortDate, host,
-                         files_, opening);
+                         files_, opening, check.DestinationIdentity);
   };
   const std::optional<TRunSummary> summary = RunAfterChecks(check, boxes, run);
   if (!summary || summary->Completed) return;

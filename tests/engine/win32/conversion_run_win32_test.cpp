@@ -202,5 +202,66 @@ TEST_F(Win32ConversionRunTest, ASourceAnotherProgramCutsOrGrowsDuringTheRunFails
   }
 }
 
+// While the run writes the destination, another program may read it (a check window, a
+// comparison) but not open it for writing: what the run reports as written is what the file holds.
+TEST_F(Win32ConversionRunTest, TheDestinationIsNotSharedForWritingWhileTheRunWritesIt) {
+  struct OpeningHost final : testing::RecordingHost {
+    std::string Path;
+    DWORD WritingError = ERROR_SUCCESS;
+    bool ReadingOpened = false;
+    void RecordDone(const TRecordDone& record) override {
+      RecordingHost::RecordDone(record);
+      if (record.Record != 2) return;  // the first record is written by now
+      const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+      const HANDLE writer =
+          ::CreateFileW(Wide(Path).c_str(), GENERIC_WRITE, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      WritingError = writer == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
+      if (writer != INVALID_HANDLE_VALUE) ::CloseHandle(writer);
+      const HANDLE reader =
+          ::CreateFileW(Wide(Path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ReadingOpened = reader != INVALID_HANDLE_VALUE;
+      if (ReadingOpened) ::CloseHandle(reader);
+    }
+  };
+  testing::WriteBytes(source, original);
+  OpeningHost opening;
+  opening.Path = destination;
+  const TRunSummary summary =
+      RunConversion(source, destination, kProfile, {}, {}, TDatePattern::Iso(), opening, SystemFileServices());
+  EXPECT_TRUE(summary.Completed) << summary.FailureText;
+  EXPECT_EQ(opening.WritingError, static_cast<DWORD>(ERROR_SHARING_VIOLATION)) << "another program could write it";
+  EXPECT_TRUE(opening.ReadingOpened) << "another program could not read it";
+  EXPECT_EQ(testing::ReadBytes(destination), original);
+}
+
+// Another run's destination shares no writing, so this run's opening meets a sharing violation
+// before it could ask the runs' lock: the refusal still names the run that holds the file.
+TEST_F(Win32ConversionRunTest, AFileAnotherRunWritesIsRefusedAsThatRunsNotAsASystemError) {
+  struct Case {
+    const char* name;
+    bool holdSource;  // another run writes the source; otherwise the destination
+    TOpeningRefusal refusal;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {"the destination", false, TOpeningRefusal::DestinationLocked, kDestinationLockedText},
+      {"the source", true, TOpeningRefusal::SourceLocked, kSourceLockedText},
+  };
+  const Bytes previous(100, 0x77);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::WriteBytes(source, original);
+    testing::WriteBytes(destination, previous);
+    std::unique_ptr<IFile> otherRun = SystemFileServices().OpenOrCreate(c.holdSource ? source : destination);
+    ASSERT_TRUE(otherRun->LockForWriting());
+    const TRunSummary summary = Run(source, destination);
+    EXPECT_EQ(summary.Refusal, c.refusal) << summary.FailureText;
+    EXPECT_EQ(summary.FailureText, c.text);
+    otherRun->Close();
+    EXPECT_EQ(testing::ReadBytes(destination), previous);
+    EXPECT_EQ(testing::ReadBytes(source), original);
+  }
+}
+
 }  // namespace
 }  // namespace tolmar
