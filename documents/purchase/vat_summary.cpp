@@ -28,9 +28,7 @@ std::optional<std::size_t> SlotForRate(std::int64_t rate) {
 double LoadDouble(const std::uint8_t* p) { return std::bit_cast<double>(LoadLE64(p)); }
 
 std::string ErrorNoticeText(TConstRecordBytes source, const TRecordProfile& profile) {
-  const std::size_t length = std::min<std::size_t>(source[profile.NumberOffset], profile.NumberCapacity);
-  const auto* characters = reinterpret_cast<const char*>(source.data() + profile.NumberOffset + 1);
-  return std::string(kErrorNoticePrefix) + DecodeWindows1250(std::string_view(characters, length));
+  return std::string(kErrorNoticePrefix) + DocumentNumberText(source, profile);
 }
 
 // Whether RoundHalfEvenToInt64(net) is 0, and its failure where it fails, without rounding: most
@@ -86,6 +84,12 @@ void TellUncarriedEntries(std::span<const std::uint8_t, kVatSummarySize> entries
 }
 
 }  // namespace
+
+std::string DocumentNumberText(TConstRecordBytes record, const TRecordProfile& profile) {
+  const std::size_t length = std::min<std::size_t>(record[profile.NumberOffset], profile.NumberCapacity);
+  const auto* characters = reinterpret_cast<const char*>(record.data() + profile.NumberOffset + 1);
+  return DecodeWindows1250(std::string_view(characters, length));
+}
 
 std::int64_t ComputedRatePercent(double netAmount, double vatAmount) {
   // Each operation rounds to the 64-bit significand of the extended type, not to double:

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "engine/extended.h"
@@ -53,6 +54,10 @@ inline constexpr std::uint8_t kConvertedRateIdTableTail = 5;
 // VatAmount / NetAmount and the product with 100 each rounded to 80-bit extended precision.
 // Throws "Invalid floating point operation" when the value cannot be rounded to 64 bits.
 std::int64_t ComputedRatePercent(double netAmount, double vatAmount);
+
+// A record's document number as the "Error " notice quotes it: as many bytes as its length byte
+// says, at most the field's capacity, decoded from Windows-1250 (control characters left as they are).
+std::string DocumentNumberText(TConstRecordBytes record, const TRecordProfile& profile);
 
 // The notice of an entry whose rate has no slot: this prefix, then the document's number. A
 // preview counts the notices that start with it.
