@@ -130,6 +130,17 @@ void AddItemLines(std::vector<std::string>& lines, const TWords& say, const TCon
                         {{"edition", std::string(edition.ProgramName)}}));
     return;
   }
+  // The converters refuse a rule that would write a wrapped identifier: what the run would make
+  // of the items is then no conversion anyone gets.
+  bool refused = false;
+  for (const auto& [number, rule] : {std::pair{1, &options.Rule1}, std::pair{2, &options.Rule2}}) {
+    if (IsStorableRuleTarget(rule->ToValue)) continue;
+    refused = true;
+    lines.push_back(say("rule {number} ({rule}): TO does not round to a rate identifier from 0 to 255; the converters "
+                        "refuse this rule and convert nothing",
+                        {{"number", std::to_string(number)}, {"rule", RuleText(*rule)}}));
+  }
+  if (refused) return;
   lines.push_back(say("item rate identifiers in the records to convert (rule 1 {rule1}, then rule 2 {rule2}):",
                       {{"rule1", RuleText(options.Rule1)}, {"rule2", RuleText(options.Rule2)}}));
   bool any = false;

@@ -555,6 +555,52 @@ TEST_F(PreviewEditionTest, DocumentsThatLoseVatEntriesAreListedWithTheAmounts) {
                     }));
 }
 
+// A rule the converters refuse is said so, in place of the wrapped identifiers a run would write;
+// a source value outside the range is no refusal.
+TEST_F(PreviewEditionTest, ARuleTheConvertersRefuseIsSaidInsteadOfItsItems) {
+  const TRecordProfile& profile = *EditionOf("transfer-convert").Profile;
+  Bytes file(profile.RecordSize, 0);
+  testing::RecordIn(profile, file, 0).Date({2011, 2, 1}).Number("MM-1").ItemRateId(0, 4);
+  testing::WriteBytes(source, file);
+  const struct {
+    const char* name;
+    TRemapRule rule1, rule2;
+    std::vector<std::string> said;  // the lines from the items' heading on, up to the run's end
+  } rows[] = {
+      {"300 would be written as 44", {4, 300}, {6, 0},
+       {"rule 1 (4:300): TO does not round to a rate identifier from 0 to 255; the converters refuse this rule and "
+        "convert nothing"}},
+      {"-0.51 rounds to -1, 1e19 to nothing", {4, -0.51L}, {6, 1e19L},
+       {"rule 1 (4:-0.51): TO does not round to a rate identifier from 0 to 255; the converters refuse this rule and "
+        "convert nothing",
+        "rule 2 (6:1e+19): TO does not round to a rate identifier from 0 to 255; the converters refuse this rule and "
+        "convert nothing"}},
+      {"255.4 is 255; a source of 300 matches nothing", {4, 255.4L}, {300, 0},
+       {"item rate identifiers in the records to convert (rule 1 4:255.4, then rule 2 300:0):",
+        "  0: items 39, stays 0", "  4: items 1, becomes 255"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TConvertOptions options = Options("transfer-convert");
+    options.Cutoff = {2011, 1, 1};
+    options.Rule1 = row.rule1;
+    options.Rule2 = row.rule2;
+    TEditionPreview preview;
+    try {
+      preview = PreviewEdition(options, SystemFileServices());
+    } catch (const TRunError& failure) {
+      FAIL() << failure.Text();
+    }
+    const std::vector<std::string> lines =
+        EditionPreviewReport(options, preview, RankLayoutFits(testing::ReadBytes(source), file.size()));
+    std::vector<std::string> said;
+    for (const std::string& line : lines) {
+      if (line.starts_with("rule ") || line.starts_with("item rate") || line.starts_with("  ")) said.push_back(line);
+    }
+    EXPECT_EQ(said, row.said);
+  }
+}
+
 // Amounts as a bookkeeper writes them, never rounded into another amount.
 TEST(AmountTextTest, TwoDecimalsWhereTheySayTheAmountExactly) {
   const struct {

@@ -125,6 +125,11 @@ std::vector<std::string> EveryReportPath(const ITextCatalogue& texts) {
     const Bytes own = Generated(edition, 20);
     add(EditionPreviewReport(options, full, FitsOf(own), texts));
     add(EditionPreviewReport(options, empty, FitsOf(own), texts));
+    // Rules the converters refuse: a target outside one byte, one too large to round.
+    TConvertOptions refused = options;
+    refused.Rule1 = {4, 300};
+    refused.Rule2 = {6, 1e19L};
+    add(EditionPreviewReport(refused, full, FitsOf(own), texts));
     for (const TEditionPreview::TStop& stop : {Stop(2, kInvalidDateText, {31, 4, 0xDB, 0x07}),
                                                Stop(2, kInvalidFloatText), Stop(2, "Read error")}) {
       TEditionPreview stopped = full;
