@@ -248,6 +248,8 @@ TEST_F(EndToEndTest, UsageErrorsAreRefusedBeforeAnyFileIsTouched) {
       {"unknown edition", {"--edition", "transfer", source, destination}},
       {"impossible cut-off", {"--edition", "transfer-convert", "--cutoff", "2011-02-30", source, destination}},
       {"rules for purchase-convert", {"--edition", "purchase-convert", "--rule1", "4:0", source, destination}},
+      {"a rule that would write 44 for 300", {"--edition", "transfer-convert", "--rule1", "4:300", source, destination}},
+      {"a rule that would write 255 for -1", {"--edition", "transfer-convert", "--rule2", "6:-1", source, destination}},
       {"rule that is no number", {"--edition", "transfer-convert", "--rule2", "six:0", source, destination}},
       {"date pattern with a month name", {"--edition", "transfer-convert", "--date-format", "MMM", source, destination}},
       {"two modes", {"--edition", "transfer-convert", "--dry-run", "--verify", source, destination}},

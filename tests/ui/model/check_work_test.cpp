@@ -123,6 +123,25 @@ TEST(CheckWork, TheDetailNamesDocumentsThatLoseVatEntries) {
             "miejsca); miejsce 1 (netto 1000,00, VAT 220,00: zastąpiony wpisem z miejsca 2 o tej samej stawce 22%)");
 }
 
+// A rule the converters refuse is said in the detail, instead of the identifiers it would wrap.
+TEST(CheckWork, TheDetailSaysARuleTheConvertersRefuse) {
+  testing::MemoryFileServices files;
+  const std::unique_ptr<ICheckWork> work = MakeCheckWork(files, *TDatePattern::Parse("dd.MM.yyyy"));
+  const TRecordProfile& profile = *FindEdition("sales-convert")->Profile;
+  files.PutFile("sprzedaz.dat", testing::GenerateRecordFile(profile, {.Seed = 3, .Records = 20}));
+  cli::TCheckSettings settings;
+  settings.Rule1 = {4, 300};
+  const cli::TCheckedFile checked = cli::CheckFile("sprzedaz.dat", "sprzedaz.dat", settings, files);
+  ASSERT_EQ(checked.Edition, FindEdition("sales-convert"));
+  const std::vector<std::string> lines = work->Report(checked, settings, {});
+  EXPECT_NE(std::ranges::find(lines, "reguła 1 (4:300): identyfikator docelowy nie zaokrągla się do liczby od 0 do "
+                                     "255; konwertery odmówią tej reguły i niczego nie przekonwertują"),
+            lines.end())
+      << ::testing::PrintToString(lines);
+  EXPECT_EQ(std::ranges::count_if(lines, [](const std::string& line) { return line.find("zmienia się na") != std::string::npos; }), 0)
+      << "no identifier a refused rule would write";
+}
+
 TEST(CheckWork, ForeignAndMissingFilesAreToldInPolish) {
   testing::MemoryFileServices files;
   const std::unique_ptr<ICheckWork> work = MakeCheckWork(files, TDatePattern::Iso());
