@@ -212,9 +212,10 @@ void AddUncarriedLines(std::vector<std::string>& lines, const TWords& say, const
   }
   const std::uint64_t unlisted = preview.RecordsWithUncarriedEntries - preview.UncarriedDocuments.size();
   if (unlisted > 0) {
-    lines.push_back("  " + say.Counted("and {count} more document: tolmar-convert --dry-run names each on standard error",
-                                       "and {count} more documents: tolmar-convert --dry-run names each on standard error",
-                                       unlisted));
+    lines.push_back(
+        "  " + say.Counted("and {count} more document: tolmar-convert --dry-run names each on standard error",
+                           "and {count} more documents: tolmar-convert --dry-run names each on standard error",
+                           unlisted));
   }
 }
 

@@ -365,8 +365,9 @@ TEditionPreview PreviewEdition(const TConvertOptions& options, IFileServices& fi
   TEditionPreview preview;
   TPreviewHost host(options.Cutoff, preview, watch.StopRequested);
   TRecordLooker looker(profile, host, preview, watch.RecordDone);
-  host.OnVatEntriesNotCarried(
-      [&looker](std::uint64_t record, std::span<const TUncarriedVatEntry> entries) { looker.Uncarried(record, entries); });
+  host.OnVatEntriesNotCarried([&looker](std::uint64_t record, std::span<const TUncarriedVatEntry> entries) {
+    looker.Uncarried(record, entries);
+  });
   TPreviewFileServices previewFiles(files, profile.RecordSize, looker, watch.LockSource);
   const TRunRules rules = RunRules(options);
   // The destination's name is never used: the sink stands for it.

@@ -56,7 +56,8 @@ class TCountingNotices final : public INotices {
  private:
   IRunHost& target_;
   TRunSummary& summary_;
-  std::array<TUncarriedVatEntry, kMostUncarriedVatEntries> uncarried_{};  // of the record read last, until it is written
+  // What the record read last lost, until it is written.
+  std::array<TUncarriedVatEntry, kMostUncarriedVatEntries> uncarried_{};
   std::size_t uncarriedCount_ = 0;
 };
 

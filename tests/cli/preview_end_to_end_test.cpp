@@ -204,7 +204,8 @@ TEST_F(PreviewEndToEndTest, CountsAreThoseOfADryRunSummary) {
         ASSERT_EQ(uncarried.size(), 2u) << dryRun.Err;
         EXPECT_EQ(uncarried[1], toldRecords.size());
         EXPECT_GT(toldRecords.size(), 0u) << "the file has entries that reach no slot";
-        EXPECT_EQ(NumbersOf(preview.Out, "^entries with amounts not carried over, without a notice: (\\d+), documents (\\d+)$"),
+        EXPECT_EQ(NumbersOf(preview.Out,
+                            "^entries with amounts not carried over, without a notice: (\\d+), documents (\\d+)$"),
                   uncarried);
       } else {
         EXPECT_TRUE(uncarried.empty());

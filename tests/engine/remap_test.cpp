@@ -121,8 +121,8 @@ TEST(RemapItemRateIds, ReplacementRoundsHalfToEvenThenKeepsTheLow8Bits) {
     EXPECT_EQ(IsStorableRuleTarget(c.to), c.storable);
   }
   // Values the run cannot round at all are no identifier either.
-  for (TExtended unroundable : {1e19L, -1e19L, std::numeric_limits<TExtended>::quiet_NaN(),
-                                std::numeric_limits<TExtended>::infinity(), -std::numeric_limits<TExtended>::infinity()}) {
+  constexpr TExtended kInfinity = std::numeric_limits<TExtended>::infinity();
+  for (TExtended unroundable : {1e19L, -1e19L, std::numeric_limits<TExtended>::quiet_NaN(), kInfinity, -kInfinity}) {
     SCOPED_TRACE(static_cast<double>(unroundable));
     EXPECT_FALSE(IsStorableRuleTarget(unroundable));
   }
