@@ -1,6 +1,7 @@
 // One command: the window's checks answered from the command line, then the engine's own run.
 #include "cli/convert_command.h"
 
+#include "cli/preview.h"
 #include "cli/record_fields.h"
 #include "cli/texts.h"
 #include "engine/control_pictures.h"
@@ -231,6 +232,12 @@ class TConsoleRunHost final : public IRunHost {
   void ShowNotice(std::string_view utf8Text) override { console_.ErrorLine(AboutFile(source_, utf8Text)); }
   void ShowRecordNotice(std::uint64_t record, std::string_view utf8Text) override {
     console_.ErrorLine(AboutFile(source_, "record " + std::to_string(record) + ": " + std::string(utf8Text)));
+  }
+  // The window says nothing of these; the command line gives each record that lost any a line,
+  // with the amounts, so that they can be entered again in the new version.
+  void VatEntriesNotCarried(std::uint64_t record, std::span<const TUncarriedVatEntry> entries) override {
+    console_.ErrorLine(AboutFile(source_, "record " + std::to_string(record) + ": " +
+                                              UncarriedVatEntriesText(entries, EnglishTexts())));
   }
   bool StopRequested() override { return stopRequest_() != 0; }
 
@@ -465,12 +472,19 @@ std::optional<std::string> SystemCauseLine(std::string_view path, TIoErrorKind k
   return std::nullopt;
 }
 
+// Only a run that left out entries says so: the line of every other run stays as it was.
+static std::string UncarriedCountText(const TRunSummary& summary) {
+  if (summary.UncarriedVatEntries == 0) return {};
+  return ", VAT summary entries not carried over " + std::to_string(summary.UncarriedVatEntries) + " in " +
+         Plural(summary.RecordsWithUncarriedVatEntries, "record", "records");
+}
+
 std::string SummaryText(const std::string& source, const TRunSummary& summary) {
   return AboutFile(source, "records read " + std::to_string(summary.RecordsRead) + ", converted " +
                   std::to_string(summary.RecordsConverted) + ", copied unchanged " +
                   std::to_string(summary.RecordsUnchanged) + ", notices shown " +
                   std::to_string(summary.NoticesShown) + ", trailing bytes ignored " +
-                  std::to_string(summary.TrailingBytes));
+                  std::to_string(summary.TrailingBytes) + UncarriedCountText(summary));
 }
 
 std::string VerifyText(const TComparingFileServices& comparison, const TRecordProfile& profile,

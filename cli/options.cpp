@@ -50,7 +50,14 @@ TRuleReading ReadRule(std::string_view option, std::string_view text, const TNum
                                 " is not a rate identifier (a number with at most two decimals)"};
     }
   }
-  return {TRemapRule{RuleValueFromText(from, separators), RuleValueFromText(to, separators)}, {}};
+  const TRemapRule rule{RuleValueFromText(from, separators), RuleValueFromText(to, separators)};
+  // Stored as it stands, an identifier outside one byte would wrap (300 becomes 44) in every item.
+  if (!IsStorableRuleTarget(rule.ToValue)) {
+    return {std::nullopt, std::string(option) + ": TO " + Quoted(to) + " is not a rate identifier from " +
+                              std::to_string(kLowestRuleTarget) + " to " + std::to_string(kHighestRuleTarget) +
+                              " (rounded to a whole number, a half to the even one)"};
+  }
+  return {rule, {}};
 }
 
 // What the words of a command line say, read but not yet checked.
@@ -338,7 +345,8 @@ SOURCE is never changed.
   --rule2 FROM:TO        applied after rule 1, to what it left (default )" +
          RuleText(kDefaultRule2) + R"()
                          Both in your number notation, at most two decimals; an empty side
-                         reads as 0. purchase-convert has no rules.
+                         reads as 0. TO must round to an identifier from 0 to 255.
+                         purchase-convert has no rules.
   --date-format PATTERN  the date in the log: d dd M MM yy yyyy and other characters as they
                          stand (default: your short date format)
   --overwrite            replace DESTINATION if it exists (without it the run is refused)

@@ -117,9 +117,23 @@ struct TEditionPreview {
     friend bool operator==(const TNoticedDocument&, const TNoticedDocument&) = default;
   };
   std::vector<TNoticedDocument> ErrorNoticeDocuments;  // each once, in the run's order
+  // A record written without VAT summary entries that held amounts (IRunHost::VatEntriesNotCarried).
+  struct TUncarriedDocument {
+    std::uint64_t Record = 0;  // counted from 1
+    TCalendarDate Date;        // a converted record that was written has a calendar date
+    std::string Number;        // decoded, its control characters as pictures
+    std::vector<TUncarriedVatEntry> Entries;
+  };
+  // The first kListedUncarriedDocuments such records, in the run's order, and how many there are.
+  std::vector<TUncarriedDocument> UncarriedDocuments;
+  std::uint64_t RecordsWithUncarriedEntries = 0;
+  std::uint64_t UncarriedEntries = 0;
   bool CompletionNotice = false;
 
   static constexpr std::size_t kRateRows = 24;
+  // A list to work through by hand; a file where most documents lose entries needs the run's own
+  // lines (--dry-run), and a preview's memory does not grow with the file.
+  static constexpr std::size_t kListedUncarriedDocuments = 1000;
 };
 
 // The source is no record file, or the report would be written into it: refused as the run
@@ -188,6 +202,16 @@ std::vector<std::string> EditionPreviewReport(const TConvertOptions& options, co
 // rounded"; any other failure with the window's own text as it is.
 std::string StopReasonText(const TEditionPreview::TStop& stop, TReportLanguage language);
 std::string StopReasonText(const TEditionPreview::TStop& stop, const ITextCatalogue& texts);
+
+// The entries one record loses, as one text for a line: "VAT summary entries not carried over:
+// slot 0 (net 100.00, VAT 0.00: rate 0%, which has no slot); slot 1 (…)". Amounts are written
+// with two decimals where these say them exactly, else with every digit they need
+// (AmountText), the decimal mark the catalogue's.
+std::string UncarriedVatEntriesText(std::span<const TUncarriedVatEntry> entries, const ITextCatalogue& texts);
+
+// An amount as a bookkeeper reads it, and never rounded into another: 1000.00, 0.07, 0.004,
+// -12.50; the amount's shortest exact form where two decimals would change it (1e-300, nan).
+std::string AmountText(double amount, std::string_view decimalMark = ".");
 
 // The whole --preview command: the report on standard output in texts' language, or a failure
 // to read the source on standard error (in English, as every message of tolmar-convert). Exit

@@ -3,6 +3,8 @@
 #include "cli/preview.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <locale>
 #include <sstream>
 
@@ -96,6 +98,10 @@ std::string FitLine(const TWords& say, const TLayoutFit& fit) {
   return line;
 }
 
+std::string UncarriedVatEntriesList(std::span<const TUncarriedVatEntry> entries, const ITextCatalogue& texts);
+void AddUncarriedLines(std::vector<std::string>& lines, const TWords& say, const TEditionPreview& preview,
+                       const TDatePattern& dates, const ITextCatalogue& texts);
+
 std::string RateLine(const TWords& say, std::int64_t rate, const TEditionPreview::TRateEntries& row) {
   const std::string rateText = std::to_string(rate), entries = Count(row.Entries);
   switch (row.Kind) {
@@ -106,7 +112,7 @@ std::string RateLine(const TWords& say, std::int64_t rate, const TEditionPreview
                   {"slot", Count(row.Slot)},
                   {"id", Count(kSlotPlan[row.Slot].RateId)}});
     case TVatSumEntryPlacement::TKind::Dropped:
-      return say("{rate}%: entries {entries}, left out silently", {{"rate", rateText}, {"entries", entries}});
+      return say("{rate}%: entries {entries}, left out without a notice", {{"rate", rateText}, {"entries", entries}});
     case TVatSumEntryPlacement::TKind::Reported:
       return say("{rate}%: entries {entries}, left out with an \"Error\" notice",
                  {{"rate", rateText}, {"entries", entries}});
@@ -124,6 +130,17 @@ void AddItemLines(std::vector<std::string>& lines, const TWords& say, const TCon
                         {{"edition", std::string(edition.ProgramName)}}));
     return;
   }
+  // The converters refuse a rule that would write a wrapped identifier: what the run would make
+  // of the items is then no conversion anyone gets.
+  bool refused = false;
+  for (const auto& [number, rule] : {std::pair{1, &options.Rule1}, std::pair{2, &options.Rule2}}) {
+    if (IsStorableRuleTarget(rule->ToValue)) continue;
+    refused = true;
+    lines.push_back(say("rule {number} ({rule}): TO does not round to a rate identifier from 0 to 255; the converters "
+                        "refuse this rule and convert nothing",
+                        {{"number", std::to_string(number)}, {"rule", RuleText(*rule)}}));
+  }
+  if (refused) return;
   lines.push_back(say("item rate identifiers in the records to convert (rule 1 {rule1}, then rule 2 {rule2}):",
                       {{"rule1", RuleText(options.Rule1)}, {"rule2", RuleText(options.Rule2)}}));
   bool any = false;
@@ -151,7 +168,8 @@ std::string CarriedSlotLine(const TWords& say) {
   return {};
 }
 
-void AddVatLines(std::vector<std::string>& lines, const TWords& say, const TEditionPreview& preview) {
+void AddVatLines(std::vector<std::string>& lines, const TWords& say, const TEditionPreview& preview,
+                 const TDatePattern& dates, const ITextCatalogue& texts) {
   lines.push_back(say("VAT summaries of the records to convert, entries of slots 0 to 5 by computed rate:"));
   for (const auto& [rate, row] : preview.Rates) lines.push_back("  " + RateLine(say, rate, row));
   if (preview.EntriesOfOtherRates > 0) {
@@ -174,6 +192,30 @@ void AddVatLines(std::vector<std::string>& lines, const TWords& say, const TEdit
                                                                "document {number} ({count} notices)", document.Notices,
                                                                {{"number", document.Number}})
                                                  : say("document {number}", {{"number", document.Number}})));
+  }
+  AddUncarriedLines(lines, say, preview, dates, texts);
+}
+
+// The documents whose records are written without entries that held amounts: a list to work
+// through by hand, as the "Error" notices are, with the amounts to enter again.
+void AddUncarriedLines(std::vector<std::string>& lines, const TWords& say, const TEditionPreview& preview,
+                       const TDatePattern& dates, const ITextCatalogue& texts) {
+  lines.push_back(say("entries with amounts not carried over, without a notice: {entries}, documents {documents}",
+                      {{"entries", Count(preview.UncarriedEntries)},
+                       {"documents", Count(preview.RecordsWithUncarriedEntries)}}));
+  for (const TEditionPreview::TUncarriedDocument& document : preview.UncarriedDocuments) {
+    lines.push_back("  " + say("record {record}, {date}, document {number}: {entries}",
+                               {{"record", Count(document.Record)},
+                                {"date", dates.Format(document.Date)},
+                                {"number", document.Number},
+                                {"entries", UncarriedVatEntriesList(document.Entries, texts)}}));
+  }
+  const std::uint64_t unlisted = preview.RecordsWithUncarriedEntries - preview.UncarriedDocuments.size();
+  if (unlisted > 0) {
+    lines.push_back(
+        "  " + say.Counted("and {count} more document: tolmar-convert --dry-run names each on standard error",
+                           "and {count} more documents: tolmar-convert --dry-run names each on standard error",
+                           unlisted));
   }
 }
 
@@ -263,7 +305,73 @@ std::string DayMonthYear(const TPackedDate& date) {
   return Padded(date.Day, 2) + "." + Padded(date.Month, 2) + "." + Padded(date.Year, 4);
 }
 
+// Why an entry reaches no slot, in the catalogue's words.
+std::string UncarriedReasonText(const TWords& say, const TUncarriedVatEntry& entry) {
+  switch (entry.Reason) {
+    case TUncarriedReason::RateZero:
+      return say("rate 0%, which has no slot");
+    case TUncarriedReason::NetUnderHalf:
+      return say("net amount rounds to 0, so no rate");
+    case TUncarriedReason::Replaced:
+      return say("replaced by slot {slot} of the same rate {rate}%",
+                 {{"slot", Count(entry.ReplacedBy)}, {"rate", std::to_string(entry.Rate)}});
+  }
+  return {};
+}
+
+// The catalogue's decimal mark for amounts: "." unless it says otherwise.
+constexpr std::string_view kAmountDecimalMark = "the decimal mark of the report's amounts";
+
+std::string AmountDecimalMark(const ITextCatalogue& texts) {
+  const std::string mark = texts.Text(kAmountDecimalMark);
+  return mark == kAmountDecimalMark ? std::string(".") : mark;
+}
+
+// "slot 0 (net 100.00, VAT 0.00: rate 0%, which has no slot); slot 1 (…)": entries apart by a
+// semicolon, as an amount may hold a decimal comma.
+std::string UncarriedVatEntriesList(std::span<const TUncarriedVatEntry> entries, const ITextCatalogue& texts) {
+  const TWords say(texts);
+  const std::string mark = AmountDecimalMark(texts);
+  std::string list;
+  for (const TUncarriedVatEntry& entry : entries) {
+    if (!list.empty()) list += "; ";
+    list += say("slot {slot} (net {net}, VAT {vat}: {reason})",
+                {{"slot", Count(entry.SourceSlot)},
+                 {"net", AmountText(entry.NetAmount, mark)},
+                 {"vat", AmountText(entry.VatAmount, mark)},
+                 {"reason", UncarriedReasonText(say, entry)}});
+  }
+  return list;
+}
+
 }  // namespace
+
+std::string AmountText(double amount, std::string_view decimalMark) {
+  // Two decimals where read back they are the amount itself (100.00 for 100, 0.30 for 0.3), as a
+  // bookkeeper writes amounts; else the shortest text that reads back as the amount, so that
+  // 0.004 is never shown as the 0.00 it would look like.
+  std::array<char, 400> buffer{};
+  char* const first = buffer.data();
+  char* const last = buffer.data() + buffer.size();
+  std::to_chars_result written = std::to_chars(first, last, amount, std::chars_format::fixed, 2);
+  double back = 0;
+  const bool exact = written.ec == std::errc() && std::from_chars(first, written.ptr, back).ec == std::errc() &&
+                     back == amount;
+  if (!exact) {
+    written = std::to_chars(first, last, amount, std::chars_format::fixed);
+    // A tiny or huge amount's fixed form is a row of zeros: the exponent says it shorter.
+    if (written.ec != std::errc() || written.ptr - first > 24) written = std::to_chars(first, last, amount);
+  }
+  std::string text(first, written.ptr);
+  if (const std::size_t point = text.find('.'); point != std::string::npos) text.replace(point, 1, decimalMark);
+  return text;
+}
+
+std::string UncarriedVatEntriesText(std::span<const TUncarriedVatEntry> entries, const ITextCatalogue& texts) {
+  const TWords say(texts);
+  return say.Counted("VAT summary entry not carried over: {entries}", "VAT summary entries not carried over: {entries}",
+                     entries.size(), {{"entries", UncarriedVatEntriesList(entries, texts)}});
+}
 
 const ITextCatalogue& ReportTexts(TReportLanguage language) {
   if (language == TReportLanguage::English) return EnglishTexts();
@@ -358,7 +466,7 @@ std::vector<std::string> EditionPreviewReport(const TConvertOptions& options, co
   }
 
   AddItemLines(lines, say, options, preview);
-  if (profile.VatSummaryOffset) AddVatLines(lines, say, preview);
+  if (profile.VatSummaryOffset) AddVatLines(lines, say, preview, dates, texts);
 
   if (!preview.Stop) {
     lines.push_back(preview.CompletionNotice ? say("the run ends normally with the notice \"{notice}\"",

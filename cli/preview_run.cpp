@@ -56,6 +56,13 @@ class TPreviewHost final : public IRunHost {
       noticedAfter_ = recordsDone_;
     }
   }
+  // The looker lists the record written last, which it has seen.
+  void VatEntriesNotCarried(std::uint64_t record, std::span<const TUncarriedVatEntry> entries) override {
+    if (uncarried_) uncarried_(record, entries);
+  }
+  void OnVatEntriesNotCarried(std::function<void(std::uint64_t, std::span<const TUncarriedVatEntry>)> listener) {
+    uncarried_ = std::move(listener);
+  }
   // Whether the record whose line came last goes through the conversion steps.
   bool LastConverted() const { return lastConverted_; }
 
@@ -63,6 +70,7 @@ class TPreviewHost final : public IRunHost {
   TCalendarDate cutoff_;
   TEditionPreview& preview_;
   const std::function<bool()>& stopRequested_;
+  std::function<void(std::uint64_t, std::span<const TUncarriedVatEntry>)> uncarried_;
   bool lastConverted_ = false;
   std::uint64_t recordsDone_ = 0;
   std::uint64_t noticedAfter_ = 0;  // recordsDone_ when the last "Error" notice came
@@ -96,11 +104,24 @@ class TRecordLooker {
       std::copy_n(record + *profile_.VatSummaryOffset, sourceSummary_.size(), sourceSummary_.begin());
     }
   }
+  // The record the run wrote last lost these entries of its VAT summary: it is still where
+  // Look saw it, as the run tells this before it reads on.
+  void Uncarried(std::uint64_t record, std::span<const TUncarriedVatEntry> entries) {
+    ++preview_.RecordsWithUncarriedEntries;
+    preview_.UncarriedEntries += entries.size();
+    if (preview_.UncarriedDocuments.size() >= TEditionPreview::kListedUncarriedDocuments) return;
+    assert(lastWritten_.size() == profile_.RecordSize && "told of a record never written");
+    const TPackedDate date = TPackedDate::Load(lastWritten_.data() + profile_.DateOffset);
+    preview_.UncarriedDocuments.push_back({record, TCalendarDate{date.Year, date.Month, date.Day},
+                                           WithControlPictures(DocumentNumberText(lastWritten_, profile_)),
+                                           std::vector<TUncarriedVatEntry>(entries.begin(), entries.end())});
+  }
   // The date bytes of the record read last, also once the run and its files are gone.
   const std::array<std::uint8_t, kPackedDateSize>& LastDateBytes() const { return dateBytes_; }
   std::uint64_t& FileSize() { return preview_.FileSize; }
 
   void Look(TConstRecordBytes destination) {
+    lastWritten_ = destination;
     if (recordDone_) recordDone_();
     LookAtDate(TPackedDate::Load(dateBytes_.data()));
     if (!host_.LastConverted()) return;
@@ -171,6 +192,7 @@ class TRecordLooker {
   std::vector<std::uint8_t> sourceSummary_;  // the entries of its VAT summary, as read
   std::array<std::uint8_t, kPackedDateSize> dateBytes_{};
   std::optional<TPackedDate> earliest_, latest_;
+  TConstRecordBytes lastWritten_;  // valid until the run reads on
 };
 
 // How much of the source one read takes at most: a run reads a record at a time, and a call to
@@ -343,6 +365,9 @@ TEditionPreview PreviewEdition(const TConvertOptions& options, IFileServices& fi
   TEditionPreview preview;
   TPreviewHost host(options.Cutoff, preview, watch.StopRequested);
   TRecordLooker looker(profile, host, preview, watch.RecordDone);
+  host.OnVatEntriesNotCarried([&looker](std::uint64_t record, std::span<const TUncarriedVatEntry> entries) {
+    looker.Uncarried(record, entries);
+  });
   TPreviewFileServices previewFiles(files, profile.RecordSize, looker, watch.LockSource);
   const TRunRules rules = RunRules(options);
   // The destination's name is never used: the sink stands for it.

@@ -1,6 +1,7 @@
 // One run: open, stream record by record, close; every failure ends it with whole records only.
 #include "engine/conversion_run.h"
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <charconv>
@@ -25,26 +26,40 @@ namespace tolmar {
 namespace {
 
 // Counts the notices that steps show, for the run's summary, and tells the host the record each
-// is about: the one read last.
+// is about: the one read last. The entries a step left out are kept until the record is written.
 class TCountingNotices final : public INotices {
  public:
-  TCountingNotices(IRunHost& target, std::uint64_t& count, const std::uint64_t& record)
-      : target_(target), count_(count), record_(record) {}
+  TCountingNotices(IRunHost& target, TRunSummary& summary) : target_(target), summary_(summary) {}
   // A notice quotes a record's number: one line, whatever bytes it holds.
   void ShowNotice(std::string_view text) override {
-    ++count_;
-    target_.ShowRecordNotice(record_, WithControlPictures(text));
+    ++summary_.NoticesShown;
+    target_.ShowRecordNotice(summary_.RecordsRead, WithControlPictures(text));
+  }
+  void VatEntriesNotCarried(std::span<const TUncarriedVatEntry> entries) override {
+    assert(entries.size() <= uncarried_.size() && "more entries than the examined slots");
+    uncarriedCount_ = std::min(entries.size(), uncarried_.size());
+    std::copy_n(entries.begin(), uncarriedCount_, uncarried_.begin());
+  }
+  // The record read last is in the destination: what it lost is now lost, and told.
+  void RecordWritten() {
+    if (uncarriedCount_ == 0) return;
+    ++summary_.RecordsWithUncarriedVatEntries;
+    summary_.UncarriedVatEntries += uncarriedCount_;
+    target_.VatEntriesNotCarried(summary_.RecordsRead, std::span(uncarried_.data(), uncarriedCount_));
+    uncarriedCount_ = 0;
   }
   // The notice of the run's end, about no record.
   void ShowCompletionNotice() {
-    ++count_;
+    ++summary_.NoticesShown;
     target_.ShowNotice(kCompletionNoticeText);
   }
 
  private:
   IRunHost& target_;
-  std::uint64_t& count_;
-  const std::uint64_t& record_;
+  TRunSummary& summary_;
+  // What the record read last lost, until it is written.
+  std::array<TUncarriedVatEntry, kMostUncarriedVatEntries> uncarried_{};
+  std::size_t uncarriedCount_ = 0;
 };
 
 // Closes the file and lets go of it: once Close has been called the handle is gone, whatever Close
@@ -475,7 +490,7 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
                           const TDatePattern& datePattern, IRunHost& host, IFileServices& files,
                           TDestinationOpening opening, const std::optional<TFileIdentity>& checkedDestination) {
   TRunSummary summary;
-  TCountingNotices notices(host, summary.NoticesShown, summary.RecordsRead);
+  TCountingNotices notices(host, summary);
   TRunFiles run(files, destinationPath, profile.RecordSize, summary.RecordsWritten);
   // The record buffer of the run; nothing else grows with the file. A record is converted in the
   // buffer it was read into, and written from there.
@@ -524,6 +539,7 @@ TRunSummary RunConversion(const std::string& sourcePath, const std::string& dest
       if (stored != profile.RecordSize) throw TIoError(TIoErrorKind::DiskFull, 0);
       ++summary.RecordsWritten;
       ++(unchanged ? summary.RecordsUnchanged : summary.RecordsConverted);
+      notices.RecordWritten();
     }
 
     // The end: only what one file held, whole, in a file that still has the destination's name,

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,15 @@ class IRunHost : public INotices {
     (void)record;
     ShowNotice(utf8Text);
   }
+  // The entries of a VAT summary that the rebuild of the record counted from 1 left out without a
+  // notice (TUncarriedVatEntry): told once the record is written without them, never for a record
+  // the run failed at. The written bytes are as the new program version reads them; this is what
+  // the user must hear of instead. Valid during the call only; a host that does not tell them
+  // leaves them.
+  virtual void VatEntriesNotCarried(std::uint64_t record, std::span<const TUncarriedVatEntry> entries) {
+    (void)record;
+    (void)entries;
+  }
 };
 
 // How the run gets its destination: the checks found a file there (replaced), or none (created
@@ -99,6 +109,10 @@ struct TRunSummary {
   std::uint64_t RecordsConverted = 0;
   std::uint64_t RecordsUnchanged = 0;
   std::uint64_t NoticesShown = 0;
+  // Records written without VAT summary entries that held amounts, and those entries, told to the
+  // host as VatEntriesNotCarried.
+  std::uint64_t RecordsWithUncarriedVatEntries = 0;
+  std::uint64_t UncarriedVatEntries = 0;
   std::uint64_t TrailingBytes = 0;  // the part of a record after the last whole one, never read
   bool Interrupted = false;          // stopped on the host's request, between two records
   bool DestinationAppeared = false;  // CreateNew found a file: nothing was written, nothing replaced

@@ -126,6 +126,12 @@ TFilePairCheck ValidateFilePair(std::string_view sourceText, std::string_view de
   return {true, existsAsOpened, found};
 }
 
+bool ValidateRules(const TRemapRule& rule1, const TRemapRule& rule2, IMessageBoxes& boxes) {
+  if (IsStorableRuleTarget(rule1.ToValue) && IsStorableRuleTarget(rule2.ToValue)) return true;
+  Warn(boxes, kRuleTargetText);
+  return false;
+}
+
 std::optional<TRunSummary> RunAfterChecks(const TFilePairCheck& check, IMessageBoxes& boxes,
                                           const std::function<TRunSummary(TDestinationOpening)>& run) {
   const auto shownAsTheChecksShowIt = [&boxes](TRunSummary summary) -> std::optional<TRunSummary> {

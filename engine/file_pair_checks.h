@@ -47,6 +47,11 @@ inline constexpr std::string_view kSameFileText = "Plik źródłowy i docelowy t
 // The destination label still shows its placeholder: no file of that name is ever created.
 inline constexpr std::string_view kNoDestinationText = "Nie wskazano pliku docelowego!";
 
+// A rule whose new identifier is no whole number from 0 to 255 once rounded (IsStorableRuleTarget):
+// the run would write another identifier in every item it matches.
+inline constexpr std::string_view kRuleTargetText =
+    "Stawkę VAT można zamienić tylko na identyfikator od 0 do 255!";
+
 // Removes leading and trailing characters with codes 0 to 32. A text of such characters only
 // becomes the empty text, which names no file.
 std::string_view TrimControlsAndBlanks(std::string_view text);
@@ -75,6 +80,11 @@ struct TFilePairCheck {
 // destination under either form brings the question.
 TFilePairCheck ValidateFilePair(std::string_view sourceText, std::string_view destinationText, IMessageBoxes& boxes,
                                 IFileServices& files, std::string_view unchosenPathText = {});
+
+// The check of a window's two rules, after the file pair's checks and before the run opens
+// anything: the "Błąd" box with kRuleTargetText when either rule's ToValue is no identifier the
+// run can store, and false; true when both may be used.
+bool ValidateRules(const TRemapRule& rule1, const TRemapRule& rule2, IMessageBoxes& boxes);
 
 // The question of the checks, asked again when the destination appeared after them: true on Yes.
 bool AskToReplaceDestination(IMessageBoxes& boxes);

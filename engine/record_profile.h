@@ -17,11 +17,40 @@ using TConstRecordBytes = std::span<const std::uint8_t>;
 
 enum class ConversionStep { ReslotVatSummary, RemapItemRateIds, AppendLogLine };
 
-// Modal notices shown during a run; the run goes on once the user has closed one.
+// Why an amount-bearing entry of a converted VAT summary reaches no slot of the rebuilt summary
+// although no notice said so. The rebuilt summary is what the new program version reads, so the
+// entry stays left out; the run tells it instead.
+enum class TUncarriedReason {
+  RateZero,      // NetAmount is a whole unit or more, but the computed rate is 0%: that rate has no slot
+  NetUnderHalf,  // NetAmount rounds to 0 (at most half a unit), so no rate is computed, yet an amount is there
+  Replaced,      // a later entry of the same rate took its slot (ReplacedBy)
+};
+
+// One entry of source slots 0 to 5 with a net or VAT amount other than 0 that the rebuild left out
+// without the "Error " notice. An entry of a carried source slot is never one: it always arrives.
+struct TUncarriedVatEntry {
+  std::size_t SourceSlot = 0;  // counted from 0, as the summary's slots are
+  double NetAmount = 0;        // as the record holds them
+  double VatAmount = 0;
+  TUncarriedReason Reason = TUncarriedReason::RateZero;
+  std::int64_t Rate = 0;        // the computed rate: 0 for RateZero; none for NetUnderHalf
+  std::size_t ReplacedBy = 0;   // Replaced: the source slot of the entry that the slot of Rate holds
+  friend bool operator==(const TUncarriedVatEntry&, const TUncarriedVatEntry&) = default;
+};
+
+// The most such entries one record can have: the summary rebuild examines six slots.
+inline constexpr std::size_t kMostUncarriedVatEntries = 6;
+
+// What the conversion steps tell the run while they convert one record: modal notices, shown at
+// once (the run goes on once the user has closed one), and facts for the run to pass on.
 class INotices {
  public:
   virtual ~INotices() = default;
   virtual void ShowNotice(std::string_view utf8Text) = 0;
+  // The summary rebuild's entries that reach no slot and got no notice; called once for a record
+  // that has any, after its notices. Valid during the call only. A listener that does not want
+  // them leaves them.
+  virtual void VatEntriesNotCarried(std::span<const TUncarriedVatEntry> entries) { (void)entries; }
 };
 
 struct TRecordProfile;

@@ -136,6 +136,14 @@ std::uint8_t ReplacementByte(TExtended value) {
   return static_cast<std::uint8_t>(static_cast<std::uint64_t>(RoundHalfEvenToInt64(value)) & 0xFFu);
 }
 
+bool IsStorableRuleTarget(TExtended toValue) {
+  // Outside these bounds no value rounds into the range; inside them every value can be rounded.
+  // The comparisons are false for NaN.
+  if (!(toValue >= kLowestRuleTarget - 0.5L && toValue <= kHighestRuleTarget + 0.5L)) return false;
+  const std::int64_t rounded = RoundHalfEvenToInt64(toValue);
+  return rounded >= kLowestRuleTarget && rounded <= kHighestRuleTarget;
+}
+
 namespace {
 
 // One rule as it applies to identifier bytes: the one byte value its FromValue equals, if

@@ -47,6 +47,19 @@ bool IsRateIdentifierText(std::string_view text, const TNumberSeparators& separa
 // then its low 8 bits. Throws "Invalid floating point operation" when it cannot be rounded.
 std::uint8_t ReplacementByte(TExtended value);
 
+// The rate identifiers a rule may write: an item's identifier is one byte.
+inline constexpr int kLowestRuleTarget = 0;
+inline constexpr int kHighestRuleTarget = 255;
+
+// Whether a rule's ToValue, rounded as the run rounds it (half to even), is an identifier from
+// kLowestRuleTarget to kHighestRuleTarget: 255.4 and -0.5 are (255 and 0), 255.5 and -0.51 are
+// not (256 and -1), nor NaN, an infinity or a value too large to round. Every front end refuses a
+// rule whose target is not, before anything is opened: the run would store the low 8 bits of
+// the rounded value (300 as 44, -1 as 255), so that one typo rewrites every matching item to
+// another rate, or stop at the first item that matches. A FromValue outside the range matches no
+// identifier and is harmless.
+bool IsStorableRuleTarget(TExtended toValue);
+
 // Applies rule1, then rule2 (to what rule1 left) to every item slot's identifier byte.
 void RemapItemRateIds(TRecordBytes record, const TRecordProfile& profile, const TRemapRule& rule1,
                       const TRemapRule& rule2);

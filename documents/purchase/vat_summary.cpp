@@ -28,9 +28,7 @@ std::optional<std::size_t> SlotForRate(std::int64_t rate) {
 double LoadDouble(const std::uint8_t* p) { return std::bit_cast<double>(LoadLE64(p)); }
 
 std::string ErrorNoticeText(TConstRecordBytes source, const TRecordProfile& profile) {
-  const std::size_t length = std::min<std::size_t>(source[profile.NumberOffset], profile.NumberCapacity);
-  const auto* characters = reinterpret_cast<const char*>(source.data() + profile.NumberOffset + 1);
-  return std::string(kErrorNoticePrefix) + DecodeWindows1250(std::string_view(characters, length));
+  return std::string(kErrorNoticePrefix) + DocumentNumberText(source, profile);
 }
 
 // Whether RoundHalfEvenToInt64(net) is 0, and its failure where it fails, without rounding: most
@@ -42,7 +40,56 @@ bool NetRoundsToZero(double net) {
   return net >= -0.5 && net <= 0.5;  // halfway goes to the even neighbour, 0
 }
 
+bool IsCarriedSourceSlot(std::size_t sourceSlot) {
+  for (const TSlotPlanRow& row : kSlotPlan)
+    if (row.CarriedSourceSlot == sourceSlot) return true;
+  return false;
+}
+
+// Tells the entries that hold an amount and reach no destination slot, where no "Error " notice
+// told them already. Only amounts count: an entry of zeros (however its third value reads) holds
+// nothing to lose. A carried slot's entry always arrives, wherever its rate sent it too.
+void TellUncarriedEntries(std::span<const std::uint8_t, kVatSummarySize> entries,
+                          const std::array<TVatSumEntryPlacement, kExaminedSourceSlots>& placements,
+                          const std::array<std::optional<std::size_t>, kVatSummarySlots>& holder, INotices& notices) {
+  using TKind = TVatSumEntryPlacement::TKind;
+  std::array<TUncarriedVatEntry, kExaminedSourceSlots> uncarried;
+  std::size_t count = 0;
+  for (std::size_t k = 0; k < kExaminedSourceSlots; ++k) {
+    const TVatSumEntryPlacement& placement = placements[k];
+    if (placement.Kind == TKind::Reported || IsCarriedSourceSlot(k)) continue;
+    if (placement.Kind == TKind::Placed && holder[placement.Slot] == k) continue;
+    const double net = LoadDouble(entries.data() + k * kVatSumEntrySize);
+    const double vat = LoadDouble(entries.data() + k * kVatSumEntrySize + 8);
+    TUncarriedVatEntry lost{k, net, vat, TUncarriedReason::RateZero, placement.Rate, 0};
+    switch (placement.Kind) {
+      case TKind::Skipped:
+        // -0.0 is no amount either; a NaN VAT amount is not 0 and is told.
+        if (net == 0 && vat == 0) continue;
+        lost.Reason = TUncarriedReason::NetUnderHalf;
+        break;
+      case TKind::Dropped:
+        lost.Reason = TUncarriedReason::RateZero;
+        break;
+      case TKind::Placed:
+        lost.Reason = TUncarriedReason::Replaced;
+        lost.ReplacedBy = *holder[placement.Slot];
+        break;
+      case TKind::Reported:
+        continue;
+    }
+    uncarried[count++] = lost;
+  }
+  if (count > 0) notices.VatEntriesNotCarried(std::span<const TUncarriedVatEntry>(uncarried.data(), count));
+}
+
 }  // namespace
+
+std::string DocumentNumberText(TConstRecordBytes record, const TRecordProfile& profile) {
+  const std::size_t length = std::min<std::size_t>(record[profile.NumberOffset], profile.NumberCapacity);
+  const auto* characters = reinterpret_cast<const char*>(record.data() + profile.NumberOffset + 1);
+  return DecodeWindows1250(std::string_view(characters, length));
+}
 
 std::int64_t ComputedRatePercent(double netAmount, double vatAmount) {
   // Each operation rounds to the 64-bit significand of the extended type, not to double:
@@ -77,12 +124,16 @@ void ReslotVatSummary(TConstRecordBytes source, TRecordBytes destination, const 
   for (std::size_t slot = 0; slot < kVatSummarySlots; ++slot) destination[table + slot] = kSlotPlan[slot].RateId;
   destination[RateIdTableTailOffset(profile)] = kConvertedRateIdTableTail;
 
+  // The source slot whose entry each destination slot holds, and each examined entry's fate.
+  std::array<std::optional<std::size_t>, kVatSummarySlots> holder{};
+  std::array<TVatSumEntryPlacement, kExaminedSourceSlots> placements{};
   for (std::size_t k = 0; k < kExaminedSourceSlots; ++k) {
     const auto entry = entries.subspan(k * kVatSumEntrySize).first<kVatSumEntrySize>();
-    const TVatSumEntryPlacement placement = PlaceVatSumEntry(entry);
+    const TVatSumEntryPlacement placement = placements[k] = PlaceVatSumEntry(entry);
     if (placement.Kind == TVatSumEntryPlacement::TKind::Placed) {
       // The later entry of a rate wins; amounts are never added up.
       std::memcpy(destination.data() + summary + placement.Slot * kVatSumEntrySize, entry.data(), kVatSumEntrySize);
+      holder[placement.Slot] = k;
     } else if (placement.Kind == TVatSumEntryPlacement::TKind::Reported) {
       notices.ShowNotice(ErrorNoticeText(source, profile));
     }
@@ -94,6 +145,7 @@ void ReslotVatSummary(TConstRecordBytes source, TRecordBytes destination, const 
                   entries.data() + *from * kVatSumEntrySize, kVatSumEntrySize);
     }
   }
+  TellUncarriedEntries(entries, placements, holder, notices);
 }
 
 }  // namespace tolmar

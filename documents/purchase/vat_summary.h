@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "engine/extended.h"
@@ -17,6 +18,7 @@ inline constexpr std::size_t kVatSummarySlots = 10;
 inline constexpr std::size_t kVatSummarySize = kVatSummarySlots * kVatSumEntrySize;
 inline constexpr std::size_t kRateIdTableSize = 10;  // one rate identifier per summary slot
 inline constexpr std::size_t kExaminedSourceSlots = 6;
+static_assert(kExaminedSourceSlots <= kMostUncarriedVatEntries, "the run keeps every examined entry it may be told");
 
 // The slot plan of a converted record, one row per destination slot: the fixed rate identifier the
 // table gets, the computed rate whose entry the slot takes, and the source slot it always gets.
@@ -53,6 +55,10 @@ inline constexpr std::uint8_t kConvertedRateIdTableTail = 5;
 // Throws "Invalid floating point operation" when the value cannot be rounded to 64 bits.
 std::int64_t ComputedRatePercent(double netAmount, double vatAmount);
 
+// A record's document number as the "Error " notice quotes it: as many bytes as its length byte
+// says, at most the field's capacity, decoded from Windows-1250 (control characters left as they are).
+std::string DocumentNumberText(TConstRecordBytes record, const TRecordProfile& profile);
+
 // The notice of an entry whose rate has no slot: this prefix, then the document's number. A
 // preview counts the notices that start with it.
 inline constexpr std::string_view kErrorNoticePrefix = "Error ";
@@ -60,9 +66,9 @@ inline constexpr std::string_view kErrorNoticePrefix = "Error ";
 // What the rebuild does with one of the examined source entries (slots 0 to 5).
 struct TVatSumEntryPlacement {
   enum class TKind {
-    Skipped,   // NetAmount rounds to 0: no rate is computed, nothing is placed or shown
+    Skipped,   // NetAmount rounds to 0: no rate is computed, nothing is placed
     Placed,    // the computed rate has a slot of its own: Slot
-    Dropped,   // the computed rate is 0: left out silently
+    Dropped,   // the computed rate is 0: left out without a notice
     Reported,  // any other rate: left out, with the "Error " notice
   };
   TKind Kind = TKind::Skipped;
@@ -76,6 +82,12 @@ TVatSumEntryPlacement PlaceVatSumEntry(std::span<const std::uint8_t, kVatSumEntr
 
 // Rebuilds the destination's VAT summary, rate identifier table and the byte after it from the
 // source's slots 0 to 5; an entry of a rate that has no slot gives the notice "Error " + number.
+// The rebuilt bytes are what the new program version reads, so entries it cannot take stay out;
+// but one that holds an amount is never lost unsaid: after the notices, the entries of slots 0 to
+// 5 with a net or VAT amount other than 0 that reach no destination slot without such a notice go
+// to notices.VatEntriesNotCarried, in slot order: a computed rate of 0, a net amount that rounds to
+// 0, an entry whose slot a later entry of the same rate took. The carried slot (3) always arrives.
+// Slots 6 to 9 are never examined and never reach the destination; they are not told.
 // Source and destination may be one record: the run rebuilds the summary in the record it read.
 void ReslotVatSummary(TConstRecordBytes source, TRecordBytes destination, const TRecordProfile& profile,
                       INotices& notices);

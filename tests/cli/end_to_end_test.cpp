@@ -127,15 +127,32 @@ TEST_F(EndToEndTest, EveryEditionWritesLogsAndNotifiesExactlyAsTheEngine) {
       EXPECT_EQ(cli.Status, kCompleted) << cli.Err;
       EXPECT_TRUE(testing::ReadBytes(destination) == engine.Destination) << "the destination differs from the engine's";
       EXPECT_EQ(cli.Out, Lines(engine.Host.Lines));
-      // Each notice on a line of its own that names the source, and a step's notice its record.
-      std::vector<std::string> notices;
-      for (std::size_t i = 0; i < engine.Host.Notices.size(); ++i) {
-        const std::string record = i < engine.Host.NoticeRecords.size()
-                                       ? "record " + std::to_string(engine.Host.NoticeRecords[i]) + ": "
-                                       : std::string();
-        notices.push_back("tolmar-convert: " + source + ": " + record + engine.Host.Notices[i]);
+      // Each notice on a line of its own that names the source, and a step's notice its record;
+      // each record written without VAT summary entries a line that starts so (its words are
+      // those of the preview's list, tested there), in the order the engine told them.
+      std::vector<std::string> expected;
+      std::size_t notice = 0, uncarried = 0;
+      for (const std::string& event : engine.Host.Events) {
+        if (event.starts_with("notice:")) {
+          const std::string record = notice < engine.Host.NoticeRecords.size()
+                                         ? "record " + std::to_string(engine.Host.NoticeRecords[notice]) + ": "
+                                         : std::string();
+          expected.push_back("tolmar-convert: " + source + ": " + record + engine.Host.Notices[notice++]);
+        } else if (event.starts_with("uncarried:")) {
+          const auto& told = engine.Host.Uncarried[uncarried++];
+          expected.push_back("tolmar-convert: " + source + ": record " + std::to_string(told.Record) + ": VAT summary " +
+                             (told.Entries.size() == 1 ? "entry" : "entries") + " not carried over: slot " +
+                             std::to_string(told.Entries[0].SourceSlot) + " (net ");
+        }
       }
-      EXPECT_EQ(cli.Err, Lines(notices));
+      if (edition.Profile->VatSummaryOffset) {
+        EXPECT_GT(uncarried, 0u) << "the file has entries that reach no slot";
+      }
+      const std::vector<std::string> err = SplitLines(cli.Err);
+      ASSERT_EQ(err.size(), expected.size()) << cli.Err;
+      for (std::size_t i = 0; i < err.size(); ++i) {
+        EXPECT_TRUE(err[i].starts_with(expected[i])) << err[i] << "\nexpected: " << expected[i];
+      }
       std::filesystem::remove(destination);
     }
   }
@@ -164,17 +181,50 @@ TEST_F(EndToEndTest, TheLogGoesToStandardOutputAndEverythingElseToStandardError)
                         "Plik docelowy już istnieje. Kontynuowanie spowoduje jego zastąpienie. Czy na pewno chcesz "
                         "rozpocząc konwersję?");
   EXPECT_EQ(err[1], aboutDestination + "yes (--overwrite): the destination is replaced");
-  const std::regex notice("^tolmar-convert: .+: record [0-9]+: Error .+$");
+  const std::regex notice(
+      "^tolmar-convert: .+: record [0-9]+: (Error .+|VAT summary entr(y|ies) not carried over: slot [0-5] .+)$");
   for (std::size_t i = 2; i + 2 < err.size(); ++i) {
     EXPECT_TRUE(err[i].starts_with(aboutSource) && std::regex_match(err[i], notice)) << err[i];
   }
   EXPECT_EQ(err[err.size() - 2], aboutSource + "Koniec");
   const TEngineResult engine = Engine(source, ProfileOf("purchase-convert-export"));
+  ASSERT_GT(engine.Summary.UncarriedVatEntries, 0u);
   EXPECT_EQ(err.back(), "tolmar-convert: " + source + ": records read 300, converted " +
                             std::to_string(engine.Summary.RecordsConverted) + ", copied unchanged " +
                             std::to_string(engine.Summary.RecordsUnchanged) + ", notices shown " +
-                            std::to_string(engine.Summary.NoticesShown) + ", trailing bytes ignored 10");
+                            std::to_string(engine.Summary.NoticesShown) + ", trailing bytes ignored 10" +
+                            ", VAT summary entries not carried over " +
+                            std::to_string(engine.Summary.UncarriedVatEntries) + " in " +
+                            std::to_string(engine.Summary.RecordsWithUncarriedVatEntries) + " records");
   EXPECT_EQ(result.Err.find('\r'), std::string::npos) << "no progress line when standard error is a file";
+}
+
+// A purchase record whose summary holds (100, 0), (1000, 220) and (500, 110) is written with only
+// (500, 110), as the new version reads it: the run completes, and standard error says what is
+// not there, with the amounts; --summary counts it. A copied record and the carried slot lose nothing.
+TEST_F(EndToEndTest, VatSummaryEntriesLeftOutAreToldWithTheirAmounts) {
+  const TRecordProfile& profile = ProfileOf("purchase-convert");
+  Bytes file(3 * profile.RecordSize, 0);
+  testing::RecordIn(profile, file, 0).Date({2010, 5, 5}).Number("FZ/0").VatEntry(0, 100.0, 0.0);
+  testing::RecordIn(profile, file, 1).Date({2011, 2, 1}).Number("FZ/1").VatEntry(0, 100.0, 0.0)
+      .VatEntry(1, 1000.0, 220.0).VatEntry(2, 500.0, 110.0);
+  testing::RecordIn(profile, file, 2).Date({2011, 2, 2}).Number("FZ/2").VatEntry(3, 100.0, 0.0)
+      .VatEntry(4, 0.3, 0.07).VatEntry(5, 12.5, 0.004);
+  const std::string source = folder.Path("source.dat");
+  testing::WriteBytes(source, file);
+  const TResult result = Run({"--edition", "purchase-convert", "--summary", source, destination});
+  EXPECT_EQ(result.Status, kCompleted) << result.Err;
+  EXPECT_EQ(testing::ReadBytes(destination), Engine(source, profile).Destination) << "the bytes are the engine's";
+  const std::string about = "tolmar-convert: " + source + ": ";
+  EXPECT_EQ(SplitLines(result.Err),
+            (std::vector<std::string>{
+                about + "record 2: VAT summary entries not carried over: slot 0 (net 100.00, VAT 0.00: rate 0%, which "
+                        "has no slot); slot 1 (net 1000.00, VAT 220.00: replaced by slot 2 of the same rate 22%)",
+                about + "record 3: VAT summary entries not carried over: slot 4 (net 0.30, VAT 0.07: net amount rounds "
+                        "to 0, so no rate); slot 5 (net 12.50, VAT 0.004: rate 0%, which has no slot)",
+                about + "records read 3, converted 2, copied unchanged 1, notices shown 0, trailing bytes ignored 0, VAT "
+                        "summary entries not carried over 4 in 2 records",
+            }));
 }
 
 TEST_F(EndToEndTest, PathsWithPolishLettersAndBlanks) {
@@ -198,6 +248,8 @@ TEST_F(EndToEndTest, UsageErrorsAreRefusedBeforeAnyFileIsTouched) {
       {"unknown edition", {"--edition", "transfer", source, destination}},
       {"impossible cut-off", {"--edition", "transfer-convert", "--cutoff", "2011-02-30", source, destination}},
       {"rules for purchase-convert", {"--edition", "purchase-convert", "--rule1", "4:0", source, destination}},
+      {"a rule that would write 44 for 300", {"--edition", "transfer-convert", "--rule1", "4:300", source, destination}},
+      {"a rule that would write 255 for -1", {"--edition", "transfer-convert", "--rule2", "6:-1", source, destination}},
       {"rule that is no number", {"--edition", "transfer-convert", "--rule2", "six:0", source, destination}},
       {"date pattern with a month name", {"--edition", "transfer-convert", "--date-format", "MMM", source, destination}},
       {"two modes", {"--edition", "transfer-convert", "--dry-run", "--verify", source, destination}},
@@ -387,8 +439,17 @@ TEST_F(EndToEndTest, ADryRunShowsTheSameLogAndNoticesAndCreatesNothing) {
     notices.push_back("tolmar-convert: " + source + ": record " + std::to_string(engine.Host.NoticeRecords.at(i)) +
                       ": " + engine.Host.Notices[i]);
   }
-  EXPECT_EQ(dry.Err, Lines(notices));
+  // The notices, and the entries left out, as the run itself tells them.
+  std::vector<std::string> dryNotices;
+  for (const std::string& line : SplitLines(dry.Err)) {
+    if (line.find(": VAT summary entr") == std::string::npos) dryNotices.push_back(line);
+  }
+  EXPECT_EQ(Lines(dryNotices), Lines(notices));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Root()), {}), 1) << "the source alone";
+  ASSERT_FALSE(engine.Host.Uncarried.empty());
+  const TResult real = Run({"--edition", "purchase-convert", source, folder.Path("real.dat")});
+  EXPECT_EQ(dry.Err, real.Err);
+  std::filesystem::remove(folder.Path("real.dat"));
 
   // An existing destination is left as it is, byte for byte.
   const Bytes old = {1, 2, 3};

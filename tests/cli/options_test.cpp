@@ -110,6 +110,23 @@ TEST(OptionsTest, EveryOptionInBothSpellings) {
   }
 }
 
+// A target that rounds into 0 to 255 is taken as it is; a source value outside the range matches
+// no identifier and is taken too.
+TEST(OptionsTest, RuleTargetsThatRoundIntoOneByteAndAnySourceValue) {
+  const struct {
+    const char* rule;
+    TExtended from, to;
+  } rows[] = {{"4:255.4", 4, 255.4L}, {"4:-0.5", 4, -0.5L}, {"4:254.5", 4, 254.5L}, {"4:0", 4, 0},
+              {"300:7", 300, 7},      {"-1:0", -1, 0},      {"10000000000000000000:4", 1e19L, 4}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.rule);
+    const TCommandLine line = Parse({"--edition", "sales-convert", "--rule2", row.rule, "a", "b"});
+    ASSERT_EQ(line.Action, TAction::Convert) << line.Error;
+    EXPECT_EQ(line.Options.Rule2.FromValue, row.from);
+    EXPECT_EQ(line.Options.Rule2.ToValue, row.to);
+  }
+}
+
 TEST(OptionsTest, ModesAndTheirNames) {
   const struct {
     const char* option;
@@ -153,6 +170,17 @@ TEST(OptionsTest, UsageErrors) {
       {"rule not a number", {"--edition", "sales-convert", "--rule1", "4:x", "a", "b"}, "\"x\" is not a rate identifier"},
       {"letter O for zero", {"--edition", "sales-convert", "--rule2", "O:8", "a", "b"}, "\"O\" is not"},
       {"rule with a second colon", {"--edition", "sales-convert", "--rule1", "4:0:1", "a", "b"}, "\"0:1\""},
+      // A target outside one byte would be stored wrapped: 300 as 44, 256 as 0, -1 as 255.
+      {"target 300", {"--edition", "sales-convert", "--rule1", "4:300", "a", "b"},
+       "--rule1: TO \"300\" is not a rate identifier from 0 to 255"},
+      {"target 256", {"--edition", "transfer-convert", "--rule2", "6:256", "a", "b"}, "--rule2: TO \"256\" is not"},
+      {"target -1", {"--edition", "sales-convert-export", "--rule1", "4:-1", "a", "b"}, "TO \"-1\" is not"},
+      {"target 255.5 rounds to 256", {"--edition", "sales-convert", "--rule1", "4:255.5", "a", "b"}, "from 0 to 255"},
+      {"target -0.51 rounds to -1", {"--edition", "sales-convert", "--rule1", "4:-0.51", "a", "b"}, "from 0 to 255"},
+      {"target too large to round", {"--edition", "sales-convert", "--rule2", "6:10000000000000000000", "a", "b"},
+       "from 0 to 255"},
+      {"a preview's rule", {"--preview", "--edition", "sales-convert", "--rule1", "4:300", "a"}, "from 0 to 255"},
+      {"a scan's rule", {"--scan", "--rule2", "6:-1", "a"}, "from 0 to 255"},
       {"date pattern with a month name", {"--edition", "sales-convert", "--date-format", "d MMM yyyy", "a", "b"},
        "--date-format"},
       {"date pattern without a year", {"--edition", "sales-convert", "--date-format", "dd.MM", "a", "b"},

@@ -154,7 +154,8 @@ TEST_F(PreviewEndToEndTest, CountsAreThoseOfADryRunSummary) {
       EXPECT_EQ(dryRun.Status, row.brokenDate ? kFailed : kCompleted) << dryRun.Err;
 
       const auto summary = NumbersOf(dryRun.Err, "^tolmar-convert: .+: records read (\\d+), converted (\\d+), copied "
-                                                 "unchanged (\\d+), notices shown (\\d+), trailing bytes ignored (\\d+)$");
+                                                 "unchanged (\\d+), notices shown (\\d+), trailing bytes ignored (\\d+)"
+                                                 "(?:$|, VAT summary entries not carried over )");
       const auto counts = NumbersOf(preview.Out, "^cut-off 2011-0[17]-01: copied unchanged (\\d+), converted (\\d+)$");
       ASSERT_EQ(summary.size(), 5u) << dryRun.Err;
       ASSERT_EQ(counts.size(), 2u) << preview.Out;
@@ -184,6 +185,30 @@ TEST_F(PreviewEndToEndTest, CountsAreThoseOfADryRunSummary) {
         const std::size_t notices = match[2].matched ? std::stoul(match[2].str()) : 1;
         EXPECT_GT(notices, match[2].matched ? 1u : 0u) << line;
         listedNumbers.insert(listedNumbers.end(), notices, match[1].str());
+      }
+      // The records the run tells of entries left out are the ones the preview lists, counted alike.
+      std::vector<std::string> toldRecords, listedRecords;
+      const std::regex toldLine("^tolmar-convert: .*: record ([0-9]+): VAT summary entr(?:y|ies) not carried over: .*$");
+      for (const std::string& line : SplitLines(dryRun.Err)) {
+        std::smatch match;
+        if (std::regex_match(line, match, toldLine)) toldRecords.push_back(match[1].str());
+      }
+      const std::regex listedRecord("^  record ([0-9]+), [0-9-]+, document .*: slot [0-5] \\(net .*$");
+      for (const std::string& line : SplitLines(preview.Out)) {
+        std::smatch match;
+        if (std::regex_match(line, match, listedRecord)) listedRecords.push_back(match[1].str());
+      }
+      EXPECT_EQ(listedRecords, toldRecords);
+      const auto uncarried = NumbersOf(dryRun.Err, ", VAT summary entries not carried over (\\d+) in (\\d+) records?$");
+      if (profile.VatSummaryOffset) {
+        ASSERT_EQ(uncarried.size(), 2u) << dryRun.Err;
+        EXPECT_EQ(uncarried[1], toldRecords.size());
+        EXPECT_GT(toldRecords.size(), 0u) << "the file has entries that reach no slot";
+        EXPECT_EQ(NumbersOf(preview.Out,
+                            "^entries with amounts not carried over, without a notice: (\\d+), documents (\\d+)$"),
+                  uncarried);
+      } else {
+        EXPECT_TRUE(uncarried.empty());
       }
       if (profile.VatSummaryOffset) {
         EXPECT_EQ(NumbersOf(preview.Out, "^\"Error\" notices (\\d+)$"), std::vector<std::uint64_t>{errorNotices});

@@ -517,6 +517,110 @@ TEST_F(PreviewEditionTest, ADocumentWithSeveralErrorNoticesIsListedOnceWithTheir
                                               "  document FZ/1"}));
 }
 
+// Entries the rebuild leaves out without a notice are listed by document, with their amounts, as
+// the run tells them: only for records that are converted and written, never for the carried slot.
+TEST_F(PreviewEditionTest, DocumentsThatLoseVatEntriesAreListedWithTheAmounts) {
+  const TRecordProfile& profile = *EditionOf("purchase-convert-export").Profile;
+  Bytes file(4 * profile.RecordSize, 0);
+  // Copied unchanged: it loses nothing.
+  testing::RecordIn(profile, file, 0).Date({2010, 12, 31}).Number("FZ/0").VatEntry(0, 100.0, 0.0);
+  // The issue's own record: only (500, 110) is written.
+  testing::RecordIn(profile, file, 1).Date({2011, 2, 1}).Number("FZ/1").VatEntry(0, 100.0, 0.0)
+      .VatEntry(1, 1000.0, 220.0).VatEntry(2, 500.0, 110.0);
+  // Slot 3 always reaches slot 4, whatever its rate and whatever replaces it in slot 0.
+  testing::RecordIn(profile, file, 2).Date({2011, 2, 2}).Number("FZ/2").VatEntry(3, 100.0, 0.0)
+      .VatEntry(4, 0.3, 0.07);
+  testing::RecordIn(profile, file, 3).Date({2011, 2, 3}).Number("FZ/3").VatEntry(3, 10.0, 2.2)
+      .VatEntry(5, 20.0, 4.4);
+  testing::WriteBytes(source, file);
+  TConvertOptions options = Options("purchase-convert-export");
+  options.Cutoff = {2011, 1, 1};
+  options.DatePattern = *TDatePattern::Parse("dd.MM.yyyy");
+  const TEditionPreview preview = PreviewEdition(options, SystemFileServices());
+  EXPECT_EQ(preview.RecordsWithUncarriedEntries, 2u);
+  EXPECT_EQ(preview.UncarriedEntries, 3u);
+  std::vector<std::string> listed;
+  bool inList = false;
+  for (const std::string& line :
+       EditionPreviewReport(options, preview, RankLayoutFits(testing::ReadBytes(source), file.size()))) {
+    if (line.starts_with("entries with amounts")) inList = true;
+    if (inList && !line.starts_with("the run ends")) listed.push_back(line);
+  }
+  EXPECT_EQ(listed, (std::vector<std::string>{
+                        "entries with amounts not carried over, without a notice: 3, documents 2",
+                        "  record 2, 01.02.2011, document FZ/1: slot 0 (net 100.00, VAT 0.00: rate 0%, which has no "
+                        "slot); slot 1 (net 1000.00, VAT 220.00: replaced by slot 2 of the same rate 22%)",
+                        "  record 3, 02.02.2011, document FZ/2: slot 4 (net 0.30, VAT 0.07: net amount rounds to 0, so "
+                        "no rate)",
+                    }));
+}
+
+// A rule the converters refuse is said so, in place of the wrapped identifiers a run would write;
+// a source value outside the range is no refusal.
+TEST_F(PreviewEditionTest, ARuleTheConvertersRefuseIsSaidInsteadOfItsItems) {
+  const TRecordProfile& profile = *EditionOf("transfer-convert").Profile;
+  Bytes file(profile.RecordSize, 0);
+  testing::RecordIn(profile, file, 0).Date({2011, 2, 1}).Number("MM-1").ItemRateId(0, 4);
+  testing::WriteBytes(source, file);
+  const struct {
+    const char* name;
+    TRemapRule rule1, rule2;
+    std::vector<std::string> said;  // the lines from the items' heading on, up to the run's end
+  } rows[] = {
+      {"300 would be written as 44", {4, 300}, {6, 0},
+       {"rule 1 (4:300): TO does not round to a rate identifier from 0 to 255; the converters refuse this rule and "
+        "convert nothing"}},
+      {"-0.51 rounds to -1, 1e19 to nothing", {4, -0.51L}, {6, 1e19L},
+       {"rule 1 (4:-0.51): TO does not round to a rate identifier from 0 to 255; the converters refuse this rule and "
+        "convert nothing",
+        "rule 2 (6:1e+19): TO does not round to a rate identifier from 0 to 255; the converters refuse this rule and "
+        "convert nothing"}},
+      {"255.4 is 255; a source of 300 matches nothing", {4, 255.4L}, {300, 0},
+       {"item rate identifiers in the records to convert (rule 1 4:255.4, then rule 2 300:0):",
+        "  0: items 39, stays 0", "  4: items 1, becomes 255"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TConvertOptions options = Options("transfer-convert");
+    options.Cutoff = {2011, 1, 1};
+    options.Rule1 = row.rule1;
+    options.Rule2 = row.rule2;
+    TEditionPreview preview;
+    try {
+      preview = PreviewEdition(options, SystemFileServices());
+    } catch (const TRunError& failure) {
+      FAIL() << failure.Text();
+    }
+    const std::vector<std::string> lines =
+        EditionPreviewReport(options, preview, RankLayoutFits(testing::ReadBytes(source), file.size()));
+    std::vector<std::string> said;
+    for (const std::string& line : lines) {
+      if (line.starts_with("rule ") || line.starts_with("item rate") || line.starts_with("  ")) said.push_back(line);
+    }
+    EXPECT_EQ(said, row.said);
+  }
+}
+
+// Amounts as a bookkeeper writes them, never rounded into another amount.
+TEST(AmountTextTest, TwoDecimalsWhereTheySayTheAmountExactly) {
+  const struct {
+    double amount;
+    const char* mark;
+    const char* text;
+  } rows[] = {
+      {100, ".", "100.00"},        {0.3, ".", "0.30"},     {0.07, ",", "0,07"},
+      {-12.5, ".", "-12.50"},      {1000000.01, ",", "1000000,01"},
+      {0.004, ".", "0.004"},       {100.125, ".", "100.125"},  // two decimals would show another amount
+      {1e-300, ".", "1e-300"},     {0, ".", "0.00"},
+      {std::numeric_limits<double>::quiet_NaN(), ".", "nan"},
+      {-std::numeric_limits<double>::infinity(), ".", "-inf"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(AmountText(row.amount, row.mark), row.text);
+  }
+}
+
 TEST_F(PreviewEditionTest, TheReportOfAKnownFile) {
   const TRecordProfile& profile = *EditionOf("transfer-convert").Profile;
   Bytes file(3 * profile.RecordSize + 5, 0);

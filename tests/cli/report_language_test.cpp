@@ -108,6 +108,13 @@ std::vector<std::string> EveryReportPath(const ITextCatalogue& texts) {
   full.EntriesWithoutRate = 2;
   full.ErrorNotices = 3;
   full.ErrorNoticeDocuments = {{"FZ/1", 2}, {"FZ/2", 1}};
+  // Entries left out without a notice, for each reason, and more documents than are listed.
+  using enum TUncarriedReason;
+  full.UncarriedDocuments = {{4, {2011, 1, 5}, "FZ/3",
+                              {{0, 100, 0, RateZero, 0, 0}, {1, 0.3, 0.07, NetUnderHalf, 0, 0},
+                               {2, 1000, 220, Replaced, 22, 4}}}};
+  full.RecordsWithUncarriedEntries = 3;
+  full.UncarriedEntries = 5;
   full.CompletionNotice = true;
   const TEditionPreview empty{};
   for (const std::string_view edition :
@@ -118,6 +125,11 @@ std::vector<std::string> EveryReportPath(const ITextCatalogue& texts) {
     const Bytes own = Generated(edition, 20);
     add(EditionPreviewReport(options, full, FitsOf(own), texts));
     add(EditionPreviewReport(options, empty, FitsOf(own), texts));
+    // Rules the converters refuse: a target outside one byte, one too large to round.
+    TConvertOptions refused = options;
+    refused.Rule1 = {4, 300};
+    refused.Rule2 = {6, 1e19L};
+    add(EditionPreviewReport(refused, full, FitsOf(own), texts));
     for (const TEditionPreview::TStop& stop : {Stop(2, kInvalidDateText, {31, 4, 0xDB, 0x07}),
                                                Stop(2, kInvalidFloatText), Stop(2, "Read error")}) {
       TEditionPreview stopped = full;
@@ -301,6 +313,10 @@ TEST_F(PolishReportTest, APurchaseRegisterWithItsVatSummaries) {
       "  miejsce 3 każdego podsumowania trafia też bez zmian do miejsca 4",
       "komunikatów „Error”: 2",
       "  dokument FZ/11 (2 komunikaty)",
+      // FZ/12 is written without both of its entries, and no notice says so.
+      "wpisy z kwotami nieprzeniesione, bez komunikatu: 2, dokumentów: 1",
+      "  rekord 4, 05.01.2011, dokument FZ/12: miejsce 0 (netto 0,001, VAT 1,00: kwota netto zaokrągla się do 0, "
+      "więc bez stawki); miejsce 1 (netto 50,00, VAT 0,00: stawka 0%, która nie ma miejsca)",
       "konwersja zakończy się normalnie",
   };
   EXPECT_EQ(Report(Options("purchase-convert"), file), expected);

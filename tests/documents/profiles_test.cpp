@@ -117,6 +117,30 @@ TEST_P(EditionRecordTest, EachNoticeOfAStepNamesTheRecordItIsAbout) {
   EXPECT_EQ(host.Notices.size(), 3u + (profile.ShowCompletionNotice ? 1 : 0));
 }
 
+// Entries a record's rebuilt VAT summary lacks are told once the record is written, and never for
+// a record the run fails at: that record is not written, so it loses nothing.
+TEST_P(EditionRecordTest, EntriesLeftOutAreToldOnceTheRecordIsWritten) {
+  const TRecordProfile& profile = *GetParam().Profile;
+  if (!profile.VatSummaryOffset) GTEST_SKIP() << "no VAT summary in this layout";
+  std::vector<Bytes> records;
+  for (int r = 0; r < 3; ++r) {
+    Bytes record(profile.RecordSize);
+    testing::TRecordBuilder fields(profile, record);
+    fields.Date({2011, 3, 1 + r}).Number("FZ/" + std::to_string(r + 1)).VatEntry(0, 100, 0).VatEntry(1, 100, 23);
+    if (r == 1) fields.Date({2011, 4, 31});  // no calendar date: the run stops at this record
+    records.push_back(record);
+  }
+  const TRunSummary summary = Convert(testing::Concat(records));
+  EXPECT_EQ(summary.FailureText, "Invalid argument to date encode");
+  ASSERT_EQ(host.Uncarried.size(), 1u);
+  EXPECT_EQ(host.Uncarried[0].Record, 1u);
+  EXPECT_EQ(host.Uncarried[0].Entries,
+            (std::vector<TUncarriedVatEntry>{{0, 100, 0, TUncarriedReason::RateZero, 0, 0}}));
+  EXPECT_EQ(host.Events.back(), "uncarried:1") << "after the record's line, once it is written";
+  EXPECT_EQ(summary.RecordsWithUncarriedVatEntries, 1u);
+  EXPECT_EQ(summary.UncarriedVatEntries, 1u);
+}
+
 TEST_P(EditionRecordTest, StepsRunInTheProfilesOrder) {
   // The export purchase edition logs before it remaps; a failing remap after the log line
   // leaves that line in the log while the record stays unwritten.

@@ -24,8 +24,28 @@ using testing::Bytes;
 
 struct CollectedNotices : INotices {
   std::vector<std::string> Texts;
+  std::vector<std::vector<TUncarriedVatEntry>> Uncarried;  // one list per call
   void ShowNotice(std::string_view text) override { Texts.emplace_back(text); }
+  void VatEntriesNotCarried(std::span<const TUncarriedVatEntry> entries) override {
+    Uncarried.emplace_back(entries.begin(), entries.end());
+  }
 };
+
+// An uncarried entry as one line, its amounts by their bits: a NaN must equal itself.
+std::string Described(const TUncarriedVatEntry& e) {
+  return "slot " + std::to_string(e.SourceSlot) + " net " + std::to_string(std::bit_cast<std::uint64_t>(e.NetAmount)) +
+         " vat " + std::to_string(std::bit_cast<std::uint64_t>(e.VatAmount)) + " reason " +
+         std::to_string(static_cast<int>(e.Reason)) + " rate " + std::to_string(e.Rate) + " by " +
+         std::to_string(e.ReplacedBy);
+}
+std::vector<std::string> Described(const std::vector<std::vector<TUncarriedVatEntry>>& calls) {
+  std::vector<std::string> lines;
+  for (const auto& call : calls) {
+    for (const TUncarriedVatEntry& e : call) lines.push_back(Described(e));
+    lines.push_back("--");  // the end of one call
+  }
+  return lines;
+}
 
 struct Entry {
   double Net;
@@ -73,6 +93,7 @@ Bytes SourceWith(const std::vector<std::optional<Entry>>& slots, const std::stri
 struct Outcome {
   Bytes destination;
   std::vector<std::string> notices;
+  std::vector<std::vector<TUncarriedVatEntry>> uncarried;
 };
 
 Outcome Reslot(const Bytes& source) {
@@ -85,7 +106,8 @@ Outcome Reslot(const Bytes& source) {
   ReslotVatSummary(record, record, kProfile, inPlaceNotices);
   EXPECT_EQ(record, destination) << "rebuilt in the record read";
   EXPECT_EQ(inPlaceNotices.Texts, notices.Texts);
-  return {destination, notices.Texts};
+  EXPECT_EQ(Described(inPlaceNotices.Uncarried), Described(notices.Uncarried));
+  return {destination, notices.Texts, notices.Uncarried};
 }
 
 TEST(ReslotVatSummary, PlacesEntriesByTheirComputedRate) {
@@ -134,6 +156,62 @@ TEST(ReslotVatSummary, PlacesEntriesByTheirComputedRate) {
     EXPECT_EQ(out.notices.size(), c.notices);
     for (const std::string& text : out.notices) EXPECT_EQ(text, "Error FV/1/2011");
   }
+}
+
+// An entry that holds an amount and reaches no slot of the rebuilt summary without an "Error"
+// notice is told, with its slot, its amounts and why; the bytes stay as the table above has them.
+TEST(ReslotVatSummary, TellsTheEntriesWithAmountsThatReachNoSlot) {
+  using enum TUncarriedReason;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    std::vector<std::optional<Entry>> source;  // slots 0..
+    std::vector<TUncarriedVatEntry> told;      // in slot order; empty: no call at all
+  };
+  const Case cases[] = {
+      {"(100, 0), (1000, 220), (500, 110): only the last is written",
+       {Entry{100, 0}, Entry{1000, 220}, Entry{500, 110}},
+       {{0, 100, 0, RateZero, 0, 0}, {1, 1000, 220, Replaced, 22, 2}}},
+      {"rate 0 from a tiny VAT amount", {Entry{100, 0.004}}, {{0, 100, 0.004, RateZero, 0, 0}}},
+      {"net under half a unit with amounts", {{}, Entry{0.3, 0.07}}, {{1, 0.3, 0.07, NetUnderHalf, 0, 0}}},
+      {"net 0 with a VAT amount", {Entry{0, 5}}, {{0, 0, 5, NetUnderHalf, 0, 0}}},
+      {"net -0.5 with VAT 0", {Entry{-0.5, 0}}, {{0, -0.5, 0, NetUnderHalf, 0, 0}}},
+      {"a NaN VAT under a net that rounds to 0", {Entry{0.5, nan}}, {{0, 0.5, nan, NetUnderHalf, 0, 0}}},
+      {"three of 23%: the first two replaced by the last",
+       {Entry{100, 23}, Entry{200, 46}, {}, {}, Entry{300, 69}},
+       {{0, 100, 23, Replaced, 23, 4}, {1, 200, 46, Replaced, 23, 4}}},
+      {"slot 5 replaces slot 0", {Entry{10, 0.8}, {}, {}, {}, {}, Entry{20, 1.6}}, {{0, 10, 0.8, Replaced, 8, 5}}},
+      {"slot 3 is never lost: rate 0", {{}, {}, {}, Entry{100, 0}}, {}},
+      {"slot 3 is never lost: replaced in slot 0 by slot 5", {{}, {}, {}, Entry{100, 22}, {}, Entry{200, 44}}, {}},
+      {"slot 3 replaces an earlier entry of its rate", {Entry{50, 11}, {}, {}, Entry{100, 22}},
+       {{0, 50, 11, Replaced, 22, 3}}},
+      {"slot 3 under half a unit", {{}, {}, {}, Entry{0.2, 0.1}}, {}},
+      {"an unplaceable rate gets its notice, not this", {Entry{100, 7}, Entry{100, 7}}, {}},
+      {"zeros are no amounts, nor is a negative zero", {Entry{0, 0}, Entry{-0.0, -0.0}, Entry{0, 0, 0xFFFF}}, {}},
+      {"slots 6 to 9 are not examined", {{}, {}, {}, {}, {}, {}, Entry{100, 0}, Entry{0.3, 1}}, {}},
+      {"placed entries of four rates lose nothing", {Entry{100, 22}, Entry{200, 46}, Entry{50, 2.5}, Entry{10, 0.8}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome out = Reslot(SourceWith(c.source));
+    std::vector<std::vector<TUncarriedVatEntry>> expected;
+    if (!c.told.empty()) expected.push_back(c.told);
+    EXPECT_EQ(Described(out.uncarried), Described(expected));
+  }
+}
+
+// The facts come after the record's notices, once.
+TEST(ReslotVatSummary, TellsUncarriedEntriesAfterTheNotices) {
+  struct Ordered : INotices {
+    std::vector<std::string> Events;
+    void ShowNotice(std::string_view text) override { Events.emplace_back(text); }
+    void VatEntriesNotCarried(std::span<const TUncarriedVatEntry> entries) override {
+      Events.push_back("uncarried " + std::to_string(entries.size()));
+    }
+  } notices;
+  Bytes record = SourceWith({Entry{100, 0}, Entry{100, 7}, {}, {}, Entry{0.2, 0.1}});
+  ReslotVatSummary(record, record, kProfile, notices);
+  EXPECT_EQ(notices.Events, (std::vector<std::string>{"Error FV/1/2011", "uncarried 2"}));
 }
 
 TEST(ReslotVatSummary, MovesEntriesAsRawBytes) {

@@ -102,16 +102,29 @@ TEST(RemapItemRateIds, AppliesTheTwoRulesChainedPerSlot) {
   }
 }
 
+// A target inside 0 to 255 rounds as it always did; one that rounds outside would wrap, and is
+// refused before any run (IsStorableRuleTarget).
 TEST(RemapItemRateIds, ReplacementRoundsHalfToEvenThenKeepsTheLow8Bits) {
   struct Case {
     TExtended to;
     std::uint8_t stored;
+    bool storable;
   };
-  const Case cases[] = {{2.5L, 2},  {3.5L, 4},   {4.51L, 5}, {-0.5L, 0},  {-1, 255}, {256, 0},
-                        {300, 44}, {0.49L, 0}, {-1.5L, 254}, {255.5L, 0}, {1e18L, 0}, {-9223372036854775808.0L, 0}};
+  const Case cases[] = {{2.5L, 2, true},     {3.5L, 4, true},      {4.51L, 5, true},    {-0.5L, 0, true},
+                        {-1, 255, false},    {256, 0, false},      {300, 44, false},    {0.49L, 0, true},
+                        {-1.5L, 254, false}, {255.5L, 0, false},   {255.4L, 255, true}, {254.5L, 254, true},
+                        {-0.51L, 255, false}, {0, 0, true},        {255, 255, true},    {1e18L, 0, false},
+                        {-9223372036854775808.0L, 0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<double>(c.to));
     EXPECT_EQ(ReplacementByte(c.to), c.stored);
+    EXPECT_EQ(IsStorableRuleTarget(c.to), c.storable);
+  }
+  // Values the run cannot round at all are no identifier either.
+  constexpr TExtended kInfinity = std::numeric_limits<TExtended>::infinity();
+  for (TExtended unroundable : {1e19L, -1e19L, std::numeric_limits<TExtended>::quiet_NaN(), kInfinity, -kInfinity}) {
+    SCOPED_TRACE(static_cast<double>(unroundable));
+    EXPECT_FALSE(IsStorableRuleTarget(unroundable));
   }
 }
 

@@ -20,6 +20,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -264,6 +265,16 @@ class CliProcessTest : public ::testing::Test {
     return finished;
   }
   std::string Err() { return Text(testing::ReadBytes(errPath)); }
+  // Standard error without the lines that name a record's VAT summary entries left out: the
+  // generated purchase records have such entries, and these tests look at the other lines.
+  std::string ErrBesideUncarriedEntries() {
+    std::string kept;
+    std::istringstream lines(Err());
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find(": VAT summary entr") == std::string::npos) kept += line + "\n";
+    }
+    return kept;
+  }
 
   // A file so long that its log cannot pass through a pipe nobody reads: the run is still going
   // when the test acts.
@@ -447,7 +458,7 @@ TEST_F(CliProcessTest, ASignalStopsTheRunBetweenTwoRecords) {
     EXPECT_LT(records, kBigRecords) << "the run was not stopped";
     EXPECT_TRUE(std::equal(written.begin(), written.end(), bigClean.begin())) << "not the run's first records";
     EXPECT_EQ(LineCount(finished.Out), records) << "the log is not the lines of the records written";
-    EXPECT_EQ(Err(), "tolmar-convert: " + destination + ": interrupted by " + std::string(name) + ": the destination holds the " +
+    EXPECT_EQ(ErrBesideUncarriedEntries(), "tolmar-convert: " + destination + ": interrupted by " + std::string(name) + ": the destination holds the " +
                          std::to_string(records) + (records == 1 ? " whole record" : " whole records") +
                          " written before it, and the log their lines\n");
     EXPECT_TRUE(testing::ReadBytes(big) == bigBytes);
@@ -840,7 +851,7 @@ TEST_F(CliProcessTest, ASignalWhileNobodyReadsAStreamEndsTheRunWithWholeLines) {
       EXPECT_NE(finished.Out.find("Error "), std::string::npos) << "no notice went out before the pipe was full";
       continue;
     }
-    const std::string err = Err();
+    const std::string err = ErrBesideUncarriedEntries();
     EXPECT_EQ(LineCount(err), 1u) << err;
     const std::string lines = std::to_string(LineCount(finished.Out));
     EXPECT_EQ(err, "tolmar-convert: " + destination + ": interrupted by " + std::string(c.signalName) +

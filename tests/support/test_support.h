@@ -90,6 +90,16 @@ class RecordingHost : public IRunHost {
     NoticeRecords.push_back(record);
     ShowNotice(text);
   }
+  // Each record written without VAT summary entries, with those entries; "uncarried:N" in Events.
+  struct TUncarried {
+    std::uint64_t Record = 0;
+    std::vector<TUncarriedVatEntry> Entries;
+  };
+  std::vector<TUncarried> Uncarried;
+  void VatEntriesNotCarried(std::uint64_t record, std::span<const TUncarriedVatEntry> entries) override {
+    Uncarried.push_back({record, {entries.begin(), entries.end()}});
+    Events.push_back("uncarried:" + std::to_string(record));
+  }
 };
 
 // Answers the boxes from a script (Yes/No for questions) and keeps every box it was shown.

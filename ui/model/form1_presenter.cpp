@@ -249,6 +249,8 @@ void TForm1Presenter::Convert() {
   if (edition_.HasRules) {
     rule1 = TRemapRule{view_.RuleFieldValue(0), view_.RuleFieldValue(1)};
     rule2 = TRemapRule{view_.RuleFieldValue(2), view_.RuleFieldValue(3)};
+    // A check like those of the files: its box before anything is opened, the log left empty.
+    if (!ValidateRules(rule1, rule2, boxes)) return;
   }
   TWindowRunHost host(cutoff, log_, boxes);
   const auto run = [&](TDestinationOpening opening) {

@@ -155,9 +155,10 @@ class TForm1Presenter {
   void chk_1Click(bool checked);
   void btn_2Click();
   void btn_3Click();
-  // Empties the log, checks the file pair, reads the two rules once and runs the conversion to
-  // its end; the log is flushed before every box and at the end, and a failure that ends the
-  // handler is shown in the standard error report. A press while a run is up does nothing.
+  // Empties the log, checks the file pair, reads the two rules once and checks them
+  // (ValidateRules), and runs the conversion to its end; the log is flushed before every box and
+  // at the end, and a failure that ends the handler is shown in the standard error report. A
+  // press while a run is up does nothing.
   void btn_1Click();
   // A failure that ended one of the view's own events: the standard error report, after which
   // the focus goes back where it was, as after every box.

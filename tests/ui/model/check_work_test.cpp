@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cli/options.h"
 #include "engine/conversion_run.h"
 #include "tests/support/edition_params.h"
 #include "tests/support/memory_files.h"
+#include "tests/support/record_builder.h"
 #include "tests/support/record_generator.h"
 
 namespace tolmar {
@@ -96,6 +99,48 @@ TEST_P(CheckWorkTest, AStoppedReportEndsWithNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, CheckWorkTest, ::testing::ValuesIn(kEditions), testing::EditionTestName);
+
+// A document whose converted record lacks VAT summary entries that held amounts is named in the
+// detail, with the amounts, as the converter leaves them out without a word.
+TEST(CheckWork, TheDetailNamesDocumentsThatLoseVatEntries) {
+  testing::MemoryFileServices files;
+  const std::unique_ptr<ICheckWork> work = MakeCheckWork(files, *TDatePattern::Parse("dd.MM.yyyy"));
+  const TRecordProfile& profile = *FindEdition("purchase-convert")->Profile;
+  std::vector<std::uint8_t> file(2 * profile.RecordSize, 0);
+  testing::RecordIn(profile, file, 0).Date({2012, 3, 1}).Number("FZ/7").VatEntry(0, 100.0, 0.0)
+      .VatEntry(1, 1000.0, 220.0).VatEntry(2, 500.0, 110.0);
+  testing::RecordIn(profile, file, 1).Date({2012, 3, 2}).Number("FZ/8").VatEntry(0, 100.0, 22.0);
+  files.PutFile("zakupy.dat", file);
+  const cli::TCheckSettings settings;
+  const cli::TCheckedFile checked = cli::CheckFile("zakupy.dat", "zakupy.dat", settings, files);
+  ASSERT_EQ(checked.Edition, FindEdition("purchase-convert"));
+  const std::vector<std::string> lines = work->Report(checked, settings, {});
+  const auto header = std::ranges::find(lines, "wpisy z kwotami nieprzeniesione, bez komunikatu: 2, dokumentów: 1");
+  ASSERT_NE(header, lines.end()) << ::testing::PrintToString(lines);
+  ASSERT_NE(header + 1, lines.end());
+  EXPECT_EQ(header[1],
+            "  rekord 1, 01.03.2012, dokument FZ/7: miejsce 0 (netto 100,00, VAT 0,00: stawka 0%, która nie ma "
+            "miejsca); miejsce 1 (netto 1000,00, VAT 220,00: zastąpiony wpisem z miejsca 2 o tej samej stawce 22%)");
+}
+
+// A rule the converters refuse is said in the detail, instead of the identifiers it would wrap.
+TEST(CheckWork, TheDetailSaysARuleTheConvertersRefuse) {
+  testing::MemoryFileServices files;
+  const std::unique_ptr<ICheckWork> work = MakeCheckWork(files, *TDatePattern::Parse("dd.MM.yyyy"));
+  const TRecordProfile& profile = *FindEdition("sales-convert")->Profile;
+  files.PutFile("sprzedaz.dat", testing::GenerateRecordFile(profile, {.Seed = 3, .Records = 20}));
+  cli::TCheckSettings settings;
+  settings.Rule1 = {4, 300};
+  const cli::TCheckedFile checked = cli::CheckFile("sprzedaz.dat", "sprzedaz.dat", settings, files);
+  ASSERT_EQ(checked.Edition, FindEdition("sales-convert"));
+  const std::vector<std::string> lines = work->Report(checked, settings, {});
+  EXPECT_NE(std::ranges::find(lines, "reguła 1 (4:300): identyfikator docelowy nie zaokrągla się do liczby od 0 do "
+                                     "255; konwertery odmówią tej reguły i niczego nie przekonwertują"),
+            lines.end())
+      << ::testing::PrintToString(lines);
+  EXPECT_EQ(std::ranges::count_if(lines, [](const std::string& line) { return line.find("zmienia się na") != std::string::npos; }), 0)
+      << "no identifier a refused rule would write";
+}
 
 TEST(CheckWork, ForeignAndMissingFilesAreToldInPolish) {
   testing::MemoryFileServices files;

@@ -392,6 +392,56 @@ TEST(Form1Presenter, ARunReadsTheCutoffDateAtItsStartAndAfterEachOfItsBoxes) {
     EXPECT_EQ(window.view.LogLines[i].rfind(i < 2 ? "zapis:" : "b/z:", 0), 0u) << window.view.LogLines[i];
 }
 
+// A rule whose new identifier rounds outside 0 to 255 would write a wrapped one into every item
+// it matches: the "Błąd" box refuses it after the file checks, with the log empty and no file
+// opened. A source value outside the range matches nothing and is no refusal.
+TEST(Form1Presenter, ARuleThatWouldWriteAnotherIdentifierIsRefusedBeforeTheRun) {
+  const std::string refusal = "box Błąd: Stawkę VAT można zamienić tylko na identyfikator od 0 do 255! [0 lines]";
+  const struct {
+    const char* name;
+    std::map<std::size_t, TExtended> fields;
+    std::optional<std::uint8_t> written;  // the first item's identifier in the converted record; none: refused
+  } rows[] = {
+      {"300 would be 44", {{0, 4}, {1, 300}, {2, 6}, {3, 0}}, std::nullopt},
+      {"256 would be 0", {{0, 4}, {1, 256}, {2, 6}, {3, 0}}, std::nullopt},
+      {"-1 would be 255", {{0, 4}, {1, -1}, {2, 6}, {3, 0}}, std::nullopt},
+      {"255.5 rounds to 256", {{0, 4}, {1, 255.5L}, {2, 6}, {3, 0}}, std::nullopt},
+      {"-0.51 rounds to -1", {{0, 4}, {1, -0.51L}, {2, 6}, {3, 0}}, std::nullopt},
+      {"rule 2's target too large to round", {{0, 4}, {1, 0}, {2, 6}, {3, 1e19L}}, std::nullopt},
+      {"rule 2's target 300, though no item holds 6", {{0, 4}, {1, 0}, {2, 6}, {3, 300}}, std::nullopt},
+      {"255.4 rounds to 255", {{0, 4}, {1, 255.4L}, {2, 6}, {3, 0}}, 255},
+      {"-0.5 rounds to 0", {{0, 4}, {1, -0.5L}, {2, 6}, {3, 0}}, 0},
+      {"2.5 rounds to 2", {{0, 4}, {1, 2.5L}, {2, 6}, {3, 0}}, 2},
+      {"a source of 300 matches nothing", {{0, 300}, {1, 7}, {2, 6}, {3, 0}}, 4},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TWindow window("sales-convert");
+    const TRecordProfile& profile = *window.presenter.Edition().Profile;
+    const std::string source = window.folder.Path("source.dat");
+    const std::string destination = window.folder.Path("destination.dat");
+    testing::WriteBytes(source, Record(profile, 2, 1, 2011));
+    window.Choose(source, destination);
+    window.view.Fields = row.fields;
+    window.view.LogLines = {"a line of the last run"};
+
+    window.presenter.btn_1Click();
+
+    EXPECT_EQ(window.view.FieldsRead, (std::vector<std::size_t>{0, 1, 2, 3}));
+    EXPECT_FALSE(window.view.Busy);
+    EXPECT_FALSE(window.presenter.Running());
+    if (!row.written) {
+      EXPECT_EQ(window.view.Events, (std::vector<std::string>{"clear log", refusal}));
+      EXPECT_FALSE(std::filesystem::exists(destination)) << "nothing opened";
+      continue;
+    }
+    EXPECT_EQ(window.view.Events, (std::vector<std::string>{"clear log"}));
+    const Bytes written = testing::ReadBytes(destination);
+    ASSERT_EQ(written.size(), profile.RecordSize);
+    EXPECT_EQ(written[*profile.ItemRateIdOffset], *row.written);
+  }
+}
+
 TEST(Form1Presenter, AnEditionWithoutRulesReadsNoField) {
   TWindow window("purchase-convert");
   const TRecordProfile& profile = *window.presenter.Edition().Profile;

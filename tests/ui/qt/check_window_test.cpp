@@ -213,7 +213,8 @@ class CheckWindowTest : public QObject {
     WaitForScan();
     QCOMPARE(work_->Scans.load(), 2);
     QVERIFY2(result().contains(QStringLiteral("nie da się zaokrąglić")), qPrintable(result()));
-    QVERIFY2(Child<QPlainTextEdit>("detail")->toPlainText().contains(QStringLiteral("reguła 1 4:1e+20")),
+    // A target too large to round is a rule the converters refuse: the detail says so.
+    QVERIFY2(Child<QPlainTextEdit>("detail")->toPlainText().contains(QStringLiteral("reguła 1 (4:1e+20): identyfikator")),
              qPrintable(Child<QPlainTextEdit>("detail")->toPlainText()));
     QVERIFY(to->hasFocus());
     QCOMPARE(to->text(), QStringLiteral("99999999999999999999"));

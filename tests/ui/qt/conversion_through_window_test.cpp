@@ -218,6 +218,39 @@ class ConversionThroughWindowTest : public QObject {
     QVERIFY(window.log->Lines().Empty());
   }
 
+  // A new identifier that rounds outside 0 to 255 would be written wrapped into every item the
+  // rule matches: the checks' box refuses it before the run, with the log empty and no file made.
+  void aRuleOutsideOneByteIsRefusedWithTheChecksBox_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("rule 1 to 300") << "ed_2" << "300";
+    QTest::newRow("rule 2 to -1") << "ed_4" << "-1";
+  }
+  void aRuleOutsideOneByteIsRefusedWithTheChecksBox() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    testing::ScratchFolder folder;
+    const std::string source = folder.Path("source.dat");
+    const std::string destination = folder.Path("new.dat");
+    testing::WriteBytes(source, Record(SalesProfile, 1, 2, 2011, "B/2", 8, 4));
+
+    Window window("sales-convert");
+    window.ChooseFiles(source, destination);
+    auto* edit = window.form.findChild<TNumericEdit*>(field);
+    window.form.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &window.form);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTRY_VERIFY(edit->hasFocus());
+    edit->selectAll();
+    QTest::keyClicks(edit, typed);
+    window.answers.Queue(ModalAnswers::Press(Qt::Key_Return));
+    window.Convert();
+
+    ExpectOnlyBox(window.answers, "Błąd", QtText(kRuleTargetText), QMessageBox::Warning, {"OK"});
+    QVERIFY(window.log->Lines().Empty());
+    QVERIFY(!std::filesystem::exists(destination));
+  }
+
   void failureShowsTheErrorReportAndTheWindowStaysUsable() {
     testing::ScratchFolder folder;
     const std::string source = folder.Path("source.dat");
