@@ -119,12 +119,12 @@ class IFile {
   // The file's permission bits (POSIX: st_mode & 07777); nullopt where the system keeps permissions
   // otherwise (Win32: inherited from the folder) and for a file held nowhere.
   virtual std::optional<std::uint32_t> Permissions() { return std::nullopt; }
-  // Takes from a file that the run created the permissions that permissions lacks (POSIX: fchmod
-  // to the file's mode & permissions & 0666, so the umask that the creation applied still holds,
-  // and a file created from a source that only its owner may read is readable by its owner only;
-  // Win32 and a file held nowhere: nothing, the file keeps what it inherited from its folder).
-  // Only for a file this run created and before anything is written into it. A file system that
-  // keeps no permissions (FAT) leaves the file as it is; other failures throw TIoError.
+  // Gives a file that the run created (CreateNew) the permissions of its source, as far as the
+  // umask allows (POSIX: fchmod to permissions & 0666 & ~umask; the file was created readable by
+  // its owner only, so nobody else could open it before this; where the umask cannot be read it
+  // stays so. Win32 and a file held nowhere: nothing, the file keeps what it inherited from its
+  // folder). Only for a file this run created and before anything is written into it. A file
+  // system that keeps no permissions (FAT) leaves the file as it is; other failures throw TIoError.
   virtual void LimitPermissionsTo(std::uint32_t permissions) { (void)permissions; }
   // Releases the handle; throws if the OS reports a failure. The handle is released either way.
   virtual void Close() = 0;
@@ -153,7 +153,8 @@ class IFileServices {
   virtual std::unique_ptr<IFile> OpenOrCreate(const std::string& path) = 0;
   // Creates a new, empty file under path, with read and write access, shared for reading only
   // (as OpenOrCreate); fails with TIoErrorKind::FileExists when any file is already there, so a file that
-  // appeared after the checks is never replaced unasked (POSIX: O_EXCL; Win32: CREATE_NEW).
+  // appeared after the checks is never replaced unasked (POSIX: O_EXCL, mode 0600 until
+  // LimitPermissionsTo; Win32: CREATE_NEW).
   virtual std::unique_ptr<IFile> CreateNew(const std::string& path) = 0;
   // Throws the failure that creating (or, when it exists, opening for writing) the file under
   // path would meet, without creating or changing anything: for a run that only pretends to write.

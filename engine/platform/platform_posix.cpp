@@ -82,6 +82,30 @@ TFileKind KindOfStat(const struct stat& st) {
   return TFileKind::Other;
 }
 
+// The process's umask, read without changing it (umask(2) can only be read by setting it, which
+// would race with the other threads of a window program): Linux states it in /proc/self/status
+// since 4.7. nullopt where it cannot be read.
+std::optional<mode_t> ProcessUmask() {
+  const int fd = RetryOnEintr([] { return ::open("/proc/self/status", O_RDONLY | O_CLOEXEC); });
+  if (fd < 0) return std::nullopt;
+  std::string status;
+  char piece[1024];
+  for (;;) {
+    const ssize_t n = RetryOnEintr([&] { return ::read(fd, piece, sizeof piece); });
+    if (n <= 0) break;
+    status.append(piece, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  constexpr std::string_view kField = "\nUmask:";
+  const std::size_t at = status.find(kField);
+  if (at == std::string::npos) return std::nullopt;
+  char* end = nullptr;
+  const char* digits = status.c_str() + at + kField.size();
+  const unsigned long mask = std::strtoul(digits, &end, 8);
+  if (end == digits || mask > 0777) return std::nullopt;
+  return static_cast<mode_t>(mask);
+}
+
 bool IsFolder(const std::string& path) {
   struct stat st{};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -256,12 +280,16 @@ class TPosixFile final : public IFile {
 #endif
   }
 
-  // The mode the creation gave (0666 less the umask) keeps only what the source has too: the
-  // umask still holds, and no execute bit is ever given to a file of records.
+  // A file the run creates is made readable by its owner only (CreateNew), so that nobody can open
+  // it in the moment before this call and keep reading what the run writes. Here it gets what the
+  // source gives, as far as the umask allows, and never an execute bit: a file of records is no
+  // program. Where the umask cannot be read, the file stays as it was created.
   void LimitPermissionsTo(std::uint32_t permissions) override {
+    const std::optional<mode_t> mask = ProcessUmask();
+    if (!mask) return;
     struct stat st{};
     if (::fstat(fd_, &st) != 0) throw ErrorFromErrno(errno, path_);
-    const mode_t limited = st.st_mode & static_cast<mode_t>(permissions) & 0666;
+    const mode_t limited = static_cast<mode_t>(permissions) & 0666 & ~*mask;
     if ((st.st_mode & 07777) == limited) return;
     // A file system that keeps no permissions of its own (FAT, a share) refuses; its files have
     // what the mount gives them, and the run goes on.
@@ -339,9 +367,10 @@ class TPosixFileServices final : public IFileServices {
     return Open(*target, O_RDWR | O_NOFOLLOW | O_APPEND);
   }
 
-  // O_EXCL follows no link: a link under the name is a file that is there.
+  // O_EXCL follows no link: a link under the name is a file that is there. Created readable and
+  // writable by its owner only; LimitPermissionsTo gives it what it may have.
   std::unique_ptr<IFile> CreateNew(const std::string& path) override {
-    return Open(path, O_RDWR | O_CREAT | O_EXCL | O_APPEND);
+    return Open(path, O_RDWR | O_CREAT | O_EXCL | O_APPEND, 0600);
   }
 
   std::unique_ptr<IFile> OpenForReading(const std::string& path) override { return Open(path, O_RDONLY); }
@@ -384,9 +413,9 @@ class TPosixFileServices final : public IFileServices {
   // ready), and O_NOCTTY a terminal from becoming the program's own. Only a regular file gets
   // its blocking reads and writes back: anything else stays as it is, to be refused by the
   // caller, which asks the handle's Kind() before it reads or writes a byte.
-  static std::unique_ptr<IFile> Open(const std::string& path, int flags) {
-    const int fd =
-        RetryOnEintr([&] { return ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666); });
+  static std::unique_ptr<IFile> Open(const std::string& path, int flags, mode_t creationMode = 0666) {
+    const int fd = RetryOnEintr(
+        [&] { return ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, creationMode); });
     if (fd < 0) throw ErrorFromErrno(errno, path);
     auto file = std::make_unique<TPosixFile>(fd, path);
     struct stat st{};

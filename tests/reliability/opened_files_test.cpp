@@ -265,6 +265,8 @@ TEST_F(OpenedFilesTest, ANewDestinationIsNoMoreReadableThanTheSource) {
       {"a source only its owner reads", 0600, 022, std::nullopt, 0600},
       {"a source its group reads too", 0640, 022, std::nullopt, 0640},
       {"a source everybody reads, under umask 077", 0644, 077, std::nullopt, 0600},
+      {"a source everybody reads, under umask 022", 0644, 022, std::nullopt, 0644},
+      {"an executable source gives no execute bit", 0755, 022, std::nullopt, 0644},
       {"a replaced destination keeps its mode", 0600, 022, 0664, 0664},
   };
   for (const Case& c : cases) {
@@ -286,6 +288,19 @@ TEST_F(OpenedFilesTest, ANewDestinationIsNoMoreReadableThanTheSource) {
     ASSERT_EQ(::stat(destination.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, c.expected);
   }
+}
+
+// Between its creation and the run's narrowing, a new destination is readable by its owner only:
+// a descriptor opened by anyone else in that moment would go on reading the records.
+TEST_F(OpenedFilesTest, ANewDestinationIsCreatedForItsOwnerOnly) {
+  std::filesystem::remove(destination);
+  const mode_t before = ::umask(0);
+  std::unique_ptr<IFile> created = SystemFileServices().CreateNew(destination);
+  ::umask(before);
+  struct stat st{};
+  ASSERT_EQ(::stat(destination.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  created->Close();
 }
 
 // Another run holds a file of this one: its destination, being written; its destination, being

@@ -603,8 +603,8 @@ TEST_F(CheckPresenterTest, AFileThatCouldNotBeReadIsNoFileThatFitsNoProgram) {
        "błąd odczytu (32): inny program trzyma plik otwarty; zamknij go tam (także w Tolmarze) i sprawdź ponownie"},
       {"not readable for this user", std::string(kFileAccessDeniedText), TIoErrorCause::None,
        "brak dostępu do pliku"},
-      {"being written by a conversion", std::string(kSourceLockedText), TIoErrorCause::None,
-       "plik jest właśnie zapisywany przez konwersję"},
+      {"locked by another program or a conversion", std::string(kSourceLockedText), TIoErrorCause::None,
+       "plik jest zablokowany przez inny program (lub zapisywany przez konwersję)"},
       {"changed while it was scanned", std::string(cli::kChangedWhileScannedText), TIoErrorCause::None,
        "plik zmienił się w trakcie sprawdzania: jego nazwa prowadzi teraz do innego pliku, którego nie odczytano"},
   };

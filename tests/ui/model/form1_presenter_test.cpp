@@ -442,6 +442,28 @@ TEST(Form1Presenter, ARuleThatWouldWriteAnotherIdentifierIsRefusedBeforeTheRun) 
   }
 }
 
+// A Yes to the question whether to replace the destination replaces nothing when a rule is then
+// refused: the refusal still comes before anything is opened.
+TEST(Form1Presenter, ARefusedRuleAfterAYesLeavesTheDestinationAsItWas) {
+  TWindow window("sales-convert");
+  const TRecordProfile& profile = *window.presenter.Edition().Profile;
+  const std::string source = window.folder.Path("source.dat");
+  const std::string destination = window.folder.Path("destination.dat");
+  testing::WriteBytes(source, Record(profile, 2, 1, 2011));
+  const Bytes kept(7, 0x5A);
+  testing::WriteBytes(destination, kept);
+  window.Choose(source, destination);
+  window.view.Fields = {{0, 4}, {1, 300}, {2, 6}, {3, 0}};
+  window.view.Answers = {TBoxAnswer::Yes};
+
+  window.presenter.btn_1Click();
+
+  ASSERT_EQ(window.view.Events.size(), 3u);
+  EXPECT_EQ(window.view.Events[1].rfind("box Pytanie: Plik docelowy już istnieje.", 0), 0u);
+  EXPECT_EQ(window.view.Events[2], "box Błąd: Stawkę VAT można zamienić tylko na identyfikator od 0 do 255! [0 lines]");
+  EXPECT_EQ(testing::ReadBytes(destination), kept);
+}
+
 TEST(Form1Presenter, AnEditionWithoutRulesReadsNoField) {
   TWindow window("purchase-convert");
   const TRecordProfile& profile = *window.presenter.Edition().Profile;
