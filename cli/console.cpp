@@ -153,4 +153,13 @@ void TConsole::EraseProgress() {
   shownWidth_ = 0;
 }
 
+void RefuseOnTheOtherStream(TConsole& console, const TStreamsWritingTo& aimed, std::string_view line) {
+  if (!aimed.Error) {
+    console.ErrorLine(line);
+  } else if (!aimed.Output) {
+    console.LogLine(line);
+    console.Finish();
+  }
+}
+
 }  // namespace tolmar::cli

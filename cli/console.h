@@ -96,6 +96,10 @@ class TConsole {
   std::size_t shownWidth_ = 0;  // characters of the progress line on screen, 0 when none
 };
 
+// Says why a command refuses a standard stream aimed at a record file, on the stream that is not
+// aimed there: standard error, unless only standard output is left; nothing when both are aimed.
+void RefuseOnTheOtherStream(TConsole& console, const TStreamsWritingTo& aimed, std::string_view line);
+
 // The progress line's text: "1234 of 5000 records (24%)", or "1234 records" without a total.
 std::string ProgressText(std::uint64_t done, std::uint64_t total);
 

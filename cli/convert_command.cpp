@@ -506,14 +506,7 @@ int RunConvertCommand(const TConvertOptions& options, TConsole& console, IFileSe
                       const TCommandEnvironment& environment) {
   const TRecordProfile& profile = *options.Edition->Profile;
   if (const auto refusal = StreamAimedAtAFile(options, environment, files)) {
-    // Standard error aimed at a file takes no message either: standard output does, unless
-    // it is aimed at one too.
-    if (!refusal->ErrorAimed) {
-      console.ErrorLine(refusal->Text);
-    } else if (!refusal->OutputAimed) {
-      console.LogLine(refusal->Text);
-      console.Finish();
-    }
+    RefuseOnTheOtherStream(console, TStreamsWritingTo{refusal->OutputAimed, refusal->ErrorAimed}, refusal->Text);
     return kExitRefused;
   }
   TConsoleMessageBoxes boxes(console, options, files);

@@ -45,14 +45,7 @@ int RunPreviewCommand(const TConvertOptions& options, TConsole& console, IFileSe
       const std::string text = AboutFile(options.Source, std::string(streams.FirstName()) + " is the source file: " +
                                                              (streams.Output ? "the report" : "the messages") +
                                                              " would be written into its records; send it elsewhere");
-      // Standard error aimed at the file takes no message either: standard output does, unless
-      // it is aimed at the file too.
-      if (!streams.Error) {
-        console.ErrorLine(text);
-      } else if (!streams.Output) {
-        console.LogLine(text);
-        console.Finish();
-      }
+      RefuseOnTheOtherStream(console, streams, text);
       return kExitRefused;
     }
   }

@@ -140,12 +140,7 @@ int RunScanCommand(const TConvertOptions& options, TConsole& console, IFileServi
         AboutFile(options.Source, std::string(streams.FirstName()) + " is a file the scan lists (" +
                                       ShownVisibly(file->Name) + "): " + (streams.Output ? "the list" : "the messages") +
                                       " would be written into its records; send it elsewhere");
-    if (!streams.Error) {
-      console.ErrorLine(text);
-    } else if (!streams.Output) {
-      console.LogLine(text);
-      console.Finish();
-    }
+    RefuseOnTheOtherStream(console, streams, text);
     return kExitRefused;
   }
   for (const std::string& line : ScanReport(scan)) console.LogLine(line);
