@@ -35,7 +35,7 @@ class TCountingNotices final : public INotices {
     ++summary_.NoticesShown;
     target_.ShowRecordNotice(summary_.RecordsRead, WithControlPictures(text));
   }
-  void VatEntriesNotCarried(std::span<const TUncarriedVatEntry> entries) override {
+  void StepLeftOutVatEntries(std::span<const TUncarriedVatEntry> entries) override {
     assert(entries.size() <= uncarried_.size() && "more entries than the examined slots");
     uncarriedCount_ = std::min(entries.size(), uncarried_.size());
     std::copy_n(entries.begin(), uncarriedCount_, uncarried_.begin());

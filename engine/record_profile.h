@@ -50,7 +50,7 @@ class INotices {
   // The summary rebuild's entries that reach no slot and got no notice; called once for a record
   // that has any, after its notices. Valid during the call only. A listener that does not want
   // them leaves them.
-  virtual void VatEntriesNotCarried(std::span<const TUncarriedVatEntry> entries) { (void)entries; }
+  virtual void StepLeftOutVatEntries(std::span<const TUncarriedVatEntry> entries) { (void)entries; }
 };
 
 struct TRecordProfile;

@@ -80,7 +80,7 @@ void TellUncarriedEntries(std::span<const std::uint8_t, kVatSummarySize> entries
     }
     uncarried[count++] = lost;
   }
-  if (count > 0) notices.VatEntriesNotCarried(std::span<const TUncarriedVatEntry>(uncarried.data(), count));
+  if (count > 0) notices.StepLeftOutVatEntries(std::span<const TUncarriedVatEntry>(uncarried.data(), count));
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TVatSumEntryPlacement PlaceVatSumEntry(std::span<const std::uint8_t, kVatSumEntr
 // The rebuilt bytes are what the new program version reads, so entries it cannot take stay out;
 // but one that holds an amount is never lost unsaid: after the notices, the entries of slots 0 to
 // 5 with a net or VAT amount other than 0 that reach no destination slot without such a notice go
-// to notices.VatEntriesNotCarried, in slot order: a computed rate of 0, a net amount that rounds to
+// to notices.StepLeftOutVatEntries, in slot order: a computed rate of 0, a net amount that rounds to
 // 0, an entry whose slot a later entry of the same rate took. The carried slot (3) always arrives.
 // Slots 6 to 9 are never examined and never reach the destination; they are not told.
 // Source and destination may be one record: the run rebuilds the summary in the record it read.

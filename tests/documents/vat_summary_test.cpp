@@ -26,7 +26,7 @@ struct CollectedNotices : INotices {
   std::vector<std::string> Texts;
   std::vector<std::vector<TUncarriedVatEntry>> Uncarried;  // one list per call
   void ShowNotice(std::string_view text) override { Texts.emplace_back(text); }
-  void VatEntriesNotCarried(std::span<const TUncarriedVatEntry> entries) override {
+  void StepLeftOutVatEntries(std::span<const TUncarriedVatEntry> entries) override {
     Uncarried.emplace_back(entries.begin(), entries.end());
   }
 };
@@ -205,7 +205,7 @@ TEST(ReslotVatSummary, TellsUncarriedEntriesAfterTheNotices) {
   struct Ordered : INotices {
     std::vector<std::string> Events;
     void ShowNotice(std::string_view text) override { Events.emplace_back(text); }
-    void VatEntriesNotCarried(std::span<const TUncarriedVatEntry> entries) override {
+    void StepLeftOutVatEntries(std::span<const TUncarriedVatEntry> entries) override {
       Events.push_back("uncarried " + std::to_string(entries.size()));
     }
   } notices;
