@@ -351,7 +351,7 @@ TEST_F(Win32CheckWindowTest, ARuleFieldStillBeingTypedInCountsAsItStands) {
     EXPECT_EQ(work_.Scans.load(), 2);
     EXPECT_NE(Utf8(Cell(RowOf(file), TCheckColumn::Result)).find("nie da się zaokrąglić"), std::string::npos)
         << Utf8(Cell(RowOf(file), TCheckColumn::Result));
-    EXPECT_NE(Utf8(Text(kDetail)).find("reguła 1 4:1e+20"), std::string::npos) << Utf8(Text(kDetail));
+    EXPECT_NE(Utf8(Text(kDetail)).find("reguła 1 (4:1e+20): identyfikator"), std::string::npos) << Utf8(Text(kDetail));
     EXPECT_EQ(GetFocus(), to);
     EXPECT_EQ(Text(kRuleField2), L"99999999999999999999");
     // Leaving the field then scans nothing more: its value was taken already.
