@@ -22,12 +22,6 @@ void Write(const std::filesystem::path& folder, const std::string& name, const T
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::vector<std::uint8_t> FirstRecords(const tolmar::TRecordProfile& profile, std::size_t count) {
-  std::vector<std::uint8_t> all = tolmar::testing::SampleSource(profile);
-  all.resize(count * profile.RecordSize);
-  return all;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,7 +37,7 @@ int main(int argc, char** argv) {
     const std::string name(editions[e].ProgramName);
     TPreviewInput input;
     input.Edition = static_cast<std::uint8_t>(e + 1);
-    input.File = FirstRecords(profile, 2);
+    input.File = tolmar::testing::SampleSource(profile, 2);
     Write(folder, name + "-preview", input);
 
     input.Edition = 0;  // the layout ranking alone
@@ -51,7 +45,7 @@ int main(int argc, char** argv) {
     Write(folder, name + "-ranked-trailing", input);
 
     input.Edition = static_cast<std::uint8_t>(e + 1);
-    input.File = FirstRecords(profile, 2);
+    input.File = tolmar::testing::SampleSource(profile, 2);
     tolmar::testing::TRecordBuilder(profile, std::span(input.File).subspan(profile.RecordSize, profile.RecordSize))
         .Date({2011, 2, 31});
     input.CutoffYear = 0;

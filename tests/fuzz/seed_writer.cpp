@@ -31,12 +31,6 @@ tolmar::testing::TRecordBuilder Fields(const tolmar::TRecordProfile& profile, st
   return {profile, std::span(file).subspan(index * profile.RecordSize, profile.RecordSize)};
 }
 
-std::vector<std::uint8_t> FirstRecords(const tolmar::TRecordProfile& profile, std::size_t count) {
-  std::vector<std::uint8_t> all = tolmar::testing::SampleSource(profile);
-  all.resize(count * profile.RecordSize);
-  return all;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,7 +51,7 @@ int main(int argc, char** argv) {
     input.Source.insert(input.Source.end(), 10, 0xEE);  // a trailing part of a record
     Write(folder, name + "-records", input);
 
-    input.Source = FirstRecords(profile, 2);
+    input.Source = tolmar::testing::SampleSource(profile, 2);
     input.Formats = 1 | (1 << 2);  // dd.MM.yyyy, decimal comma
     input.RuleTexts[0] = "4,00";
     input.Fault = TFaultKind::ShortWrite;
@@ -72,12 +66,12 @@ int main(int argc, char** argv) {
   const auto& transfer = *tolmar::FindEdition("transfer-convert")->Profile;
   TFuzzInput badDate;
   badDate.Edition = 2;
-  badDate.Source = FirstRecords(transfer, 3);
+  badDate.Source = tolmar::testing::SampleSource(transfer, 3);
   Fields(transfer, badDate.Source, 2).Date({2011, 0, 0});  // 00 00 DB 07
   Write(folder, "transfer-convert-not-a-date", badDate);
 
   TFuzzInput lateCutoff = badDate;
-  lateCutoff.Source = FirstRecords(transfer, 2);
+  lateCutoff.Source = tolmar::testing::SampleSource(transfer, 2);
   lateCutoff.CutoffYear = 9998;
   lateCutoff.CutoffMonth = 11;
   lateCutoff.CutoffDay = 30;
@@ -87,7 +81,7 @@ int main(int argc, char** argv) {
   const auto& purchase = *tolmar::FindEdition("purchase-convert")->Profile;
   TFuzzInput nan;
   nan.Edition = 0;
-  nan.Source = FirstRecords(purchase, 3);
+  nan.Source = tolmar::testing::SampleSource(purchase, 3);
   tolmar::StoreLE64(nan.Source.data() + 2 * purchase.RecordSize + *purchase.VatSummaryOffset + 24,
                     0x7FF8000000000000ull);
   Write(folder, "purchase-convert-not-a-number", nan);
@@ -95,7 +89,7 @@ int main(int argc, char** argv) {
   const auto& sales = *tolmar::FindEdition("sales-convert")->Profile;
   TFuzzInput longNumber;
   longNumber.Edition = 3;
-  longNumber.Source = FirstRecords(sales, 2);
+  longNumber.Source = tolmar::testing::SampleSource(sales, 2);
   Fields(sales, longNumber.Source, 1).NumberLength(255);
   longNumber.RuleTexts[0] = "1 234,5";
   longNumber.RuleTexts[1] = "-0,5";

@@ -1,6 +1,7 @@
 // Sample records of every edition.
 #include "tests/reliability/sample_records.h"
 
+#include <cassert>
 #include <string>
 
 #include "tests/support/record_builder.h"
@@ -28,10 +29,11 @@ std::vector<std::uint8_t> SampleRecord(const TRecordProfile& profile, std::size_
   return record;
 }
 
-std::vector<std::uint8_t> SampleSource(const TRecordProfile& profile) {
+std::vector<std::uint8_t> SampleSource(const TRecordProfile& profile, std::size_t count) {
+  assert(count <= kSampleRecordCount && "there are four sample records");
   const TCalendarDate dates[kSampleRecordCount] = {{2010, 12, 31}, {2011, 1, 1}, {2011, 5, 17}, {0, 0, 0}};
   std::vector<std::uint8_t> all;
-  for (std::size_t i = 0; i < kSampleRecordCount; ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     const std::vector<std::uint8_t> record = SampleRecord(profile, i, dates[i]);
     all.insert(all.end(), record.begin(), record.end());
   }

@@ -21,8 +21,9 @@ inline constexpr TCalendarDate kSampleCutoff{2011, 1, 1};
 inline const TRemapRule kSampleRule1{4, 0};
 inline const TRemapRule kSampleRule2{6, 0};
 
-// Four records: 31.12.2010 (copied), 1.1.2011 (converted), 17.5.2011 (converted), no date (copied).
+// Four records: 31.12.2010 (copied), 1.1.2011 (converted), 17.5.2011 (converted), no date (copied);
+// or the first count of them.
 inline constexpr std::size_t kSampleRecordCount = 4;
-std::vector<std::uint8_t> SampleSource(const TRecordProfile& profile);
+std::vector<std::uint8_t> SampleSource(const TRecordProfile& profile, std::size_t count = kSampleRecordCount);
 
 }  // namespace tolmar::testing
