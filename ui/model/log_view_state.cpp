@@ -188,11 +188,11 @@ TLogKeyResult TLogViewState::Key(const TKeyPress& key) {
   return TLogKeyResult::Done;
 }
 
-void TLogViewState::Press(int y, bool shift) {
+void TLogViewState::Press(const TPointerPress& press) {
   if (lines_.Empty()) return;
   dragging_ = true;
-  dragY_ = y;
-  MoveCaret(LineAt(y), shift);
+  dragY_ = press.Y;
+  MoveCaret(LineAt(press.Y), press.Shift);
 }
 
 void TLogViewState::DragTo(int y) {

@@ -102,9 +102,9 @@ class TLogViewState {
   // selects all, Ctrl+C and Ctrl+Insert copy the selection (the view puts SelectedText on the clipboard).
   TLogKeyResult Key(const TKeyPress& key);
 
-  // The left button pressed at y (Shift: extends the selection to the line there); the view gives
-  // the log the focus on every press, an empty log included, and holds the mouse until the release.
-  void Press(int y, bool shift);
+  // The left button pressed (Shift: extends the selection to the line there); the view gives the
+  // log the focus on every press, an empty log included, and holds the mouse until the release.
+  void Press(const TPointerPress& press);
   // The mouse moved to y with the button held: the selection follows it, and past the top or the
   // bottom edge the log scrolls a line towards it, again every kDragRepeatMilliseconds
   // (DragRepeat) for as long as the mouse stays there.

@@ -15,6 +15,12 @@ namespace tolmar {
 // these (ui/qt/input_table.cpp, ui/win32/input_table.cpp); every other key is Other.
 enum class TKey { Other, Tab, Escape, Enter, Space, F1, F5, Up, Down, Left, Right, PageUp, PageDown, Home, End, A, C, Insert };
 
+// The left mouse button pressed at Y (the control's own client pixels), with Shift held or not.
+struct TPointerPress {
+  int Y = 0;
+  bool Shift = false;
+};
+
 struct TKeyPress {
   TKey Key = TKey::Other;
   bool Shift = false;

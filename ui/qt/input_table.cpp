@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWheelEvent>
 #include <utility>
 
@@ -21,6 +22,10 @@ constexpr std::pair<int, TKey> kKeys[] = {
 };
 
 }  // namespace
+
+TPointerPress PointerPressOf(const QMouseEvent& event) {
+  return {event.position().toPoint().y(), event.modifiers().testFlag(Qt::ShiftModifier)};
+}
 
 TKeyPress KeyPressOf(const QKeyEvent& event) {
   TKeyPress press;

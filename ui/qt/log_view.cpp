@@ -290,7 +290,7 @@ void TLogView::wheelEvent(QWheelEvent* event) {
 void TLogView::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   setFocus(Qt::MouseFocusReason);
-  state_.Press(event->position().toPoint().y(), event->modifiers().testFlag(Qt::ShiftModifier));
+  state_.Press(PointerPressOf(*event));
   Refresh();
 }
 

@@ -1,6 +1,8 @@
 // The system's keys as the window model names them; every key not listed here is TKey::Other.
 #include "ui/win32/input_table.h"
 
+#include <windowsx.h>
+
 #include <climits>
 #include <utility>
 
@@ -26,6 +28,11 @@ TKeyPress ModifiersNow() {
   press.Control = Held(VK_CONTROL);
   press.Alt = Held(VK_MENU);
   return press;
+}
+
+TPointerPress PointerPressOf(WPARAM keys, LPARAM point) {
+  // The keys held when the button went down, as the message carries them, not as they are now.
+  return {GET_Y_LPARAM(point), (keys & MK_SHIFT) != 0};
 }
 
 TKeyPress KeyPressOf(WPARAM virtualKey, LPARAM flags) {

@@ -1,4 +1,4 @@
-// The Win32 view's one input table: the system's keys, scroll bar codes and wheel as the window model's input.
+// The Win32 view's one input table: the system's keys, mouse presses, scroll bar codes and wheel as the window model's input.
 #pragma once
 
 #include <windows.h>
@@ -15,6 +15,8 @@ namespace tolmar::win32 {
 TKeyPress KeyPressOf(WPARAM virtualKey, LPARAM flags);
 // The modifiers held now, for a WM_CHAR (its key is TKey::Other).
 TKeyPress ModifiersNow();
+// A WM_LBUTTONDOWN or WM_LBUTTONDBLCLK (its wParam and lParam) in the model's words.
+TPointerPress PointerPressOf(WPARAM keys, LPARAM point);
 // The virtual key of a model key, for the tests that press it through the system's input.
 WORD VirtualKeyOf(TKey key);
 

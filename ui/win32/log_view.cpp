@@ -94,7 +94,7 @@ LRESULT TLogView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK:
       SetFocus(window_);
       SetCapture(window_);
-      state_.Press(GET_Y_LPARAM(lParam), (wParam & MK_SHIFT) != 0);
+      state_.Press(PointerPressOf(wParam, lParam));
       Refresh();
       return 0;
     case WM_MOUSEMOVE:

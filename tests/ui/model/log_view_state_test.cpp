@@ -145,7 +145,7 @@ TEST(LogViewState, SelectsLinesWithMouseShiftAndSelectAllAndCopiesThem) {
   TLogView view(10);
   EXPECT_EQ(view.state.SelectedText("\n"), "") << "nothing selected at first";
   EXPECT_EQ(view.state.Key(Key(TKey::C, false, true)), TLogKeyResult::Done) << "nothing to copy";
-  view.state.Press(2 * kRow + 3, false);
+  view.state.Press({2 * kRow + 3, false});
   EXPECT_EQ(view.state.SelectedText("\n"), NumberedLine(2));
   view.state.DragTo(3 * kRow + 9);
   view.state.Release();
@@ -155,7 +155,7 @@ TEST(LogViewState, SelectsLinesWithMouseShiftAndSelectAllAndCopiesThem) {
   for (int i = 0; i < 3; ++i) view.state.Key(Key(TKey::Up, true));  // past the anchor: the selection turns upwards
   EXPECT_EQ(view.state.SelectionFirst(), 0u);
   EXPECT_EQ(view.state.SelectionLast(), 2u);
-  view.state.Press(3 * kRow, true);
+  view.state.Press({3 * kRow, true});
   EXPECT_EQ(view.state.SelectionFirst(), 2u);
   EXPECT_EQ(view.state.SelectionLast(), 3u);
   EXPECT_EQ(view.state.Key(Key(TKey::C, false, true)), TLogKeyResult::Copy);
@@ -169,7 +169,7 @@ TEST(LogViewState, SelectsLinesWithMouseShiftAndSelectAllAndCopiesThem) {
 TEST(LogViewState, DraggingPastAnEdgeScrollsTowardsItForAsLongAsTheMouseStaysThere) {
   TLogView view(100);
   view.state.ScrollTo(50);
-  view.state.Press(kRow, false);  // line 51
+  view.state.Press({kRow, false});  // line 51
   EXPECT_FALSE(view.state.DraggingPastAnEdge());
 
   view.state.DragTo(4 * kRow + 20);  // below the text area
@@ -211,7 +211,7 @@ TEST(LogViewState, AnEmptiedLogStartsAtItsTopWithNothingSelected) {
   EXPECT_FALSE(view.state.HasSelection());
   EXPECT_EQ(view.state.SelectedText("\n"), "");
   view.state.Key(Key(TKey::End, true, true));  // nothing to move to
-  view.state.Press(5, false);                  // nothing to select, nothing to drag
+  view.state.Press({5, false});                 // nothing to select, nothing to drag
   view.state.DragTo(1000);
   EXPECT_FALSE(view.state.DraggingPastAnEdge());
   EXPECT_EQ(view.state.LineAt(5), 0u);
