@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/platform/platform.h"
 #include "ui/model/application_title.h"
 #include "ui/win32/text.h"
 
@@ -56,17 +57,7 @@ std::optional<std::wstring> TSystemFileChooser::Choose(HWND owner, const std::ws
   return std::wstring(name.data());
 }
 
-std::wstring ProgramFilePath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
-}
+std::wstring ProgramFilePath() { return Wide(ProgramFile()); }
 
 std::wstring ApplicationTitleOf(std::wstring_view programFilePath) {
   const std::size_t folder = programFilePath.find_last_of(L"\\/:");

@@ -49,7 +49,7 @@ class TSystemFileChooser final : public IFileChooser {
   std::optional<std::wstring> Choose(HWND owner, const std::wstring& initialFile) override;
 };
 
-// The program file's full name, as the system reports it.
+// The program file's full name, as the platform layer reads it (ProgramFile).
 std::wstring ProgramFilePath();
 // The application title of a program file (folder and all), by the model's rule and the system's lower case.
 std::wstring ApplicationTitleOf(std::wstring_view programFilePath);
