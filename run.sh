@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what one window program needs, builds only that program, and starts it.
 # Usage: ./run.sh EDITION   (builds in build-run/, without the tests and benchmarks)
+#        CMAKE_BUILD_PARALLEL_LEVEL=N ./run.sh EDITION   (at most N compilers at a time)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -27,6 +28,8 @@ step "2/4 configuring build-run/"
 cmake -S . -B build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLMAR_BUILD_TESTS=OFF -DTOLMAR_BUILD_BENCH=OFF \
   "${launcher[@]}" >/dev/null
 step "3/4 building $edition (the percentage counts the files compiled)"
-cmake --build build-run --parallel "$(nproc 2>/dev/null || echo 2)" --target "$edition"
+# All cores, unless the caller sets CMAKE_BUILD_PARALLEL_LEVEL: a number after --parallel would
+# override it.
+cmake --build build-run --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}" --target "$edition"
 step "4/4 starting $edition"
 exec "build-run/apps/$edition"

@@ -129,14 +129,15 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TOLMAR_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert Tolmar 2.00 document files for Tolmar 3.00 (VAT rates)")
 # Debian shows each line of the long description as written: under 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Five window programs and the command-line converter tolmar-convert prepare\n"
-    "the document files of the accounting program Tolmar 2.00 for Tolmar 3.00\n"
-    "after the change of the VAT rates to 23% and 8%. Each program copies one\n"
-    "kind of record file (purchase registers, inter-warehouse documents, sales\n"
-    "documents) into a new file: records dated before a cut-off date unchanged,\n"
-    "later records with their VAT rate identifiers replaced. The source file is\n"
-    "never changed.\n"
-    "The user guide, in Polish and English, has a menu entry of its own.")
+    "Seven programs prepare the document files of the accounting program\n"
+    "Tolmar 2.00 for Tolmar 3.00 after the change of the VAT rates to 23% and 8%.\n"
+    "Five converter windows each copy one kind of record file (purchase\n"
+    "registers, inter-warehouse documents, sales documents) into a new file:\n"
+    "records dated before a cut-off date unchanged, later records with their VAT\n"
+    "rate identifiers replaced. The source file is never changed. The window\n"
+    "tolmar-check tells which file of a folder goes with which converter and what\n"
+    "a conversion would do with it. tolmar-convert converts on the command line.\n"
+    "Each window has a menu entry, and so has the user guide (Polish, English).")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 # A Debian revision: the package's own history is changelog.Debian.gz, and debian/changelog's
 # first entry names this version.
