@@ -1,18 +1,18 @@
 // A run of one edition whose destination only looks at what it is given: the file layer that
 // watches the run, and what it learns.
-#include "cli/preview.h"
+#include "inspection/preview.h"
 
 #include <algorithm>
 #include <cassert>
 #include <memory>
 #include <utility>
 
-#include "cli/destination_files.h"
+#include "inspection/destination_files.h"
 #include "engine/control_pictures.h"
 #include "engine/platform/forwarding_file_services.h"
 #include "engine/run_error.h"
 
-namespace tolmar::cli {
+namespace tolmar::inspection {
 
 namespace {
 
@@ -353,26 +353,26 @@ class TPreviewFileServices final : public TForwardingFileServices {
 TPreviewRefused::TPreviewRefused(std::string_view text, std::string detail)
     : TRunError(std::string(text)), detail_(std::move(detail)) {}
 
-TEditionPreview PreviewEdition(const TConvertOptions& options, IFileServices& files,
+TEditionPreview PreviewEdition(const TPreviewedRun& run, IFileServices& files,
                                const std::function<void()>& recordDone) {
   TPreviewWatch watch;
   watch.RecordDone = recordDone;
-  return PreviewEdition(options, files, watch);
+  return PreviewEdition(run, files, watch);
 }
 
-TEditionPreview PreviewEdition(const TConvertOptions& options, IFileServices& files, const TPreviewWatch& watch) {
-  const TRecordProfile& profile = *options.Edition->Profile;
+TEditionPreview PreviewEdition(const TPreviewedRun& run, IFileServices& files, const TPreviewWatch& watch) {
+  const TRecordProfile& profile = *run.Edition->Profile;
   TEditionPreview preview;
-  TPreviewHost host(options.Cutoff, preview, watch.StopRequested);
+  TPreviewHost host(run.Inputs.Cutoff, preview, watch.StopRequested);
   TRecordLooker looker(profile, host, preview, watch.RecordDone);
   host.OnVatEntriesNotCarried([&looker](std::uint64_t record, std::span<const TUncarriedVatEntry> entries) {
     looker.Uncarried(record, entries);
   });
   TPreviewFileServices previewFiles(files, profile.RecordSize, looker, watch.LockSource);
-  const TRunRules rules = RunRules(options);
+  const TRunRules rules = RunRules(run.Inputs, profile);
   // The destination's name is never used: the sink stands for it.
-  preview.Run = RunConversion(options.Source, options.Source + ".preview", profile, rules.First, rules.Second,
-                              options.DatePattern, host, previewFiles);
+  preview.Run = RunConversion(run.Source, run.Source + ".preview", profile, rules.First, rules.Second,
+                              run.Inputs.DatePattern, host, previewFiles);
   preview.Records = preview.FileSize / profile.RecordSize;
   preview.TrailingBytes = preview.FileSize % profile.RecordSize;
   // A stopped preview tells what it found up to there.
@@ -389,4 +389,4 @@ TEditionPreview PreviewEdition(const TConvertOptions& options, IFileServices& fi
   return preview;
 }
 
-}  // namespace tolmar::cli
+}  // namespace tolmar::inspection

@@ -1,9 +1,9 @@
 // Which edition's record layout a file has: each layout laid over the file's first records.
-#include "cli/preview.h"
+#include "inspection/preview.h"
 
 #include <algorithm>
 
-namespace tolmar::cli {
+namespace tolmar::inspection {
 
 namespace {
 
@@ -104,4 +104,4 @@ std::vector<TLayoutFit> RankLayoutFits(std::span<const std::uint8_t> head, std::
 
 bool FitsAlike(const TLayoutFit& a, const TLayoutFit& b) { return CompareFits(a, b) == 0; }
 
-}  // namespace tolmar::cli
+}  // namespace tolmar::inspection
