@@ -38,10 +38,9 @@ TLayoutFit FitOf(const TEdition& edition, std::span<const std::uint8_t> head, st
       ++fit.DatesImplausible;
     }
     if (record[profile.NumberOffset] > profile.NumberCapacity) ++fit.NumbersTooLong;
-    if (!profile.HasItemRateIds()) continue;
-    for (std::size_t i = 0; i < *profile.ItemCount; ++i) {
+    for (const std::size_t at : profile.ItemRateIdPlaces()) {
       ++fit.ItemIds;
-      if (IsUsualRateId(record[profile.ItemRateIdOffsetOf(i)])) ++fit.ItemIdsUsual;
+      if (IsUsualRateId(record[at])) ++fit.ItemIdsUsual;
     }
   }
   return fit;

@@ -146,8 +146,8 @@ TEST(LayoutFitTest, AWholeNumberOfRecordsCountsBeforeUsualIdentifiers) {
   const TRecordProfile& salesLayout = *EditionOf("sales-convert").Profile;
   Bytes file = testing::GenerateRecordFile(exportLayout, {.Records = 1});
   for (std::size_t i = 0; i < 40; ++i) {
-    file[*exportLayout.ItemRateIdOffset + i * *exportLayout.ItemStride] = 100;
-    file[*salesLayout.ItemRateIdOffset + i * *salesLayout.ItemStride] = 0;
+    file[exportLayout.ItemRateIdOffsetOf(i)] = 100;
+    file[salesLayout.ItemRateIdOffsetOf(i)] = 0;
   }
   const std::vector<TLayoutFit> fits = RankLayoutFits(file, file.size());
   ASSERT_GE(fits.size(), 2u);
@@ -320,9 +320,8 @@ TEST_F(PreviewEditionTest, EveryFigureIsThatOfTheRunItself) {
           earliest = std::min(earliest.value_or(date.SignedValue()), date.SignedValue());
           latest = std::max(latest.value_or(date.SignedValue()), date.SignedValue());
         }
-        if (IsBeforeCutoff(date, cutoff) || !profile.ItemRateIdOffset) continue;
-        for (std::size_t i = 0; i < *profile.ItemCount; ++i) {
-          const std::size_t at = *profile.ItemRateIdOffset + i * *profile.ItemStride;
+        if (IsBeforeCutoff(date, cutoff)) continue;
+        for (const std::size_t at : profile.ItemRateIdPlaces()) {
           ++counts[record[at]];
           EXPECT_EQ(preview.ItemIdBecomes[record[at]], engine.Destination[r * profile.RecordSize + at])
               << "identifier " << int(record[at]);
