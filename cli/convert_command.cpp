@@ -529,11 +529,11 @@ int RunConvertCommand(const TConvertOptions& options, TConsole& console, IFileSe
   TConsoleRunHost host(console, options.Source, options.Inputs.Cutoff, environment.StopRequest);
   TRunTrace trace;
   TTracedFileServices tracedFiles(runFiles, options, trace);
-  const inspection::TRunRules rules = inspection::RunRules(options.Inputs, profile);
+  const TRunRules rules = RunRules(options.Inputs, profile);
   const auto run = [&](TDestinationOpening opening) {
     trace.Reset();
-    return RunConversion(options.Source, options.Destination, profile, rules.First, rules.Second, options.Inputs.DatePattern,
-                         host, tracedFiles, opening, check.DestinationIdentity);
+    return RunConversion(options.Source, options.Destination, profile, rules.First, rules.Second,
+                         options.Inputs.DatePattern, host, tracedFiles, opening, check.DestinationIdentity);
   };
   const std::optional<TRunSummary> ran = RunAfterChecks(check, boxes, run);
   if (!ran) return kExitRefused;

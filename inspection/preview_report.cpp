@@ -444,7 +444,8 @@ std::vector<std::string> EditionPreviewReport(const TPreviewedRun& previewed, co
   AddFitHint(lines, say, edition, fits);
 
   // A record without a date is written in the log's own pattern: that is the text to look for there.
-  const std::string undated = Count(preview.Undated), zero = PackedDateText(TPackedDate{}, previewed.Inputs.DatePattern);
+  const std::string undated = Count(preview.Undated);
+  const std::string zero = PackedDateText(TPackedDate{}, previewed.Inputs.DatePattern);
   lines.push_back(preview.Earliest ? say("dates from {first} to {last}, undated {undated} (logged as {zero})",
                                          {{"first", dates.Format(*preview.Earliest)},
                                           {"last", dates.Format(*preview.Latest)},

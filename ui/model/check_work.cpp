@@ -35,7 +35,8 @@ std::vector<std::string> PreviewReportLines(const inspection::TPreviewedRun& run
                                             const std::vector<inspection::TLayoutFit>& fits) {
   return inspection::EditionPreviewReport(run, preview, fits, inspection::TReportLanguage::Polish);
 }
-std::vector<std::string> FitReportLines(const inspection::TCheckedFile& file, const std::vector<inspection::TLayoutFit>& fits) {
+std::vector<std::string> FitReportLines(const inspection::TCheckedFile& file,
+                                        const std::vector<inspection::TLayoutFit>& fits) {
   return inspection::LayoutFitReport(file.Name, file.Size, fits, inspection::TReportLanguage::Polish);
 }
 
@@ -58,8 +59,9 @@ class TSystemCheckWork final : public ICheckWork {
  public:
   TSystemCheckWork(IFileServices& files, const TDatePattern& datePattern) : files_(files), datePattern_(datePattern) {}
 
-  inspection::TFolderScan Scan(const std::string& path, const inspection::TCheckSettings& settings, std::stop_token stop,
-                        const std::function<void(const inspection::TScanProgress&)>& progress) override {
+  inspection::TFolderScan Scan(const std::string& path, const inspection::TCheckSettings& settings,
+                               std::stop_token stop,
+                               const std::function<void(const inspection::TScanProgress&)>& progress) override {
     return inspection::ScanFolder(path, settings, files_, std::move(stop), progress);
   }
 

@@ -20,12 +20,13 @@ class ICheckWork {
  public:
   virtual ~ICheckWork() = default;
   // inspection::ScanFolder over one path (a folder, or one file); progress from the calling thread.
-  virtual inspection::TFolderScan Scan(const std::string& path, const inspection::TCheckSettings& settings, std::stop_token stop,
-                                const std::function<void(const inspection::TScanProgress&)>& progress) = 0;
+  virtual inspection::TFolderScan Scan(const std::string& path, const inspection::TCheckSettings& settings,
+                                       std::stop_token stop,
+                                       const std::function<void(const inspection::TScanProgress&)>& progress) = 0;
   // The lines the detail shows for a file: what a run of its program would do, or for a foreign
   // file how each layout fits it.
-  virtual std::vector<std::string> Report(const inspection::TCheckedFile& file, const inspection::TCheckSettings& settings,
-                                          std::stop_token stop) = 0;
+  virtual std::vector<std::string> Report(const inspection::TCheckedFile& file,
+                                          const inspection::TCheckSettings& settings, std::stop_token stop) = 0;
   // The file's run with the settings compared with the converted file, which is only read.
   virtual TResultComparison Compare(const inspection::TCheckedFile& file, const std::string& convertedFile,
                                     const inspection::TCheckSettings& settings, std::stop_token stop) = 0;
