@@ -1,15 +1,18 @@
 // One command: the window's checks answered from the command line, then the engine's own run.
 #include "cli/convert_command.h"
 
-#include "cli/preview.h"
-#include "cli/record_fields.h"
 #include "cli/texts.h"
 #include "engine/control_pictures.h"
 #include "engine/file_pair_checks.h"
 #include "engine/platform/forwarding_file_services.h"
 #include "engine/run_error.h"
+#include "inspection/preview.h"
+#include "inspection/record_fields.h"
 
 namespace tolmar::cli {
+
+// The command line only words what the inspection layer finds.
+using namespace inspection;
 
 namespace {
 
@@ -523,14 +526,14 @@ int RunConvertCommand(const TConvertOptions& options, TConsole& console, IFileSe
                             : options.Mode == TDestinationMode::Verify ? static_cast<IFileServices&>(comparing)
                                                                        : files;
   console.BeginProgress(console.ShowsProgress() ? RecordsInSource(files, options.Source, profile.RecordSize) : 0);
-  TConsoleRunHost host(console, options.Source, options.Cutoff, environment.StopRequest);
+  TConsoleRunHost host(console, options.Source, options.Inputs.Cutoff, environment.StopRequest);
   TRunTrace trace;
   TTracedFileServices tracedFiles(runFiles, options, trace);
-  const TRunRules rules = RunRules(options);
+  const TRunRules rules = RunRules(options.Inputs, profile);
   const auto run = [&](TDestinationOpening opening) {
     trace.Reset();
-    return RunConversion(options.Source, options.Destination, profile, rules.First, rules.Second, options.DatePattern,
-                         host, tracedFiles, opening, check.DestinationIdentity);
+    return RunConversion(options.Source, options.Destination, profile, rules.First, rules.Second,
+                         options.Inputs.DatePattern, host, tracedFiles, opening, check.DestinationIdentity);
   };
   const std::optional<TRunSummary> ran = RunAfterChecks(check, boxes, run);
   if (!ran) return kExitRefused;

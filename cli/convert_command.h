@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "cli/console.h"
-#include "cli/destination_files.h"
 #include "cli/options.h"
 #include "engine/conversion_run.h"
+#include "inspection/destination_files.h"
 
 namespace tolmar::cli {
 
@@ -60,7 +60,7 @@ std::optional<std::string> SystemCauseLine(std::string_view path, TIoErrorKind k
 std::string SummaryText(const std::string& source, const TRunSummary& summary);
 
 // What --verify found, for a run that ended normally.
-std::string VerifyText(const TComparingFileServices& comparison, const TRecordProfile& profile,
+std::string VerifyText(const inspection::TComparingFileServices& comparison, const TRecordProfile& profile,
                        std::uint64_t recordsWritten, const std::string& destination);
 
 }  // namespace tolmar::cli

@@ -4,8 +4,9 @@
 #include "cli/console.h"
 #include "cli/convert_command.h"
 #include "cli/options.h"
-#include "cli/preview.h"
+#include "cli/preview_command.h"
 #include "cli/scan_command.h"
+#include "cli/texts.h"
 #include "engine/platform/platform.h"
 
 namespace {
@@ -18,8 +19,8 @@ int WriteOut(const std::string& text, bool mayTell) {
   const TStandardStreamWrite written = WriteStandardStream(TStandardStreamNumber::Output, text);
   if (written.Written == text.size()) return cli::kExitCompleted;
   if (!mayTell) return cli::kExitFailed;
-  std::fprintf(stderr, "%s: the text could not be written to standard output (%s)\n", cli::kProgramName.data(),
-               written.Failure.c_str());
+  const std::string line = cli::Prefixed("the text could not be written to standard output (" + written.Failure + ")");
+  std::fprintf(stderr, "%s\n", line.c_str());
   return cli::kExitFailed;
 }
 
@@ -43,8 +44,9 @@ int main(int argc, char** argv) {
       if (streams.Output) {
         // Standard error aimed at a named file too: nothing can be told safely.
         if (!streams.Error) {
-          std::fprintf(stderr, "%s: standard output is a file named on the command line: the text would be written "
-                               "into it; send it elsewhere\n", kProgramName.data());
+          const std::string line = Prefixed("standard output is a file named on the command line: the text would be "
+                                            "written into it; send it elsewhere");
+          std::fprintf(stderr, "%s\n", line.c_str());
         }
         return kExitRefused;
       }
@@ -54,8 +56,8 @@ int main(int argc, char** argv) {
     case TCommandLine::TAction::UsageError:
       // The message would be written into a file the line names, maybe a record file.
       if (aimed().Error) return kExitRefused;
-      std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgramName.data(),
-                   commandLine.Error.c_str(), kProgramName.data());
+      std::fprintf(stderr, "%s\nTry '%s --help' for more information.\n", Prefixed(commandLine.Error).c_str(),
+                   kProgramName.data());
       return kExitRefused;
     case TCommandLine::TAction::Convert:
     case TCommandLine::TAction::Preview:

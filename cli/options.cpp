@@ -186,7 +186,7 @@ TUsageError ReadCutoff(const std::optional<std::string>& cutoff, TConvertOptions
   if (!cutoff) return std::nullopt;
   const auto date = ParseIsoDate(*cutoff);
   if (!date) return "--cutoff: " + Quoted(*cutoff) + " is not a calendar date of the form YYYY-MM-DD";
-  options.Cutoff = *date;
+  options.Inputs.Cutoff = *date;
   return std::nullopt;
 }
 
@@ -197,8 +197,8 @@ TUsageError ReadRules(const std::optional<std::string>& rule1, const std::option
     return std::string(rule1 ? "--rule1" : "--rule2") + ": " + std::string(options.Edition->ProgramName) +
            " has no rate identifier rules";
   }
-  for (auto [option, text, rule] : {std::tuple{"--rule1", &rule1, &options.Rule1},
-                                    std::tuple{"--rule2", &rule2, &options.Rule2}}) {
+  for (auto [option, text, rule] : {std::tuple{"--rule1", &rule1, &options.Inputs.Rule1},
+                                    std::tuple{"--rule2", &rule2, &options.Inputs.Rule2}}) {
     if (!*text) continue;
     TRuleReading reading = ReadRule(option, **text, separators);
     if (!reading.Rule) return reading.Error;
@@ -233,7 +233,7 @@ TUsageError UnshowableDatePattern(const std::string& datePattern) {
 // The log's date pattern: the user's short date format unless one is given.
 TUsageError ReadDatePattern(const std::optional<std::string>& datePattern, const TUserLocale& locale,
                             TConvertOptions& options) {
-  options.DatePattern = locale.ShortDate;
+  options.Inputs.DatePattern = locale.ShortDate;
   if (!datePattern) return std::nullopt;
   if (TUsageError unshowable = UnshowableDatePattern(*datePattern)) return unshowable;
   const auto pattern = TDatePattern::Parse(*datePattern);
@@ -241,8 +241,8 @@ TUsageError ReadDatePattern(const std::optional<std::string>& datePattern, const
     return "--date-format: " + Quoted(*datePattern) +
            " is not a numeric date pattern with day, month and year (d dd M MM yy yyyy)";
   }
-  options.DatePattern = *pattern;
-  options.DatePatternGiven = true;
+  options.Inputs.DatePattern = *pattern;
+  options.Inputs.DatePatternGiven = true;
   return std::nullopt;
 }
 
@@ -304,11 +304,6 @@ TCommandLine CheckArguments(const TArguments& arguments, const TUserLocale& loca
 }
 
 }  // namespace
-
-TRunRules RunRules(const TConvertOptions& options) {
-  if (!options.Edition->HasRules) return {};
-  return {options.Rule1, options.Rule2};
-}
 
 TCommandLine ParseCommandLine(std::span<const std::string> arguments, const TUserLocale& locale) {
   // --help and --version answer whatever else the line holds.

@@ -8,8 +8,9 @@
 #include "documents/editions.h"
 #include "engine/defaults.h"
 #include "engine/packed_date.h"
-#include "engine/user_locale.h"
 #include "engine/remap.h"
+#include "engine/user_locale.h"
+#include "inspection/run_inputs.h"
 
 namespace tolmar::cli {
 
@@ -25,25 +26,14 @@ enum class TDestinationMode {
 
 struct TConvertOptions {
   const TEdition* Edition = nullptr;
-  TCalendarDate Cutoff = kDefaultCutoffDate;
-  TRemapRule Rule1 = kDefaultRule1.Rule();
-  TRemapRule Rule2 = kDefaultRule2.Rule();
-  TDatePattern DatePattern = TDatePattern::Iso();
-  bool DatePatternGiven = false;  // --date-format, not the user's short date format
+  // --cutoff, --rule1, --rule2, --date-format (DatePatternGiven; else the user's short date format).
+  inspection::TRunInputs Inputs;
   TDestinationMode Mode = TDestinationMode::Create;
   bool Summary = false;
   bool Brief = false;  // --preview: only the name of the program the file belongs to
   std::string Source;       // for a scan, the folder (or the one file) to scan
   std::string Destination;  // empty for a preview and a scan
 };
-
-// The two rules a run of the options' edition is handed. The edition without rules hands none:
-// its profile has no remapping step to use them.
-struct TRunRules {
-  TRemapRule First;
-  TRemapRule Second;
-};
-TRunRules RunRules(const TConvertOptions& options);
 
 struct TCommandLine {
   // Preview: SOURCE only, Edition may be null; no destination mode and no summary.

@@ -1,12 +1,16 @@
 // Which catalogue tolmar-convert's preview speaks: the system's gettext, or the one compiled in.
-#include "cli/preview.h"
+#include "cli/preview_command.h"
 
 #include <filesystem>
 #include <memory>
 
 #include "engine/platform/platform.h"
+#include "inspection/preview.h"
 
 namespace tolmar::cli {
+
+using inspection::ReportTexts;
+using inspection::TReportLanguage;
 
 std::string LocaleFolderOf(const std::string& programFile) {
   if (programFile.empty()) return {};

@@ -12,6 +12,9 @@
 
 namespace tolmar::cli {
 
+// The command line only words what the inspection layer finds.
+using namespace inspection;
+
 namespace {
 
 constexpr char kColumnSeparator = '\t';
@@ -66,7 +69,7 @@ std::optional<std::pair<const TCheckedFile*, TStreamsWritingTo>> StreamAimedAtLi
 // well as within a file.
 TFolderScan ScanUntilStopped(const TConvertOptions& options, IFileServices& files,
                              const TCommandEnvironment& environment) {
-  const TCheckSettings settings{options.Cutoff, options.Rule1, options.Rule2};
+  const inspection::TCheckSettings& settings = options.Inputs;
   std::stop_source stop;
   if (environment.StopRequest() != 0) stop.request_stop();
   std::future<TFolderScan> walking = std::async(std::launch::async, [&, token = stop.get_token()] {

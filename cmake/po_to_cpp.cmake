@@ -1,4 +1,4 @@
-# A .po file as a C++ table (cli/catalogue_table.h) that the program compiles in, so that it
+# A .po file as a C++ table (inspection/catalogue_table.h) that the program compiles in, so that it
 # speaks the catalogue's language without gettext: on Windows, and in the windows everywhere.
 # cmake -DTOLMAR_PO=pl.po -DTOLMAR_PO_OUTPUT=pl_catalogue.cpp -DTOLMAR_PO_FUNCTION=PolishCatalogueTable -P po_to_cpp.cmake
 #
@@ -134,9 +134,9 @@ endif()
 
 get_filename_component(poName "${TOLMAR_PO}" NAME)
 set(source "// Generated from ${poName} by cmake/po_to_cpp.cmake: edit the .po file, not this one.
-#include \"cli/catalogue_table.h\"
+#include \"inspection/catalogue_table.h\"
 
-namespace tolmar::cli {
+namespace tolmar::inspection {
 
 namespace {
 
@@ -153,7 +153,7 @@ const TCatalogueTable& ${TOLMAR_PO_FUNCTION}() {
   return table;
 }
 
-}  // namespace tolmar::cli
+}  // namespace tolmar::inspection
 ")
 string(REPLACE "${kSemicolon}" ";" source "${source}")
 string(REPLACE "${kOpen}" "[" source "${source}")

@@ -16,7 +16,7 @@
 
 #include "engine/bytes.h"
 #include "engine/control_pictures.h"
-#include "engine/file_pair_checks.h"
+#include "engine/file_refusals.h"
 #include "engine/packed_date.h"
 #include "engine/run_error.h"
 #include "engine/windows1250.h"

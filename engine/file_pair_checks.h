@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/conversion_run.h"
+#include "engine/file_refusals.h"
 #include "engine/platform/platform.h"
 
 namespace tolmar {
@@ -37,15 +38,9 @@ class IMessageBoxes {
 inline constexpr std::string_view kErrorCaption = "Błąd";
 inline constexpr std::string_view kQuestionCaption = "Pytanie";
 inline constexpr std::string_view kSamePathText = "Plik źródłowy musi byc inny niż docelowy!";
-inline constexpr std::string_view kSourceMissingText = "Plik żródłowy nie istenieje. Popraw.";
 inline constexpr std::string_view kOverwriteText =
     "Plik docelowy już istnieje. \r\nKontynuowanie spowoduje jego zastąpienie.\r\n\r\n"
     "Czy na pewno chcesz rozpocząc konwersję?";
-// Two different texts that name one file (a link, "..", another spelling): creating the
-// destination would empty the source before it is read.
-inline constexpr std::string_view kSameFileText = "Plik źródłowy i docelowy to ten sam plik!";
-// The destination label still shows its placeholder: no file of that name is ever created.
-inline constexpr std::string_view kNoDestinationText = "Nie wskazano pliku docelowego!";
 
 // A rule whose new identifier is no whole number from 0 to 255 once rounded (IsStorableRuleTarget):
 // the run would write another identifier in every item it matches.
@@ -96,13 +91,6 @@ bool AskToReplaceDestination(IMessageBoxes& boxes);
 // as the checks show it. nullopt when the answer was No or the box was shown: nothing was written.
 std::optional<TRunSummary> RunAfterChecks(const TFilePairCheck& check, IMessageBoxes& boxes,
                                           const std::function<TRunSummary(TDestinationOpening)>& run);
-
-// What a name leads to, as a phrase for the user: "a named pipe (FIFO)".
-std::string_view FileKindText(TFileKind kind);
-
-// The sentence that says why what which ("the source") leads to is refused:
-// "the source is a named pipe (FIFO), not a regular file".
-std::string NotARegularFileText(std::string_view which, TFileKind kind);
 
 // The box of a refusal of the files a run opened (TRunSummary::Refusal): the check's box whose
 // condition the opened file failed, with the run's detail; nullopt for None and for the locks,

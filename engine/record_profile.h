@@ -81,6 +81,56 @@ class TStepList {
   std::size_t count_ = 0;
 };
 
+// The places of a record's item rate identifiers, first to last: what a loop over the items walks.
+// A walk holds the first place and the distance as its own values and adds the distance once per
+// item, so that a loop that stores through the record reads nothing of the profile again.
+class TItemRateIdPlaces {
+ public:
+  class TIterator {
+   public:
+    using value_type = std::size_t;
+    using difference_type = std::ptrdiff_t;
+    constexpr TIterator() = default;
+    constexpr TIterator(std::size_t offset, std::size_t stride) : offset_(offset), stride_(stride) {}
+    constexpr std::size_t operator*() const { return offset_; }
+    constexpr TIterator& operator++() {
+      offset_ += stride_;
+      return *this;
+    }
+    constexpr TIterator operator++(int) {
+      const TIterator before = *this;
+      offset_ += stride_;
+      return before;
+    }
+    friend constexpr bool operator==(const TIterator& a, const TIterator& b) { return a.offset_ == b.offset_; }
+
+   private:
+    std::size_t offset_ = 0;
+    std::size_t stride_ = 0;
+  };
+
+  // No items: an empty walk.
+  constexpr TItemRateIdPlaces() = default;
+  // The distance is at least 1 wherever there are items: two items never share a byte
+  // (IsConsistentProfile), and the walk ends at first + count * stride.
+  constexpr TItemRateIdPlaces(std::size_t first, std::size_t stride, std::size_t count)
+      : first_(first), stride_(stride), count_(count) {}
+
+  constexpr TIterator begin() const { return {first_, stride_}; }
+  constexpr TIterator end() const { return {first_ + count_ * stride_, stride_}; }
+  constexpr std::size_t size() const { return count_; }
+  constexpr bool empty() const { return count_ == 0; }
+  constexpr std::size_t First() const { return first_; }
+  constexpr std::size_t Stride() const { return stride_; }
+  constexpr std::size_t operator[](std::size_t item) const { return first_ + item * stride_; }
+  constexpr std::size_t Last() const { return (*this)[count_ - 1]; }
+
+ private:
+  std::size_t first_ = 0;
+  std::size_t stride_ = 0;
+  std::size_t count_ = 0;
+};
+
 struct TRecordProfile {
   std::size_t RecordSize = 0;
   std::size_t DateOffset = 0;
@@ -98,8 +148,13 @@ struct TRecordProfile {
 
   // The item slots' rate identifiers: ItemCount bytes, ItemStride apart from ItemRateIdOffset on.
   constexpr bool HasItemRateIds() const { return ItemRateIdOffset && ItemStride && ItemCount; }
-  constexpr std::size_t ItemRateIdOffsetOf(std::size_t item) const { return *ItemRateIdOffset + item * *ItemStride; }
-  constexpr std::size_t LastItemRateIdOffset() const { return ItemRateIdOffsetOf(*ItemCount - 1); }
+  // Their places, the one way every loop over the items takes; empty in a layout without items.
+  constexpr TItemRateIdPlaces ItemRateIdPlaces() const {
+    if (!HasItemRateIds()) return {};
+    return {*ItemRateIdOffset, *ItemStride, *ItemCount};
+  }
+  constexpr std::size_t ItemRateIdOffsetOf(std::size_t item) const { return ItemRateIdPlaces()[item]; }
+  constexpr std::size_t LastItemRateIdOffset() const { return ItemRateIdPlaces().Last(); }
   // The item whose rate identifier is the byte at offset, if any.
   constexpr std::optional<std::size_t> ItemWithRateIdAt(std::size_t offset) const {
     if (!HasItemRateIds() || offset < *ItemRateIdOffset) return std::nullopt;
@@ -119,7 +174,7 @@ constexpr bool IsConsistentProfile(const TRecordProfile& p) {
   if (p.IdOffset && !inside(*p.IdOffset, 4)) return false;
   const bool remaps = p.ConvertedSteps.CountOf(ConversionStep::RemapItemRateIds) == 1;
   if (remaps != p.HasItemRateIds()) return false;
-  if (remaps && (*p.ItemCount == 0 || !inside(p.LastItemRateIdOffset(), 1))) return false;
+  if (remaps && (*p.ItemCount == 0 || *p.ItemStride == 0 || !inside(p.LastItemRateIdOffset(), 1))) return false;
   const bool reslots = p.ConvertedSteps.CountOf(ConversionStep::ReslotVatSummary) == 1;
   if (reslots != (p.VatSummaryOffset && p.RateIdTableOffset && p.ReslotVatSummary != nullptr)) return false;
   return true;

@@ -229,10 +229,12 @@ void TItemRateRemap::FillTable() {
 }
 
 void TItemRateRemap::Apply(TRecordBytes record) {
-  assert(profile_.LastItemRateIdOffset() < record.size() && "item slots run past the record");
-  std::uint8_t* id = record.data() + *profile_.ItemRateIdOffset;
-  const std::size_t stride = *profile_.ItemStride;
-  const std::size_t count = *profile_.ItemCount;
+  const TItemRateIdPlaces places = profile_.ItemRateIdPlaces();
+  assert(places.Last() < record.size() && "item slots run past the record");
+  // The walk of the places by hand, four items at a time: the hot loop of a run.
+  std::uint8_t* id = record.data() + places.First();
+  const std::size_t stride = places.Stride();
+  const std::size_t count = places.size();
   const std::uint16_t* const becomes = becomes_.data();
   std::size_t i = 0;
   // Four slots at a time, all four looked up before any is stored; where one of them needs the
@@ -268,8 +270,8 @@ void RemapItemRateIds(TRecordBytes record, const TRecordProfile& profile, const 
   // The rules are compared as bytes: a record has 40 slots, and a run many records.
   TByteRule byteRule1(rule1);
   TByteRule byteRule2(rule2);
-  for (std::size_t i = 0; i < *profile.ItemCount; ++i) {
-    std::uint8_t& id = record[profile.ItemRateIdOffsetOf(i)];
+  for (const std::size_t at : profile.ItemRateIdPlaces()) {
+    std::uint8_t& id = record[at];
     // Rule 2 sees what rule 1 left.
     byteRule1.Apply(id);
     byteRule2.Apply(id);

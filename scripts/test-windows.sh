@@ -109,7 +109,7 @@ done
 tests_run=0
 # A test program that hangs (a lost wake-up between threads, say) fails the run instead of holding it.
 wine_test() { timeout --kill-after=10 900 "${wine_run_as[@]}" "$wine_loader" "$@"; }
-for program in engine_tests document_tests cli_tests reliability_tests; do
+for program in engine_tests document_tests inspection_tests cli_tests reliability_tests; do
   [ -f "$bin/$program.exe" ] || continue
   echo "test-windows: $program.exe under Wine"
   wine_test "$bin/$program.exe" --gtest_brief=1 | tr -d '\r' || fail "$program.exe (failed, or still running after 15 minutes)"

@@ -31,12 +31,12 @@ TEST(OptionsTest, WithoutOptionsARunHasTheWindowsStartingValues) {
   ASSERT_EQ(line.Action, TAction::Convert) << line.Error;
   const TConvertOptions& o = line.Options;
   EXPECT_EQ(o.Edition->ProgramName, "sales-convert");
-  EXPECT_EQ(o.Cutoff, (TCalendarDate{2011, 1, 1}));
-  EXPECT_EQ(o.Rule1.FromValue, 4);
-  EXPECT_EQ(o.Rule1.ToValue, 0);
-  EXPECT_EQ(o.Rule2.FromValue, 6);
-  EXPECT_EQ(o.Rule2.ToValue, 0);
-  EXPECT_EQ(o.DatePattern.Text(), "dd.MM.yyyy") << "the user's short date format";
+  EXPECT_EQ(o.Inputs.Cutoff, (TCalendarDate{2011, 1, 1}));
+  EXPECT_EQ(o.Inputs.Rule1.FromValue, 4);
+  EXPECT_EQ(o.Inputs.Rule1.ToValue, 0);
+  EXPECT_EQ(o.Inputs.Rule2.FromValue, 6);
+  EXPECT_EQ(o.Inputs.Rule2.ToValue, 0);
+  EXPECT_EQ(o.Inputs.DatePattern.Text(), "dd.MM.yyyy") << "the user's short date format";
   EXPECT_EQ(o.Mode, TDestinationMode::Create);
   EXPECT_FALSE(o.Summary);
   EXPECT_EQ(o.Source, "in.dat");
@@ -63,11 +63,11 @@ TEST(OptionsTest, TheUsageTextAndTheManualPageNameTheDefaultsARunHas) {
     bool sameAsTheRun;
   } rows[] = {
       {"--cutoff", PackedDateText(PackDate(kDefaultCutoffDate), TDatePattern::Iso()),
-       defaults.Cutoff == kDefaultCutoffDate},
+       defaults.Inputs.Cutoff == kDefaultCutoffDate},
       {"--rule1", std::string(kDefaultRule1.FromText) + ":" + std::string(kDefaultRule1.ToText),
-       defaults.Rule1.FromValue == kDefaultRule1.Rule().FromValue && defaults.Rule1.ToValue == kDefaultRule1.Rule().ToValue},
+       defaults.Inputs.Rule1.FromValue == kDefaultRule1.Rule().FromValue && defaults.Inputs.Rule1.ToValue == kDefaultRule1.Rule().ToValue},
       {"--rule2", std::string(kDefaultRule2.FromText) + ":" + std::string(kDefaultRule2.ToText),
-       defaults.Rule2.FromValue == kDefaultRule2.Rule().FromValue && defaults.Rule2.ToValue == kDefaultRule2.Rule().ToValue},
+       defaults.Inputs.Rule2.FromValue == kDefaultRule2.Rule().FromValue && defaults.Inputs.Rule2.ToValue == kDefaultRule2.Rule().ToValue},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.option);
@@ -97,12 +97,12 @@ TEST(OptionsTest, EveryOptionInBothSpellings) {
     ASSERT_EQ(line.Action, TAction::Convert) << line.Error;
     const TConvertOptions& o = line.Options;
     EXPECT_EQ(o.Edition->ProgramName, "transfer-convert");
-    EXPECT_EQ(o.Cutoff, (TCalendarDate{2012, 2, 29}));
-    EXPECT_EQ(o.Rule1.FromValue, 4);
-    EXPECT_EQ(o.Rule1.ToValue, 6);
-    EXPECT_EQ(o.Rule2.FromValue, 6);
-    EXPECT_EQ(o.Rule2.ToValue, 8.5L);
-    EXPECT_EQ(o.DatePattern.Text(), "d/M/yy");
+    EXPECT_EQ(o.Inputs.Cutoff, (TCalendarDate{2012, 2, 29}));
+    EXPECT_EQ(o.Inputs.Rule1.FromValue, 4);
+    EXPECT_EQ(o.Inputs.Rule1.ToValue, 6);
+    EXPECT_EQ(o.Inputs.Rule2.FromValue, 6);
+    EXPECT_EQ(o.Inputs.Rule2.ToValue, 8.5L);
+    EXPECT_EQ(o.Inputs.DatePattern.Text(), "d/M/yy");
     EXPECT_EQ(o.Mode, TDestinationMode::Verify);
     EXPECT_TRUE(o.Summary);
     EXPECT_EQ(o.Source, "-in.dat") << "after -- everything is a path";
@@ -122,8 +122,8 @@ TEST(OptionsTest, RuleTargetsThatRoundIntoOneByteAndAnySourceValue) {
     SCOPED_TRACE(row.rule);
     const TCommandLine line = Parse({"--edition", "sales-convert", "--rule2", row.rule, "a", "b"});
     ASSERT_EQ(line.Action, TAction::Convert) << line.Error;
-    EXPECT_EQ(line.Options.Rule2.FromValue, row.from);
-    EXPECT_EQ(line.Options.Rule2.ToValue, row.to);
+    EXPECT_EQ(line.Options.Inputs.Rule2.FromValue, row.from);
+    EXPECT_EQ(line.Options.Inputs.Rule2.ToValue, row.to);
   }
 }
 
@@ -281,9 +281,9 @@ TEST(OptionsTest, RateIdentifierTextsUnderTheUsersSeparators) {
         Parse({"--edition", "transfer-convert", "--rule1", std::string(row.text) + ":7", "a", "b"}, locale);
     ASSERT_EQ(line.Action, row.accepted ? TAction::Convert : TAction::UsageError) << line.Error;
     if (row.accepted) {
-      EXPECT_EQ(line.Options.Rule1.FromValue, RuleValueFromText(row.text, row.separators));
-      EXPECT_EQ(line.Options.Rule1.FromValue, row.value);
-      EXPECT_EQ(line.Options.Rule1.ToValue, 7);
+      EXPECT_EQ(line.Options.Inputs.Rule1.FromValue, RuleValueFromText(row.text, row.separators));
+      EXPECT_EQ(line.Options.Inputs.Rule1.FromValue, row.value);
+      EXPECT_EQ(line.Options.Inputs.Rule1.ToValue, 7);
     }
   }
 }
@@ -316,10 +316,10 @@ TEST(OptionsTest, APreviewTakesTheRunsSettingsAndOnlyASource) {
     }
   }
   const TConvertOptions all = Parse(accepted[3].arguments).Options;
-  EXPECT_EQ(all.Cutoff, (TCalendarDate{2011, 7, 1}));
-  EXPECT_EQ(all.Rule1.ToValue, 13);
-  EXPECT_EQ(all.Rule2.ToValue, 14);
-  EXPECT_EQ(all.DatePattern.Text(), "dd.MM.yyyy");
+  EXPECT_EQ(all.Inputs.Cutoff, (TCalendarDate{2011, 7, 1}));
+  EXPECT_EQ(all.Inputs.Rule1.ToValue, 13);
+  EXPECT_EQ(all.Inputs.Rule2.ToValue, 14);
+  EXPECT_EQ(all.Inputs.DatePattern.Text(), "dd.MM.yyyy");
 
   const struct {
     const char* name;
@@ -352,9 +352,9 @@ TEST(OptionsTest, AScanTakesTheCutoffTheRulesAndOneFolder) {
   ASSERT_EQ(line.Action, TAction::Scan) << line.Error;
   EXPECT_EQ(line.Options.Source, "dane");
   EXPECT_EQ(line.Options.Edition, nullptr);
-  EXPECT_EQ(line.Options.Cutoff, (TCalendarDate{2011, 7, 1}));
-  EXPECT_EQ(line.Options.Rule1.ToValue, 13);
-  EXPECT_EQ(line.Options.Rule2.ToValue, 14);
+  EXPECT_EQ(line.Options.Inputs.Cutoff, (TCalendarDate{2011, 7, 1}));
+  EXPECT_EQ(line.Options.Inputs.Rule1.ToValue, 13);
+  EXPECT_EQ(line.Options.Inputs.Rule2.ToValue, 14);
   EXPECT_EQ(Parse({"dane", "--scan"}).Action, TAction::Scan);
 
   const struct {

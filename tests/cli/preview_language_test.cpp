@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <sstream>
 
-#include "cli/preview.h"
 #include "documents/editions.h"
+#include "inspection/preview.h"
 #include "tests/support/program_run_posix.h"
 #include "tests/support/record_generator.h"
 #include "tests/support/test_support.h"
 
-namespace tolmar::cli {
+namespace tolmar::inspection {
 namespace {
 
 using testing::Bytes;
@@ -52,10 +52,10 @@ class PreviewLanguageTest : public ::testing::Test {
   }
   std::string EditionReport(std::string_view edition, TReportLanguage language,
                             const TDatePattern& logDates = TDatePattern::Iso()) {
-    TConvertOptions options;
+    TPreviewedRun options;
     options.Edition = FindEdition(edition);
     options.Source = source;
-    options.DatePattern = logDates;
+    options.Inputs.DatePattern = logDates;
     return Joined(EditionPreviewReport(options, PreviewEdition(options, SystemFileServices()), Fits(), language));
   }
 
@@ -158,4 +158,4 @@ TEST_F(PreviewLanguageTest, MessagesAndUsageStayEnglish) {
 }
 
 }  // namespace
-}  // namespace tolmar::cli
+}  // namespace tolmar::inspection

@@ -92,8 +92,7 @@ TEST_P(EditionRecordTest, ItemIdentifiersAreRemappedExactlyWhereTheProfileSays) 
     EXPECT_EQ(testing::ReadBytes(destination)[771], 4);
     return;
   }
-  for (std::size_t i = 0; i < *profile.ItemCount; ++i)
-    EXPECT_EQ(out[profile.ItemRateIdOffsetOf(i)], 0) << "item " << i;
+  for (const std::size_t at : profile.ItemRateIdPlaces()) EXPECT_EQ(out[at], 0) << "the item rate identifier at " << at;
   const std::size_t last = profile.LastItemRateIdOffset();
   EXPECT_TRUE(std::equal(out.begin() + last + 1, out.end(), record.begin() + last + 1));
 }

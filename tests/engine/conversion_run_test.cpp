@@ -46,8 +46,8 @@ Bytes Record(int day, int month, int year, std::int32_t id, const std::string& n
 }
 
 Bytes Converted(Bytes record) {
-  for (std::size_t i = 0; i < *kProfile.ItemCount; ++i) {
-    std::uint8_t& id = record[kProfile.ItemRateIdOffsetOf(i)];
+  for (const std::size_t at : kProfile.ItemRateIdPlaces()) {
+    std::uint8_t& id = record[at];
     if (id == 4 || id == 6) id = 0;
   }
   return record;

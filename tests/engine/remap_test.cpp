@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <limits>
 #include <optional>
+#include <ranges>
 #include <vector>
 
 #include "engine/run_error.h"
@@ -36,8 +38,7 @@ std::vector<std::uint8_t> RecordWithItems(std::initializer_list<std::uint8_t> id
 
 std::vector<std::uint8_t> ItemIds(const std::vector<std::uint8_t>& record) {
   std::vector<std::uint8_t> ids;
-  for (std::size_t i = 0; i < *kItemsProfile.ItemCount; ++i)
-    ids.push_back(record[kItemsProfile.ItemRateIdOffsetOf(i)]);
+  for (const std::size_t at : kItemsProfile.ItemRateIdPlaces()) ids.push_back(record[at]);
   return ids;
 }
 
@@ -57,6 +58,14 @@ TEST(RecordProfile, ItemRateIdsAreStrideApartFromTheFirst) {
   }
   EXPECT_EQ(kItemsProfile.LastItemRateIdOffset(), 42u);
   EXPECT_FALSE(TRecordProfile{.RecordSize = 300}.ItemWithRateIdAt(21)) << "a layout without items";
+
+  // The walk of the places visits each item once, in order, and stops after the last.
+  const TItemRateIdPlaces places = kItemsProfile.ItemRateIdPlaces();
+  EXPECT_EQ(std::vector<std::size_t>(places.begin(), places.end()), (std::vector<std::size_t>{21, 28, 35, 42}));
+  static_assert(std::ranges::distance(kItemsProfile.ItemRateIdPlaces()) == 4);
+  EXPECT_TRUE(TRecordProfile{.RecordSize = 300}.ItemRateIdPlaces().empty()) << "a layout without items";
+  EXPECT_EQ(TRecordProfile{.RecordSize = 300}.ItemRateIdPlaces().begin(),
+            TRecordProfile{.RecordSize = 300}.ItemRateIdPlaces().end());
 }
 
 TEST(RemapItemRateIds, AppliesTheTwoRulesChainedPerSlot) {

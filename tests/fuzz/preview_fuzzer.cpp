@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/folder_scan.h"
-#include "cli/preview.h"
 #include "cli/scan_command.h"
-#include "cli/texts.h"
 #include "documents/editions.h"
 #include "engine/run_error.h"
+#include "inspection/folder_scan.h"
+#include "inspection/preview.h"
+#include "inspection/report_texts.h"
 #include "tests/fuzz/preview_input.h"
 #include "tests/support/memory_files.h"
 
@@ -49,47 +49,47 @@ void ExpectLines(const std::vector<std::string>& lines, bool tabs = false) {
   for (const std::string& line : lines) ExpectOneLine(line, tabs);
 }
 
-cli::TConvertOptions Options(const TEdition& edition, const TPreviewInput& input) {
-  cli::TConvertOptions options;
+inspection::TPreviewedRun Options(const TEdition& edition, const TPreviewInput& input) {
+  inspection::TPreviewedRun options;
   options.Edition = &edition;
   options.Source = kSource;
-  options.Cutoff = {2005 + input.CutoffYear % 10, 1, 1};
-  options.Rule1 = {static_cast<long double>(input.RuleFrom) / 4, static_cast<long double>(input.RuleTo % 40)};
+  options.Inputs.Cutoff = {2005 + input.CutoffYear % 10, 1, 1};
+  options.Inputs.Rule1 = {static_cast<long double>(input.RuleFrom) / 4, static_cast<long double>(input.RuleTo % 40)};
   return options;
 }
 
 // The layout ranking of the file and its reports, as --preview without an edition makes them.
-std::vector<cli::TLayoutFit> RankAndReport(testing::MemoryFileServices& files) {
+std::vector<inspection::TLayoutFit> RankAndReport(testing::MemoryFileServices& files) {
   const std::unique_ptr<IFile> file = files.OpenForReading(kSource);
-  const cli::TFileHead head = cli::ReadLayoutHead(*file);
+  const inspection::TFileHead head = inspection::ReadLayoutHead(*file);
   file->Close();
   Expect(head.Bytes.size() <= head.Size, "the head holds more bytes than the file");
-  const std::vector<cli::TLayoutFit> fits = cli::RankLayoutFits(head.Bytes, head.Size);
+  const std::vector<inspection::TLayoutFit> fits = inspection::RankLayoutFits(head.Bytes, head.Size);
   Expect(fits.size() == Editions().size(), "every edition is ranked");
-  for (const cli::TLayoutFit& fit : fits) {
+  for (const inspection::TLayoutFit& fit : fits) {
     const std::uint64_t recordSize = fit.Edition->Profile->RecordSize;
     Expect(fit.Records * recordSize + fit.TrailingBytes == head.Size, "records and trailing bytes make the file");
-    Expect(fit.Examined <= cli::kExaminedRecords && fit.Examined <= fit.Records, "examined within the file");
+    Expect(fit.Examined <= inspection::kExaminedRecords && fit.Examined <= fit.Records, "examined within the file");
     Expect(fit.RecordsTelling <= fit.Examined, "telling records are examined ones");
   }
-  for (const auto language : {cli::TReportLanguage::English, cli::TReportLanguage::Polish}) {
-    const std::vector<std::string> report = cli::LayoutFitReport(kSource, head.Size, fits, language);
+  for (const auto language : {inspection::TReportLanguage::English, inspection::TReportLanguage::Polish}) {
+    const std::vector<std::string> report = inspection::LayoutFitReport(kSource, head.Size, fits, language);
     ExpectLines(report);
-    Expect(!report.empty() && report.front().find(cli::Named(kSource)) != std::string::npos,
+    Expect(!report.empty() && report.front().find(inspection::Named(kSource)) != std::string::npos,
            "the report names the file escaped");
   }
-  const std::vector<std::string> brief = cli::BriefReport(head.Size, fits);
+  const std::vector<std::string> brief = inspection::BriefReport(head.Size, fits);
   Expect(brief.size() <= 1, "--brief names one program at most");
   return fits;
 }
 
 // The preview of a run of edition and its reports in both languages.
 void PreviewAndReport(const TEdition& edition, const TPreviewInput& input, testing::MemoryFileServices& files,
-                      const std::vector<cli::TLayoutFit>& fits) {
-  const cli::TConvertOptions options = Options(edition, input);
-  cli::TEditionPreview preview;
+                      const std::vector<inspection::TLayoutFit>& fits) {
+  const inspection::TPreviewedRun options = Options(edition, input);
+  inspection::TEditionPreview preview;
   try {
-    preview = cli::PreviewEdition(options, files);
+    preview = inspection::PreviewEdition(options, files);
   } catch (const TRunError&) {
     return;  // refused or unreadable: said as a failure, nothing to report
   }
@@ -100,29 +100,29 @@ void PreviewAndReport(const TEdition& edition, const TPreviewInput& input, testi
   if (preview.Stop) {
     Expect(preview.Stop->Record >= 1 && preview.Stop->Record <= preview.Records, "the stop is a record of the file");
   }
-  for (const auto language : {cli::TReportLanguage::English, cli::TReportLanguage::Polish}) {
-    ExpectLines(cli::EditionPreviewReport(options, preview, fits, language));
-    if (preview.Stop) ExpectOneLine(cli::StopReasonText(*preview.Stop, language), false);
+  for (const auto language : {inspection::TReportLanguage::English, inspection::TReportLanguage::Polish}) {
+    ExpectLines(inspection::EditionPreviewReport(options, preview, fits, language));
+    if (preview.Stop) ExpectOneLine(inspection::StopReasonText(*preview.Stop, language), false);
   }
 }
 
 // The scan's check of the file and its line in the list.
 void CheckAndList(const TPreviewInput& input, testing::MemoryFileServices& files) {
-  const cli::TCheckSettings settings{{2005 + input.CutoffYear % 10, 1, 1},
-                                     {static_cast<long double>(input.RuleFrom) / 4,
-                                      static_cast<long double>(input.RuleTo % 40)},
-                                     {6, 0}};
-  const cli::TCheckedFile checked = cli::CheckFile(kSource, kName, settings, files);
+  const inspection::TCheckSettings settings{{2005 + input.CutoffYear % 10, 1, 1},
+                                            {static_cast<long double>(input.RuleFrom) / 4,
+                                             static_cast<long double>(input.RuleTo % 40)},
+                                            {6, 0}};
+  const inspection::TCheckedFile checked = inspection::CheckFile(kSource, kName, settings, files);
   Expect(checked.ReadFailure.empty(), "a file in memory can be read", checked.ReadFailure);
   Expect(checked.Size == input.File.size(), "the checked size is the file's");
-  Expect((checked.Edition == nullptr) == (checked.Certainty == cli::TFitCertainty::None),
+  Expect((checked.Edition == nullptr) == (checked.Certainty == inspection::TFitCertainty::None),
          "a program exactly where a layout fits");
   if (checked.Edition != nullptr) {
     Expect(checked.Copied + checked.Converted <= checked.Records, "counts within the file");
   }
   const std::string line = cli::ScanLine(checked);
   ExpectOneLine(line, true);
-  Expect(line.starts_with(cli::Named(kName) + "\t"), "the list starts with the escaped name", line);
+  Expect(line.starts_with(inspection::Named(kName) + "\t"), "the list starts with the escaped name", line);
 }
 
 }  // namespace
@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::MemoryFileServices files;
   files.AddFolder("folder");
   files.PutFile(kSource, input.File);
-  const std::vector<cli::TLayoutFit> fits = RankAndReport(files);
+  const std::vector<inspection::TLayoutFit> fits = RankAndReport(files);
   const auto editions = Editions();
   const std::size_t chosen = input.Edition % 8;
   if (chosen >= 1 && chosen <= editions.size()) PreviewAndReport(editions[chosen - 1], input, files, fits);

@@ -17,9 +17,7 @@ inline std::vector<bool> ChangeableBytes(const TRecordProfile& profile) {
     for (std::size_t i = 0; i < kRateIdTableSize; ++i) changeable[*profile.RateIdTableOffset + i] = true;
     changeable[RateIdTableTailOffset(profile)] = true;
   }
-  if (profile.HasItemRateIds()) {
-    for (std::size_t i = 0; i < *profile.ItemCount; ++i) changeable[profile.ItemRateIdOffsetOf(i)] = true;
-  }
+  for (const std::size_t at : profile.ItemRateIdPlaces()) changeable[at] = true;
   return changeable;
 }
 

@@ -45,20 +45,20 @@ class TCountingWork final : public ICheckWork {
   std::atomic<int> Scans = 0;
   Signal Holding;
 
-  cli::TFolderScan Scan(const std::string& path, const cli::TCheckSettings& settings, std::stop_token stop,
-                        const std::function<void(const cli::TScanProgress&)>& progress) override {
+  inspection::TFolderScan Scan(const std::string& path, const inspection::TCheckSettings& settings, std::stop_token stop,
+                        const std::function<void(const inspection::TScanProgress&)>& progress) override {
     ++Scans;
     if (!path.ends_with("hold")) return real_.Scan(path, settings, stop, progress);
     Holding.Raise();
     Signal::UntilStopped(stop);
-    return cli::TFolderScan{.Cancelled = true};
+    return inspection::TFolderScan{.Cancelled = true};
   }
-  std::vector<std::string> Report(const cli::TCheckedFile& file, const cli::TCheckSettings& settings,
+  std::vector<std::string> Report(const inspection::TCheckedFile& file, const inspection::TCheckSettings& settings,
                                   std::stop_token stop) override {
     return real_.Report(file, settings, stop);
   }
-  TResultComparison Compare(const cli::TCheckedFile& file, const std::string& converted,
-                            const cli::TCheckSettings& settings, std::stop_token stop) override {
+  TResultComparison Compare(const inspection::TCheckedFile& file, const std::string& converted,
+                            const inspection::TCheckSettings& settings, std::stop_token stop) override {
     return real_.Compare(file, converted, settings, stop);
   }
 

@@ -30,12 +30,12 @@ std::string_view MenuNameOf(const TEdition* edition) {
 }
 
 // The order of the certainty column: the surest first.
-int CertaintyRank(cli::TFitCertainty certainty) {
+int CertaintyRank(inspection::TFitCertainty certainty) {
   switch (certainty) {
-    case cli::TFitCertainty::Sure: return 0;
-    case cli::TFitCertainty::Alike: return 1;
-    case cli::TFitCertainty::Untold: return 2;
-    case cli::TFitCertainty::None: return 3;
+    case inspection::TFitCertainty::Sure: return 0;
+    case inspection::TFitCertainty::Alike: return 1;
+    case inspection::TFitCertainty::Untold: return 2;
+    case inspection::TFitCertainty::None: return 3;
   }
   return 3;
 }
@@ -47,12 +47,12 @@ std::tuple<bool, int, int, int> DateKey(const std::optional<TCalendarDate>& date
 }
 
 // A count as a value that sorts; a foreign file, which has none, before every count.
-std::tuple<bool, std::uint64_t> CountKey(const cli::TCheckedFile& file, std::uint64_t count) {
+std::tuple<bool, std::uint64_t> CountKey(const inspection::TCheckedFile& file, std::uint64_t count) {
   return {file.Edition != nullptr, count};
 }
 
 // A file that stops the run, or cannot be read, or is foreign: what the result column says.
-std::string ResultText(const cli::TCheckedFile& file) {
+std::string ResultText(const inspection::TCheckedFile& file) {
   if (!file.ReadFailure.empty()) return UnreadFileText(file);
   if (file.Edition == nullptr) return "nie pasuje do żadnego programu";
   if (file.Stop) return StopText(*file.Stop);
@@ -123,7 +123,7 @@ int CompareNames(std::string_view a, std::string_view b) {
 }
 
 // Negative, zero or positive as a sorts before, with or after b in column.
-int CompareIn(TCheckColumn column, const cli::TCheckedFile& a, const cli::TCheckedFile& b) {
+int CompareIn(TCheckColumn column, const inspection::TCheckedFile& a, const inspection::TCheckedFile& b) {
   const auto order = [](const auto& x, const auto& y) { return x < y ? -1 : y < x ? 1 : 0; };
   switch (column) {
     case TCheckColumn::Name: return CompareNames(a.Name, b.Name);
@@ -136,7 +136,7 @@ int CompareIn(TCheckColumn column, const cli::TCheckedFile& a, const cli::TCheck
     case TCheckColumn::Converted: return order(CountKey(a, a.Converted), CountKey(b, b.Converted));
     case TCheckColumn::Result: {
       // Files a run reads to its end first, then those it stops in by record, then the others.
-      const auto key = [](const cli::TCheckedFile& f) {
+      const auto key = [](const inspection::TCheckedFile& f) {
         const int kind = !f.ReadFailure.empty() ? 3 : f.Edition == nullptr ? 2 : f.Stop ? 1 : 0;
         return std::tuple(kind, f.Stop ? f.Stop->Record : 0, ResultText(f));
       };
@@ -227,26 +227,26 @@ void TCheckPresenter::StartScan() {
   // The worker keeps only the newest progress, and posts it once until the window has drawn it.
   struct TProgressSlot {
     std::mutex Mutex;
-    cli::TScanProgress Latest;
+    inspection::TScanProgress Latest;
     bool Posted = false;
   };
   auto slot = std::make_shared<TProgressSlot>();
   const auto alive = std::weak_ptr<bool>(alive_);
   scan_.Start([this, generation, slot, alive, paths = paths_, settings = settings_](std::stop_token stop) {
-    cli::TFolderScan all;
+    inspection::TFolderScan all;
     std::vector<std::string> unwalked;
     std::uint64_t filesBefore = 0;
     for (const std::string& path : paths) {
-      cli::TFolderScan one;
+      inspection::TFolderScan one;
       try {
-        one = work_.Scan(path, settings, stop, [&](const cli::TScanProgress& progress) {
+        one = work_.Scan(path, settings, stop, [&](const inspection::TScanProgress& progress) {
           const std::lock_guard lock(slot->Mutex);
           slot->Latest = progress;
           slot->Latest.FilesDone += filesBefore;
           if (std::exchange(slot->Posted, true)) return;
           view_.PostToWindow([this, generation, slot, alive] {
             if (!alive.lock() || generation != scanGeneration_) return;
-            cli::TScanProgress latest;
+            inspection::TScanProgress latest;
             {
               const std::lock_guard lock(slot->Mutex);
               latest = slot->Latest;
@@ -256,7 +256,7 @@ void TCheckPresenter::StartScan() {
             view_.Changed(TCheckPart::Progress);
           });
         });
-      } catch (const cli::TUnlistedFolder& failure) {
+      } catch (const inspection::TUnlistedFolder& failure) {
         // A path that cannot be walked at all (missing, no folder, not readable): said in the status line.
         unwalked.push_back(UnlistedFolderText(failure));
       } catch (const std::exception& failure) {
@@ -281,13 +281,13 @@ void TCheckPresenter::StartScan() {
   view_.Changed(TCheckPart::Progress);
 }
 
-void TCheckPresenter::Scanned(cli::TFolderScan scan, bool cancelled, const std::vector<std::string>& unwalked) {
+void TCheckPresenter::Scanned(inspection::TFolderScan scan, bool cancelled, const std::vector<std::string>& unwalked) {
   scanning_ = false;
   progressLine_.clear();
   foreignCount_ = scan.Foreign.size();
   // A file that could not be read may well be a register: it is no file that fits no program.
   unreadCount_ = static_cast<std::size_t>(
-      std::ranges::count_if(scan.Foreign, [](const cli::TCheckedFile& file) { return !file.ReadFailure.empty(); }));
+      std::ranges::count_if(scan.Foreign, [](const inspection::TCheckedFile& file) { return !file.ReadFailure.empty(); }));
   skippedNames_ = scan.SkippedNames;
   const std::size_t fitting = scan.Fitting.size();
   files_ = std::move(scan.Fitting);
@@ -324,8 +324,8 @@ void TCheckPresenter::ShowFiles(bool keepSelection) {
 
 void TCheckPresenter::Sort() {
   std::ranges::stable_sort(shown_, [&](std::size_t a, std::size_t b) {
-    const cli::TCheckedFile& x = ascending_ ? files_[a] : files_[b];
-    const cli::TCheckedFile& y = ascending_ ? files_[b] : files_[a];
+    const inspection::TCheckedFile& x = ascending_ ? files_[a] : files_[b];
+    const inspection::TCheckedFile& y = ascending_ ? files_[b] : files_[a];
     if (const int order = CompareIn(sortColumn_, x, y); order != 0) return order < 0;
     return CompareIn(TCheckColumn::Name, x, y) < 0;
   });
@@ -340,7 +340,7 @@ void TCheckPresenter::SortBy(TCheckColumn column) {
 }
 
 std::string TCheckPresenter::CellText(std::size_t row, TCheckColumn column) const {
-  const cli::TCheckedFile& file = Row(row);
+  const inspection::TCheckedFile& file = Row(row);
   const bool fits = file.Edition != nullptr;
   const auto date = [this](const std::optional<TCalendarDate>& d) {
     return d ? locale_.ShortDate.Format(*d) : std::string();
@@ -369,7 +369,7 @@ std::optional<std::size_t> TCheckPresenter::SelectedRow() const {
   return std::nullopt;
 }
 
-const cli::TCheckedFile* TCheckPresenter::Selected() const {
+const inspection::TCheckedFile* TCheckPresenter::Selected() const {
   const std::optional<std::size_t> row = SelectedRow();
   return row ? &Row(*row) : nullptr;
 }
@@ -385,7 +385,7 @@ void TCheckPresenter::SelectRow(std::optional<std::size_t> row) {
 
 void TCheckPresenter::StartReport() {
   const std::uint64_t generation = ++reportGeneration_;
-  const cli::TCheckedFile* file = Selected();
+  const inspection::TCheckedFile* file = Selected();
   detailLines_.clear();
   if (file == nullptr) {
     report_.Stop();
@@ -456,25 +456,25 @@ TExtended TCheckPresenter::RuleValue(std::size_t index) const {
 }
 
 bool TCheckPresenter::RuleFieldsShown() const {
-  if (const cli::TCheckedFile* file = Selected()) return EditionHasRules(file->Edition);
-  return std::ranges::any_of(files_, [](const cli::TCheckedFile& file) { return EditionHasRules(file.Edition); });
+  if (const inspection::TCheckedFile* file = Selected()) return EditionHasRules(file->Edition);
+  return std::ranges::any_of(files_, [](const inspection::TCheckedFile& file) { return EditionHasRules(file.Edition); });
 }
 
 std::string TCheckPresenter::OpenButtonText() const {
-  const cli::TCheckedFile* file = Selected();
+  const inspection::TCheckedFile* file = Selected();
   if (file == nullptr || file->Edition == nullptr) return "Otwórz w programie…";
   return "Otwórz w programie " + std::string(MenuNameOf(file->Edition));
 }
 
 bool TCheckPresenter::CanOpen() const {
-  const cli::TCheckedFile* file = Selected();
+  const inspection::TCheckedFile* file = Selected();
   return file != nullptr && file->Edition != nullptr;
 }
 
 bool TCheckPresenter::CanCompare() const { return CanOpen(); }
 
 void TCheckPresenter::OpenInProgram() {
-  const cli::TCheckedFile* file = Selected();
+  const inspection::TCheckedFile* file = Selected();
   if (file == nullptr) return SetStatus("Zaznacz na liście plik, który ma otworzyć program.");
   if (!file->ReadFailure.empty()) {
     return SetStatus("Nie udało się odczytać pliku " + file->Name + ": " + UnreadFileText(*file) + ".");
@@ -502,7 +502,7 @@ void TCheckPresenter::OpenInProgram() {
 void TCheckPresenter::CompareClicked() {
   // The comparison runs with the fields as they stand; the list follows them first.
   if (TakeRuleFields() && !paths_.empty()) StartScan();
-  const cli::TCheckedFile* file = Selected();
+  const inspection::TCheckedFile* file = Selected();
   if (file == nullptr || file->Edition == nullptr)
     return SetStatus("Zaznacz na liście plik, który pasuje do programu.");
   const std::u8string folder =

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "cli/folder_scan.h"
 #include "engine/user_locale.h"
+#include "inspection/folder_scan.h"
 #include "ui/model/check_work.h"
 #include "ui/model/guide_page.h"
 #include "ui/model/window_input.h"
@@ -110,14 +110,14 @@ class TCheckPresenter {
   // from and to. Every scan and comparison also takes the fields as they stand (RuleFieldValue).
   void SetRuleValue(std::size_t index, TExtended value);
   TExtended RuleValue(std::size_t index) const;
-  const cli::TCheckSettings& Settings() const { return settings_; }
+  const inspection::TCheckSettings& Settings() const { return settings_; }
 
   // The list.
   void SortBy(TCheckColumn column);
   TCheckColumn SortColumn() const { return sortColumn_; }
   bool SortAscending() const { return ascending_; }
   std::size_t RowCount() const { return shown_.size(); }
-  const cli::TCheckedFile& Row(std::size_t row) const { return files_[shown_[row]]; }
+  const inspection::TCheckedFile& Row(std::size_t row) const { return files_[shown_[row]]; }
   std::string CellText(std::size_t row, TCheckColumn column) const;
   // The selected row (nullopt: none); kept by its file's path across sorting and rescans.
   std::optional<std::size_t> SelectedRow() const;
@@ -153,11 +153,11 @@ class TCheckPresenter {
   // Takes the rule fields' values as the view has them now into the settings, scanning nothing;
   // true when one of them changed.
   bool TakeRuleFields();
-  void Scanned(cli::TFolderScan scan, bool cancelled, const std::vector<std::string>& unwalked);
+  void Scanned(inspection::TFolderScan scan, bool cancelled, const std::vector<std::string>& unwalked);
   void ShowFiles(bool keepSelection);
   void Sort();
   void StartReport();
-  const cli::TCheckedFile* Selected() const;
+  const inspection::TCheckedFile* Selected() const;
   void SetStatus(std::string text);
 
   const TUserLocale locale_;
@@ -167,8 +167,8 @@ class TCheckPresenter {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   std::vector<std::string> paths_;
-  cli::TCheckSettings settings_;
-  std::vector<cli::TCheckedFile> files_;  // the fitting files, then the foreign ones
+  inspection::TCheckSettings settings_;
+  std::vector<inspection::TCheckedFile> files_;  // the fitting files, then the foreign ones
   std::size_t foreignCount_ = 0;  // the files that fit no program and those that could not be read
   std::size_t unreadCount_ = 0;
   std::uint64_t skippedNames_ = 0;

@@ -27,18 +27,18 @@ std::string CountedPl(std::uint64_t count, std::string_view one, std::string_vie
   return Number(count) + " " + std::string(noun);
 }
 
-std::string CertaintyText(cli::TFitCertainty certainty, std::string_view alsoFitsMenuName) {
+std::string CertaintyText(inspection::TFitCertainty certainty, std::string_view alsoFitsMenuName) {
   switch (certainty) {
-    case cli::TFitCertainty::Sure: return "pewne";
-    case cli::TFitCertainty::Alike: return "dwa układy pasują jednakowo (także: " + std::string(alsoFitsMenuName) + ")";
-    case cli::TFitCertainty::Untold: return "niepewne: brak rozpoznawalnych danych";
-    case cli::TFitCertainty::None: return "nie pasuje";
+    case inspection::TFitCertainty::Sure: return "pewne";
+    case inspection::TFitCertainty::Alike: return "dwa układy pasują jednakowo (także: " + std::string(alsoFitsMenuName) + ")";
+    case inspection::TFitCertainty::Untold: return "niepewne: brak rozpoznawalnych danych";
+    case inspection::TFitCertainty::None: return "nie pasuje";
   }
   return {};
 }
 
-std::string StopText(const cli::TEditionPreview::TStop& stop) {
-  return cli::StopReasonText(stop, cli::TReportLanguage::Polish);
+std::string StopText(const inspection::TEditionPreview::TStop& stop) {
+  return inspection::StopReasonText(stop, inspection::TReportLanguage::Polish);
 }
 
 std::string ReadFailureText(std::string_view runText) {
@@ -50,7 +50,7 @@ std::string ReadFailureText(std::string_view runText) {
       {kReadBeyondEndText, "plik skończył się w trakcie czytania"},
       {kSourceChangedText, "inny program zmienił plik w trakcie czytania"},
       {kSourceLockedText, "plik jest zablokowany przez inny program (lub zapisywany przez konwersję)"},
-      {cli::kChangedWhileScannedText,
+      {inspection::kChangedWhileScannedText,
        "plik zmienił się w trakcie sprawdzania: jego nazwa prowadzi teraz do innego pliku, którego nie odczytano"},
   };
   for (const auto& [english, polish] : kTexts)
@@ -59,8 +59,8 @@ std::string ReadFailureText(std::string_view runText) {
   return "nie można odczytać pliku (" + std::string(runText) + ")";
 }
 
-std::string UnlistedFolderText(const cli::TUnlistedFolder& failure) {
-  using TReason = cli::TUnlistedFolder::TReason;
+std::string UnlistedFolderText(const inspection::TUnlistedFolder& failure) {
+  using TReason = inspection::TUnlistedFolder::TReason;
   const std::string folder = "„" + failure.Folder() + "”: ";
   const auto why = [&failure]() -> std::string {
     switch (failure.Reason()) {
@@ -78,7 +78,7 @@ std::string UnlistedFolderText(const cli::TUnlistedFolder& failure) {
   return folder + why();
 }
 
-std::string UnreadFileText(const cli::TCheckedFile& file) {
+std::string UnreadFileText(const inspection::TCheckedFile& file) {
   std::string text = ReadFailureText(file.ReadFailure);
   if (file.ReadCause == TIoErrorCause::HeldByAnotherProgram) {
     text += ": inny program trzyma plik otwarty; zamknij go tam (także w Tolmarze) i sprawdź ponownie";
@@ -86,7 +86,7 @@ std::string UnreadFileText(const cli::TCheckedFile& file) {
   return text;
 }
 
-std::string ProgressText(const cli::TScanProgress& progress) {
+std::string ProgressText(const inspection::TScanProgress& progress) {
   std::string text = "Sprawdzanie: " + CountedPl(progress.FilesDone, "plik", "pliki", "plików");
   if (progress.CurrentName.empty()) return text;
   text += ", teraz " + progress.CurrentName;
@@ -136,9 +136,9 @@ std::string ComparisonText(const TResultComparison& comparison, std::string_view
            ", które zapisałaby konwersja, ma jeszcze " + CountedPl(comparison.ExtraBytes, "bajt", "bajty", "bajtów") +
            ".";
   }
-  const cli::TDifference& difference = *comparison.First;
+  const inspection::TDifference& difference = *comparison.First;
   const std::uint64_t record = comparison.RecordSize == 0 ? 0 : difference.Offset / comparison.RecordSize + 1;
-  if (difference.Kind == cli::TDifference::TKind::DestinationEnds) {
+  if (difference.Kind == inspection::TDifference::TKind::DestinationEnds) {
     return "Plik " + file + " różni się: kończy się w rekordzie " + Number(record) + ", a konwersja zapisałaby " +
            CountedPl(comparison.RecordsWritten, "rekord", "rekordy", "rekordów") + ".";
   }

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/destination_files.h"
-#include "cli/folder_scan.h"
+#include "inspection/destination_files.h"
+#include "inspection/folder_scan.h"
 
 namespace tolmar {
 
@@ -15,29 +15,29 @@ namespace tolmar {
 std::string CountedPl(std::uint64_t count, std::string_view one, std::string_view few, std::string_view many);
 
 // How sure the match is, as the list's column says it; alsoFits names the other program of two alike.
-std::string CertaintyText(cli::TFitCertainty certainty, std::string_view alsoFitsMenuName);
+std::string CertaintyText(inspection::TFitCertainty certainty, std::string_view alsoFitsMenuName);
 
 // Why a run would stop, for the list: "rekord 17: data 31.04.2011 nie istnieje".
-std::string StopText(const cli::TEditionPreview::TStop& stop);
+std::string StopText(const inspection::TEditionPreview::TStop& stop);
 
 // A failure to read a file (the run's English text) in Polish words.
 std::string ReadFailureText(std::string_view runText);
 // Why a file of the list could not be read, with what to do where another program holds it open.
-std::string UnreadFileText(const cli::TCheckedFile& file);
+std::string UnreadFileText(const inspection::TCheckedFile& file);
 
 // Why a path given to the scan could not be looked through, for the status line:
 // "„/dane”: nie ma takiego folderu ani pliku".
-std::string UnlistedFolderText(const cli::TUnlistedFolder& failure);
+std::string UnlistedFolderText(const inspection::TUnlistedFolder& failure);
 
 // The progress line: "Sprawdzanie: 12 plików, teraz rejestr.dat (45%)".
-std::string ProgressText(const cli::TScanProgress& progress);
+std::string ProgressText(const inspection::TScanProgress& progress);
 
 // What a comparison of a converted file with the run of its source found.
 struct TResultComparison {
   bool Finished = false;    // the run read its source to the end (or to where it stops)
   std::string FailureText;  // otherwise: the run's failure (English), empty when it was cancelled
   bool Identical = false;
-  std::optional<cli::TDifference> First;  // the first differing byte, or where the file ends early
+  std::optional<inspection::TDifference> First;  // the first differing byte, or where the file ends early
   std::uint64_t RecordsWritten = 0;       // records the run wrote, all compared
   std::uint64_t ExtraBytes = 0;           // the converted file goes on after them
   std::uint64_t RecordSize = 0;
@@ -46,7 +46,7 @@ struct TResultComparison {
 // The status line's sentence about a comparison of convertedFile.
 std::string ComparisonText(const TResultComparison& comparison, std::string_view convertedFile);
 
-// A record field's name (cli::FieldNameAt, English) in Polish.
+// A record field's name (inspection::FieldNameAt, English) in Polish.
 std::string FieldNamePl(std::string_view englishName);
 
 }  // namespace tolmar

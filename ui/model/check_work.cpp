@@ -4,43 +4,40 @@
 
 #include <algorithm>
 
-#include "cli/destination_files.h"
-#include "cli/preview.h"
-#include "cli/record_fields.h"
 #include "engine/conversion_run.h"
 #include "engine/run_error.h"
+#include "inspection/destination_files.h"
+#include "inspection/preview.h"
+#include "inspection/record_fields.h"
 
 namespace tolmar {
 
 namespace {
 
-cli::TConvertOptions OptionsFor(const cli::TCheckedFile& file, const cli::TCheckSettings& settings,
-                                const TDatePattern& datePattern = TDatePattern::Iso()) {
-  cli::TConvertOptions options;
-  options.DatePattern = datePattern;
-  options.DatePatternGiven = true;  // the user's short date, as the list shows dates
-  options.Edition = file.Edition;
-  options.Cutoff = settings.Cutoff;
-  options.Rule1 = settings.Rule1;
-  options.Rule2 = settings.Rule2;
-  options.Source = file.Path;
-  return options;
+inspection::TPreviewedRun RunOf(const inspection::TCheckedFile& file, const inspection::TCheckSettings& settings,
+                                const TDatePattern& datePattern) {
+  inspection::TPreviewedRun run{file.Edition, file.Path, settings};
+  run.Inputs.DatePattern = datePattern;
+  run.Inputs.DatePatternGiven = true;  // the user's short date, as the list shows dates
+  return run;
 }
 
-std::vector<cli::TLayoutFit> FitsOf(const std::string& path, IFileServices& files) {
+std::vector<inspection::TLayoutFit> FitsOf(const std::string& path, IFileServices& files) {
   const std::unique_ptr<IFile> file = files.OpenForReading(path);
-  const cli::TFileHead head = cli::ReadLayoutHead(*file);
+  const inspection::TFileHead head = inspection::ReadLayoutHead(*file);
   file->Close();
-  return cli::RankLayoutFits(head.Bytes, head.Size);
+  return inspection::RankLayoutFits(head.Bytes, head.Size);
 }
 
 // The reports' words: the command line's reports, in Polish. The one place that chooses their language.
-std::vector<std::string> PreviewReportLines(const cli::TConvertOptions& options, const cli::TEditionPreview& preview,
-                                            const std::vector<cli::TLayoutFit>& fits) {
-  return cli::EditionPreviewReport(options, preview, fits, cli::TReportLanguage::Polish);
+std::vector<std::string> PreviewReportLines(const inspection::TPreviewedRun& run,
+                                            const inspection::TEditionPreview& preview,
+                                            const std::vector<inspection::TLayoutFit>& fits) {
+  return inspection::EditionPreviewReport(run, preview, fits, inspection::TReportLanguage::Polish);
 }
-std::vector<std::string> FitReportLines(const cli::TCheckedFile& file, const std::vector<cli::TLayoutFit>& fits) {
-  return cli::LayoutFitReport(file.Name, file.Size, fits, cli::TReportLanguage::Polish);
+std::vector<std::string> FitReportLines(const inspection::TCheckedFile& file,
+                                        const std::vector<inspection::TLayoutFit>& fits) {
+  return inspection::LayoutFitReport(file.Name, file.Size, fits, inspection::TReportLanguage::Polish);
 }
 
 // A run's host that only answers the cut-off and the window's wish to stop.
@@ -62,38 +59,39 @@ class TSystemCheckWork final : public ICheckWork {
  public:
   TSystemCheckWork(IFileServices& files, const TDatePattern& datePattern) : files_(files), datePattern_(datePattern) {}
 
-  cli::TFolderScan Scan(const std::string& path, const cli::TCheckSettings& settings, std::stop_token stop,
-                        const std::function<void(const cli::TScanProgress&)>& progress) override {
-    return cli::ScanFolder(path, settings, files_, std::move(stop), progress);
+  inspection::TFolderScan Scan(const std::string& path, const inspection::TCheckSettings& settings,
+                               std::stop_token stop,
+                               const std::function<void(const inspection::TScanProgress&)>& progress) override {
+    return inspection::ScanFolder(path, settings, files_, std::move(stop), progress);
   }
 
-  std::vector<std::string> Report(const cli::TCheckedFile& file, const cli::TCheckSettings& settings,
+  std::vector<std::string> Report(const inspection::TCheckedFile& file, const inspection::TCheckSettings& settings,
                                   std::stop_token stop) override {
     try {
-      const std::vector<cli::TLayoutFit> fits = FitsOf(file.Path, files_);
+      const std::vector<inspection::TLayoutFit> fits = FitsOf(file.Path, files_);
       if (file.Edition == nullptr) return FitReportLines(file, fits);
-      const cli::TConvertOptions options = OptionsFor(file, settings, datePattern_);
-      cli::TPreviewWatch watch;
+      const inspection::TPreviewedRun run = RunOf(file, settings, datePattern_);
+      inspection::TPreviewWatch watch;
       watch.StopRequested = [&stop] { return stop.stop_requested(); };
       watch.LockSource = false;  // as the scan: a look never stands in a converter's way
-      const cli::TEditionPreview preview = cli::PreviewEdition(options, files_, watch);
+      const inspection::TEditionPreview preview = inspection::PreviewEdition(run, files_, watch);
       if (preview.Run.Interrupted) return {};
-      return PreviewReportLines(options, preview, fits);
-    } catch (const cli::TPreviewRefused& refusal) {
+      return PreviewReportLines(run, preview, fits);
+    } catch (const inspection::TPreviewRefused& refusal) {
       return {ReadFailureText(refusal.Text()), refusal.Detail()};
     } catch (const TRunError& failure) {
       return {ReadFailureText(failure.Text())};
     }
   }
 
-  TResultComparison Compare(const cli::TCheckedFile& file, const std::string& convertedFile,
-                            const cli::TCheckSettings& settings, std::stop_token stop) override {
+  TResultComparison Compare(const inspection::TCheckedFile& file, const std::string& convertedFile,
+                            const inspection::TCheckSettings& settings, std::stop_token stop) override {
     TResultComparison result;
     if (file.Edition == nullptr) return result;
     const TRecordProfile& profile = *file.Edition->Profile;
     result.RecordSize = profile.RecordSize;
-    const cli::TRunRules rules = cli::RunRules(OptionsFor(file, settings));
-    cli::TComparingFileServices comparing(files_);
+    const inspection::TRunRules rules = inspection::RunRules(settings, profile);
+    inspection::TComparingFileServices comparing(files_);
     TQuietHost host(settings.Cutoff, stop);
     const TRunSummary summary = RunConversion(file.Path, convertedFile, profile, rules.First, rules.Second,
                                               TDatePattern::Iso(), host, comparing, TDestinationOpening::Replace);
@@ -110,7 +108,7 @@ class TSystemCheckWork final : public ICheckWork {
     }
     result.Identical = comparing.Identical();
     result.First = comparing.FirstDifference();
-    if (result.First) result.FieldName = cli::FieldNameAt(profile, result.First->Offset % profile.RecordSize);
+    if (result.First) result.FieldName = inspection::FieldNameAt(profile, result.First->Offset % profile.RecordSize);
     const std::uint64_t written = comparing.BytesWritten();
     result.ExtraBytes = std::max(comparing.DestinationSize().value_or(written), written) - written;
     return result;

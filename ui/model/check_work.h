@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/folder_scan.h"
 #include "engine/platform/platform.h"
+#include "inspection/folder_scan.h"
 #include "ui/model/check_texts.h"
 
 namespace tolmar {
@@ -19,16 +19,17 @@ namespace tolmar {
 class ICheckWork {
  public:
   virtual ~ICheckWork() = default;
-  // cli::ScanFolder over one path (a folder, or one file); progress from the calling thread.
-  virtual cli::TFolderScan Scan(const std::string& path, const cli::TCheckSettings& settings, std::stop_token stop,
-                                const std::function<void(const cli::TScanProgress&)>& progress) = 0;
+  // inspection::ScanFolder over one path (a folder, or one file); progress from the calling thread.
+  virtual inspection::TFolderScan Scan(const std::string& path, const inspection::TCheckSettings& settings,
+                                       std::stop_token stop,
+                                       const std::function<void(const inspection::TScanProgress&)>& progress) = 0;
   // The lines the detail shows for a file: what a run of its program would do, or for a foreign
   // file how each layout fits it.
-  virtual std::vector<std::string> Report(const cli::TCheckedFile& file, const cli::TCheckSettings& settings,
-                                          std::stop_token stop) = 0;
+  virtual std::vector<std::string> Report(const inspection::TCheckedFile& file,
+                                          const inspection::TCheckSettings& settings, std::stop_token stop) = 0;
   // The file's run with the settings compared with the converted file, which is only read.
-  virtual TResultComparison Compare(const cli::TCheckedFile& file, const std::string& convertedFile,
-                                    const cli::TCheckSettings& settings, std::stop_token stop) = 0;
+  virtual TResultComparison Compare(const inspection::TCheckedFile& file, const std::string& convertedFile,
+                                    const inspection::TCheckSettings& settings, std::stop_token stop) = 0;
 };
 
 // The work done with the system's files and the command line's checks; the reports' dates in datePattern.

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "engine/run_error.h"
+#include "inspection/run_inputs.h"
 
 namespace tolmar {
 
@@ -244,18 +245,20 @@ void TForm1Presenter::Convert() {
   const TFilePairCheck check = ValidateFilePair(sourcePath_, destinationPath_, boxes, files_, layout_.Placeholder);
   if (!check) return;
 
-  TRemapRule rule1;
-  TRemapRule rule2;
+  // The cut-off is not among them: the run asks the date field for it, record after record.
+  inspection::TRunInputs inputs;
+  inputs.DatePattern = locale_.ShortDate;
   if (edition_.HasRules) {
-    rule1 = TRemapRule{view_.RuleFieldValue(0), view_.RuleFieldValue(1)};
-    rule2 = TRemapRule{view_.RuleFieldValue(2), view_.RuleFieldValue(3)};
+    inputs.Rule1 = TRemapRule{view_.RuleFieldValue(0), view_.RuleFieldValue(1)};
+    inputs.Rule2 = TRemapRule{view_.RuleFieldValue(2), view_.RuleFieldValue(3)};
     // A check like those of the files: its box before anything is opened, the log left empty.
-    if (!ValidateRules(rule1, rule2, boxes)) return;
+    if (!ValidateRules(inputs.Rule1, inputs.Rule2, boxes)) return;
   }
+  const inspection::TRunRules rules = inspection::RunRules(inputs, *edition_.Profile);
   TWindowRunHost host(cutoff, log_, boxes);
   const auto run = [&](TDestinationOpening opening) {
-    return RunConversion(sourcePath_, destinationPath_, *edition_.Profile, rule1, rule2, locale_.ShortDate, host,
-                         files_, opening, check.DestinationIdentity);
+    return RunConversion(sourcePath_, destinationPath_, *edition_.Profile, rules.First, rules.Second,
+                         inputs.DatePattern, host, files_, opening, check.DestinationIdentity);
   };
   const std::optional<TRunSummary> summary = RunAfterChecks(check, boxes, run);
   if (!summary || summary->Completed) return;

@@ -33,18 +33,18 @@ namespace {
 
 const TEdition* Edition(std::string_view program) { return FindEdition(program); }
 
-cli::TCheckedFile Fitting(std::string name, std::string_view program, std::uint64_t records) {
-  cli::TCheckedFile file;
+inspection::TCheckedFile Fitting(std::string name, std::string_view program, std::uint64_t records) {
+  inspection::TCheckedFile file;
   file.Path = "/dane/" + name;
   file.Name = std::move(name);
   file.Edition = Edition(program);
-  file.Certainty = cli::TFitCertainty::Sure;
+  file.Certainty = inspection::TFitCertainty::Sure;
   file.Records = records;
   return file;
 }
 
-cli::TCheckedFile Foreign(std::string name) {
-  cli::TCheckedFile file;
+inspection::TCheckedFile Foreign(std::string name) {
+  inspection::TCheckedFile file;
   file.Path = "/dane/" + name;
   file.Name = std::move(name);
   return file;
@@ -97,33 +97,33 @@ class TPostingQueue {
 // holds after its first files until the window stops it.
 class TFakeWork final : public ICheckWork {
  public:
-  std::map<std::string, cli::TFolderScan> Folders;
+  std::map<std::string, inspection::TFolderScan> Folders;
   std::string HoldingPath;                 // a scan of this path holds after its first file
   std::string UnlistedPath;                // a scan of this path finds no folder to list, for UnlistedReason
-  cli::TUnlistedFolder::TReason UnlistedReason = cli::TUnlistedFolder::TReason::Missing;
+  inspection::TUnlistedFolder::TReason UnlistedReason = inspection::TUnlistedFolder::TReason::Missing;
   tolmar::testing::Signal Holding;         // raised when it holds
-  std::vector<cli::TCheckSettings> Scans;  // every scan's settings, in order (window thread reads after)
-  std::vector<cli::TCheckSettings> Reports;  // every report's settings, in order
+  std::vector<inspection::TCheckSettings> Scans;  // every scan's settings, in order (window thread reads after)
+  std::vector<inspection::TCheckSettings> Reports;  // every report's settings, in order
   TResultComparison Comparison;
   std::vector<std::string> Compared;
-  std::vector<cli::TCheckSettings> ComparedWith;
+  std::vector<inspection::TCheckSettings> ComparedWith;
 
-  cli::TFolderScan Scan(const std::string& path, const cli::TCheckSettings& settings, std::stop_token stop,
-                        const std::function<void(const cli::TScanProgress&)>& progress) override {
+  inspection::TFolderScan Scan(const std::string& path, const inspection::TCheckSettings& settings, std::stop_token stop,
+                        const std::function<void(const inspection::TScanProgress&)>& progress) override {
     {
       const std::lock_guard lock(mutex_);
       Scans.push_back(settings);
     }
-    cli::TFolderScan found = Folders[path];
+    inspection::TFolderScan found = Folders[path];
     // The counts follow the cut-off as a run's would: the records before it are copied.
-    for (cli::TCheckedFile& file : found.Fitting) {
+    for (inspection::TCheckedFile& file : found.Fitting) {
       file.Copied = settings.Cutoff.Year > 2011 ? file.Records : 0;
       file.Converted = file.Records - file.Copied;
     }
     if (progress) progress({.FilesDone = 0, .CurrentName = "first", .CurrentBytesRead = 1, .CurrentSize = 4});
     if (path == UnlistedPath) {
       // The command line's English text, as ScanFolder gives it: the window says it in its own words.
-      throw cli::TUnlistedFolder(path, UnlistedReason, std::make_error_code(std::errc::io_error),
+      throw inspection::TUnlistedFolder(path, UnlistedReason, std::make_error_code(std::errc::io_error),
                                  path + ": the folder cannot be listed (Input/output error)");
     }
     if (path != HoldingPath) return found;
@@ -134,7 +134,7 @@ class TFakeWork final : public ICheckWork {
     found.Cancelled = true;
     return found;
   }
-  std::vector<std::string> Report(const cli::TCheckedFile& file, const cli::TCheckSettings& settings,
+  std::vector<std::string> Report(const inspection::TCheckedFile& file, const inspection::TCheckSettings& settings,
                                   std::stop_token) override {
     {
       const std::lock_guard lock(mutex_);
@@ -142,8 +142,8 @@ class TFakeWork final : public ICheckWork {
     }
     return {"report of " + file.Name, "cut-off year " + std::to_string(settings.Cutoff.Year)};
   }
-  TResultComparison Compare(const cli::TCheckedFile& file, const std::string& converted,
-                            const cli::TCheckSettings& settings, std::stop_token) override {
+  TResultComparison Compare(const inspection::TCheckedFile& file, const std::string& converted,
+                            const inspection::TCheckSettings& settings, std::stop_token) override {
     const std::lock_guard lock(mutex_);
     Compared.push_back(file.Name + " with " + converted);
     ComparedWith.push_back(settings);
@@ -226,21 +226,21 @@ class CheckPresenterTest : public ::testing::Test {
 };
 
 // Three files whose every column orders them differently from their names.
-cli::TFolderScan SortingFolder() {
-  cli::TFolderScan scan;
-  cli::TCheckedFile a = Fitting("a.dat", "transfer-convert", 9);
+inspection::TFolderScan SortingFolder() {
+  inspection::TFolderScan scan;
+  inspection::TCheckedFile a = Fitting("a.dat", "transfer-convert", 9);
   a.Earliest = TCalendarDate{2010, 12, 1};
   a.Latest = TCalendarDate{2011, 2, 1};
-  a.Certainty = cli::TFitCertainty::Untold;
-  cli::TCheckedFile b = Fitting("b.dat", "purchase-convert", 100);
+  a.Certainty = inspection::TFitCertainty::Untold;
+  inspection::TCheckedFile b = Fitting("b.dat", "purchase-convert", 100);
   b.Earliest = TCalendarDate{2009, 1, 15};
   b.Latest = TCalendarDate{2011, 10, 3};
-  b.Stop = cli::TEditionPreview::TStop{
+  b.Stop = inspection::TEditionPreview::TStop{
       .Record = 17, .Text = std::string(kInvalidDateText), .DateBytes = {31, 4, 0xDB, 0x07}};
-  cli::TCheckedFile c = Fitting("c.dat", "sales-convert", 20);
+  inspection::TCheckedFile c = Fitting("c.dat", "sales-convert", 20);
   c.Earliest = TCalendarDate{2011, 1, 2};
   c.Latest = TCalendarDate{2011, 1, 9};
-  c.Certainty = cli::TFitCertainty::Alike;
+  c.Certainty = inspection::TFitCertainty::Alike;
   c.AlsoFits = Edition("sales-convert-export");
   scan.Fitting = {a, b, c};
   return scan;
@@ -286,7 +286,7 @@ TEST_F(CheckPresenterTest, NamesSortAsAFileListShowsThem) {
                                               "Ąbc.dat",      "b.dat",      "Czerwiec.dat", "ćma.dat",
                                               "rejestr2.dat", "rejestr010.dat", "rejestr10.dat", "zakupy.dat",
                                               "źródło.dat",  "żywność.dat"};
-  cli::TFolderScan scan;
+  inspection::TFolderScan scan;
   for (auto it = ascending.rbegin(); it != ascending.rend(); ++it) {
     scan.Fitting.push_back(Fitting(*it, "transfer-convert", 1));
   }
@@ -419,7 +419,7 @@ TEST_F(CheckPresenterTest, TheStartScansTheGivenPathsElseTheRememberedFolder) {
 // The status line is Polish through and through: why the folder could not be looked through is
 // said in the window's words, not in the command line's English.
 TEST_F(CheckPresenterTest, AFolderThatCannotBeListedIsSaidInPolishAndNotRemembered) {
-  using TReason = cli::TUnlistedFolder::TReason;
+  using TReason = inspection::TUnlistedFolder::TReason;
   const struct {
     const char* name;
     TReason reason;
@@ -553,7 +553,7 @@ TEST_F(CheckPresenterTest, TheRuleFieldsShowWhereTheFilesEditionHasRules) {
   };
   for (const TCase& row : cases) {
     SCOPED_TRACE(row.Name);
-    cli::TFolderScan scan;
+    inspection::TFolderScan scan;
     for (std::string_view program : row.Programs)
       scan.Fitting.push_back(Fitting(std::string(program) + ".dat", program, 1));
     scan.Foreign = {Foreign("x.txt")};
@@ -566,7 +566,7 @@ TEST_F(CheckPresenterTest, TheRuleFieldsShowWhereTheFilesEditionHasRules) {
 }
 
 TEST_F(CheckPresenterTest, ForeignFilesAreCountedAndListedOnRequest) {
-  cli::TFolderScan scan;
+  inspection::TFolderScan scan;
   scan.Fitting = {Fitting("a.dat", "sales-convert", 2)};
   scan.Foreign = {Foreign("notes.txt"), Foreign("b.dat")};
   scan.Foreign[1].ReadFailure = std::string(kFileAccessDeniedText);
@@ -605,12 +605,12 @@ TEST_F(CheckPresenterTest, AFileThatCouldNotBeReadIsNoFileThatFitsNoProgram) {
        "brak dostępu do pliku"},
       {"locked by another program or a conversion", std::string(kSourceLockedText), TIoErrorCause::None,
        "plik jest zablokowany przez inny program (lub zapisywany przez konwersję)"},
-      {"changed while it was scanned", std::string(cli::kChangedWhileScannedText), TIoErrorCause::None,
+      {"changed while it was scanned", std::string(inspection::kChangedWhileScannedText), TIoErrorCause::None,
        "plik zmienił się w trakcie sprawdzania: jego nazwa prowadzi teraz do innego pliku, którego nie odczytano"},
   };
   for (const TCase& row : cases) {
     SCOPED_TRACE(row.Name);
-    cli::TFolderScan scan;
+    inspection::TFolderScan scan;
     scan.Fitting = {Fitting("a.dat", "sales-convert", 2)};
     scan.Foreign = {Foreign("REJESTR.DAT")};
     scan.Foreign[0].ReadFailure = row.Failure;
@@ -687,7 +687,7 @@ TEST_F(CheckPresenterTest, CompareTellsWhereTheConvertedFileFirstDiffers) {
   view.Converted = "/dane/nowy.dat";
   work.Comparison =
       TResultComparison{.Finished = true,
-                        .First = cli::TDifference{.Kind = cli::TDifference::TKind::Byte, .Offset = 4332 + 7},
+                        .First = inspection::TDifference{.Kind = inspection::TDifference::TKind::Byte, .Offset = 4332 + 7},
                         .RecordsWritten = 5,
                         .RecordSize = 4332,
                         .FieldName = "document number"};

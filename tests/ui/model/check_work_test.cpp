@@ -7,7 +7,6 @@
 
 #include <algorithm>
 
-#include "cli/options.h"
 #include "engine/conversion_run.h"
 #include "tests/support/edition_params.h"
 #include "tests/support/memory_files.h"
@@ -28,27 +27,25 @@ class CheckWorkTest : public ::testing::TestWithParam<TEdition> {
  protected:
   testing::MemoryFileServices files;
   std::unique_ptr<ICheckWork> work = MakeCheckWork(files, *TDatePattern::Parse("dd.MM.yyyy"));
-  cli::TCheckSettings settings;
+  inspection::TCheckSettings settings;
 
   // The edition's source of 20 records, and what the converter writes of it with the settings.
-  cli::TCheckedFile SourceAndItsConversion() {
+  inspection::TCheckedFile SourceAndItsConversion() {
     const TEdition& edition = GetParam();
     files.PutFile("in.dat", testing::GenerateRecordFile(*edition.Profile, {.Seed = 3, .Records = 20}));
-    cli::TConvertOptions options;
-    options.Edition = &edition;
-    const cli::TRunRules rules = cli::RunRules(options);
+    const inspection::TRunRules rules = inspection::RunRules(settings, *edition.Profile);
     TSilentHost host;
     const TRunSummary run = RunConversion("in.dat", "out.dat", *edition.Profile, rules.First, rules.Second,
                                           TDatePattern::Iso(), host, files);
     EXPECT_TRUE(run.Completed) << run.FailureText;
-    cli::TCheckedFile file = cli::CheckFile("in.dat", "in.dat", settings, files);
+    inspection::TCheckedFile file = inspection::CheckFile("in.dat", "in.dat", settings, files);
     EXPECT_EQ(file.Edition, FindEdition(edition.ProgramName));
     return file;
   }
 };
 
 TEST_P(CheckWorkTest, TheConvertersOwnResultIsTheSame) {
-  const cli::TCheckedFile file = SourceAndItsConversion();
+  const inspection::TCheckedFile file = SourceAndItsConversion();
   const int changesBefore = files.Changes("out.dat");
   const TResultComparison comparison = work->Compare(file, "out.dat", settings, {});
   EXPECT_TRUE(comparison.Finished);
@@ -59,7 +56,7 @@ TEST_P(CheckWorkTest, TheConvertersOwnResultIsTheSame) {
 }
 
 TEST_P(CheckWorkTest, AChangedDateIsNamedByItsRecordAndField) {
-  const cli::TCheckedFile file = SourceAndItsConversion();
+  const inspection::TCheckedFile file = SourceAndItsConversion();
   std::vector<std::uint8_t> converted = *files.Contents("out.dat");
   const std::size_t offset = 2 * GetParam().Profile->RecordSize + GetParam().Profile->DateOffset;
   converted[offset] ^= 0x01;
@@ -74,25 +71,25 @@ TEST_P(CheckWorkTest, AChangedDateIsNamedByItsRecordAndField) {
 }
 
 TEST_P(CheckWorkTest, AShortFileEndsWhereTheRunWritesOn) {
-  const cli::TCheckedFile file = SourceAndItsConversion();
+  const inspection::TCheckedFile file = SourceAndItsConversion();
   std::vector<std::uint8_t> converted = *files.Contents("out.dat");
   converted.resize(converted.size() - 1);
   files.PutFile("out.dat", converted);
   const TResultComparison comparison = work->Compare(file, "out.dat", settings, {});
   ASSERT_TRUE(comparison.First);
-  EXPECT_EQ(comparison.First->Kind, cli::TDifference::TKind::DestinationEnds);
+  EXPECT_EQ(comparison.First->Kind, inspection::TDifference::TKind::DestinationEnds);
   EXPECT_NE(ComparisonText(comparison, "out.dat").find("kończy się w rekordzie 20"), std::string::npos);
 }
 
 TEST_P(CheckWorkTest, TheDetailIsThePolishPreviewOfItsEdition) {
-  const cli::TCheckedFile file = SourceAndItsConversion();
+  const inspection::TCheckedFile file = SourceAndItsConversion();
   const std::vector<std::string> lines = work->Report(file, settings, {});
   ASSERT_FALSE(lines.empty());
   EXPECT_TRUE(lines.front().starts_with("źródło: in.dat")) << lines.front();
 }
 
 TEST_P(CheckWorkTest, AStoppedReportEndsWithNothing) {
-  const cli::TCheckedFile file = SourceAndItsConversion();
+  const inspection::TCheckedFile file = SourceAndItsConversion();
   std::stop_source stop;
   stop.request_stop();
   EXPECT_TRUE(work->Report(file, settings, stop.get_token()).empty());
@@ -111,8 +108,8 @@ TEST(CheckWork, TheDetailNamesDocumentsThatLoseVatEntries) {
       .VatEntry(1, 1000.0, 220.0).VatEntry(2, 500.0, 110.0);
   testing::RecordIn(profile, file, 1).Date({2012, 3, 2}).Number("FZ/8").VatEntry(0, 100.0, 22.0);
   files.PutFile("zakupy.dat", file);
-  const cli::TCheckSettings settings;
-  const cli::TCheckedFile checked = cli::CheckFile("zakupy.dat", "zakupy.dat", settings, files);
+  const inspection::TCheckSettings settings;
+  const inspection::TCheckedFile checked = inspection::CheckFile("zakupy.dat", "zakupy.dat", settings, files);
   ASSERT_EQ(checked.Edition, FindEdition("purchase-convert"));
   const std::vector<std::string> lines = work->Report(checked, settings, {});
   const auto header = std::ranges::find(lines, "wpisy z kwotami nieprzeniesione, bez komunikatu: 2, dokumentów: 1");
@@ -129,9 +126,9 @@ TEST(CheckWork, TheDetailSaysARuleTheConvertersRefuse) {
   const std::unique_ptr<ICheckWork> work = MakeCheckWork(files, *TDatePattern::Parse("dd.MM.yyyy"));
   const TRecordProfile& profile = *FindEdition("sales-convert")->Profile;
   files.PutFile("sprzedaz.dat", testing::GenerateRecordFile(profile, {.Seed = 3, .Records = 20}));
-  cli::TCheckSettings settings;
+  inspection::TCheckSettings settings;
   settings.Rule1 = {4, 300};
-  const cli::TCheckedFile checked = cli::CheckFile("sprzedaz.dat", "sprzedaz.dat", settings, files);
+  const inspection::TCheckedFile checked = inspection::CheckFile("sprzedaz.dat", "sprzedaz.dat", settings, files);
   ASSERT_EQ(checked.Edition, FindEdition("sales-convert"));
   const std::vector<std::string> lines = work->Report(checked, settings, {});
   EXPECT_NE(std::ranges::find(lines, "reguła 1 (4:300): identyfikator docelowy nie zaokrągla się do liczby od 0 do "
@@ -146,11 +143,11 @@ TEST(CheckWork, ForeignAndMissingFilesAreToldInPolish) {
   testing::MemoryFileServices files;
   const std::unique_ptr<ICheckWork> work = MakeCheckWork(files, TDatePattern::Iso());
   files.PutFile("notatki.txt", std::vector<std::uint8_t>(5000, 'x'));
-  cli::TCheckedFile foreign;
+  inspection::TCheckedFile foreign;
   foreign.Path = foreign.Name = "notatki.txt";
   foreign.Size = 5000;
   EXPECT_FALSE(work->Report(foreign, {}, {}).empty());
-  cli::TCheckedFile missing;
+  inspection::TCheckedFile missing;
   missing.Path = missing.Name = "brak.dat";
   EXPECT_EQ(work->Report(missing, {}, {}), std::vector<std::string>{"plik nie istnieje"});
 }

@@ -1,18 +1,18 @@
 // A run of one edition whose destination only looks at what it is given: the file layer that
 // watches the run, and what it learns.
-#include "cli/preview.h"
+#include "inspection/preview.h"
 
 #include <algorithm>
 #include <cassert>
 #include <memory>
 #include <utility>
 
-#include "cli/destination_files.h"
+#include "inspection/destination_files.h"
 #include "engine/control_pictures.h"
 #include "engine/platform/forwarding_file_services.h"
 #include "engine/run_error.h"
 
-namespace tolmar::cli {
+namespace tolmar::inspection {
 
 namespace {
 
@@ -85,7 +85,8 @@ class TRecordLooker {
         host_(host),
         preview_(preview),
         recordDone_(recordDone),
-        sourceIds_(profile.HasItemRateIds() ? *profile.ItemCount : 0),
+        itemPlaces_(profile.ItemRateIdPlaces()),
+        sourceIds_(itemPlaces_.size()),
         sourceSummary_(profile.VatSummaryOffset ? kExaminedSourceSlots * kVatSumEntrySize : 0) {}
 
   std::size_t RecordSize() const { return profile_.RecordSize; }
@@ -94,12 +95,8 @@ class TRecordLooker {
   // its VAT summary.
   void SourceRead(const std::uint8_t* record) {
     std::copy_n(record + profile_.DateOffset, kPackedDateSize, dateBytes_.begin());
-    const std::uint8_t* id = record + (sourceIds_.empty() ? 0 : *profile_.ItemRateIdOffset);
-    const std::size_t stride = sourceIds_.empty() ? 0 : *profile_.ItemStride;
-    for (std::uint8_t& kept : sourceIds_) {
-      kept = *id;
-      id += stride;
-    }
+    std::uint8_t* kept = sourceIds_.data();
+    for (const std::size_t at : itemPlaces_) *kept++ = record[at];
     if (!sourceSummary_.empty()) {
       std::copy_n(record + *profile_.VatSummaryOffset, sourceSummary_.size(), sourceSummary_.begin());
     }
@@ -150,14 +147,15 @@ class TRecordLooker {
   // Every place is taken into locals first: a store through a byte may change anything, so the
   // compiler would read the profile again for each item.
   void LookAtItems(TConstRecordBytes destination) {
-    const std::size_t stride = *profile_.ItemStride;
-    const std::uint8_t* to = destination.data() + *profile_.ItemRateIdOffset;
+    const TItemRateIdPlaces places = itemPlaces_;
+    const std::uint8_t* to = destination.data();
+    const std::uint8_t* from = sourceIds_.data();
     std::array<std::uint64_t, 256>& counts = preview_.ItemIdCounts;
     std::array<std::uint8_t, 256>& becomes = preview_.ItemIdBecomes;
-    for (const std::uint8_t id : sourceIds_) {
+    for (const std::size_t at : places) {
+      const std::uint8_t id = *from++;
       ++counts[id];
-      becomes[id] = *to;
-      to += stride;
+      becomes[id] = to[at];
     }
   }
 
@@ -188,6 +186,7 @@ class TRecordLooker {
   const TPreviewHost& host_;
   TEditionPreview& preview_;
   const std::function<void()>& recordDone_;
+  const TItemRateIdPlaces itemPlaces_;       // none in a layout without items
   std::vector<std::uint8_t> sourceIds_;      // of the record read last, as read
   std::vector<std::uint8_t> sourceSummary_;  // the entries of its VAT summary, as read
   std::array<std::uint8_t, kPackedDateSize> dateBytes_{};
@@ -353,26 +352,26 @@ class TPreviewFileServices final : public TForwardingFileServices {
 TPreviewRefused::TPreviewRefused(std::string_view text, std::string detail)
     : TRunError(std::string(text)), detail_(std::move(detail)) {}
 
-TEditionPreview PreviewEdition(const TConvertOptions& options, IFileServices& files,
+TEditionPreview PreviewEdition(const TPreviewedRun& run, IFileServices& files,
                                const std::function<void()>& recordDone) {
   TPreviewWatch watch;
   watch.RecordDone = recordDone;
-  return PreviewEdition(options, files, watch);
+  return PreviewEdition(run, files, watch);
 }
 
-TEditionPreview PreviewEdition(const TConvertOptions& options, IFileServices& files, const TPreviewWatch& watch) {
-  const TRecordProfile& profile = *options.Edition->Profile;
+TEditionPreview PreviewEdition(const TPreviewedRun& run, IFileServices& files, const TPreviewWatch& watch) {
+  const TRecordProfile& profile = *run.Edition->Profile;
   TEditionPreview preview;
-  TPreviewHost host(options.Cutoff, preview, watch.StopRequested);
+  TPreviewHost host(run.Inputs.Cutoff, preview, watch.StopRequested);
   TRecordLooker looker(profile, host, preview, watch.RecordDone);
   host.OnVatEntriesNotCarried([&looker](std::uint64_t record, std::span<const TUncarriedVatEntry> entries) {
     looker.Uncarried(record, entries);
   });
   TPreviewFileServices previewFiles(files, profile.RecordSize, looker, watch.LockSource);
-  const TRunRules rules = RunRules(options);
+  const TRunRules rules = RunRules(run.Inputs, profile);
   // The destination's name is never used: the sink stands for it.
-  preview.Run = RunConversion(options.Source, options.Source + ".preview", profile, rules.First, rules.Second,
-                              options.DatePattern, host, previewFiles);
+  preview.Run = RunConversion(run.Source, run.Source + ".preview", profile, rules.First, rules.Second,
+                              run.Inputs.DatePattern, host, previewFiles);
   preview.Records = preview.FileSize / profile.RecordSize;
   preview.TrailingBytes = preview.FileSize % profile.RecordSize;
   // A stopped preview tells what it found up to there.
@@ -389,4 +388,4 @@ TEditionPreview PreviewEdition(const TConvertOptions& options, IFileServices& fi
   return preview;
 }
 
-}  // namespace tolmar::cli
+}  // namespace tolmar::inspection

@@ -1,12 +1,12 @@
 // The sink and the comparison that stand in for a destination file.
-#include "cli/destination_files.h"
+#include "inspection/destination_files.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "engine/run_error.h"
 
-namespace tolmar::cli {
+namespace tolmar::inspection {
 
 namespace {
 
@@ -116,4 +116,4 @@ std::unique_ptr<IFile> TComparingFileServices::OpenOrCreate(const std::string& p
   return std::make_unique<TComparingFile>(Wrapped().OpenForReading(path), comparison_);
 }
 
-}  // namespace tolmar::cli
+}  // namespace tolmar::inspection

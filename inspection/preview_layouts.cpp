@@ -1,9 +1,9 @@
 // Which edition's record layout a file has: each layout laid over the file's first records.
-#include "cli/preview.h"
+#include "inspection/preview.h"
 
 #include <algorithm>
 
-namespace tolmar::cli {
+namespace tolmar::inspection {
 
 namespace {
 
@@ -38,10 +38,9 @@ TLayoutFit FitOf(const TEdition& edition, std::span<const std::uint8_t> head, st
       ++fit.DatesImplausible;
     }
     if (record[profile.NumberOffset] > profile.NumberCapacity) ++fit.NumbersTooLong;
-    if (!profile.HasItemRateIds()) continue;
-    for (std::size_t i = 0; i < *profile.ItemCount; ++i) {
+    for (const std::size_t at : profile.ItemRateIdPlaces()) {
       ++fit.ItemIds;
-      if (IsUsualRateId(record[profile.ItemRateIdOffsetOf(i)])) ++fit.ItemIdsUsual;
+      if (IsUsualRateId(record[at])) ++fit.ItemIdsUsual;
     }
   }
   return fit;
@@ -104,4 +103,4 @@ std::vector<TLayoutFit> RankLayoutFits(std::span<const std::uint8_t> head, std::
 
 bool FitsAlike(const TLayoutFit& a, const TLayoutFit& b) { return CompareFits(a, b) == 0; }
 
-}  // namespace tolmar::cli
+}  // namespace tolmar::inspection

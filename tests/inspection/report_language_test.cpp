@@ -8,15 +8,15 @@
 #include <regex>
 #include <set>
 
-#include "cli/catalogue_table.h"
-#include "cli/preview.h"
 #include "engine/bytes.h"
 #include "engine/platform/platform.h"
+#include "inspection/catalogue_table.h"
+#include "inspection/preview.h"
 #include "tests/support/record_builder.h"
 #include "tests/support/record_generator.h"
 #include "tests/support/test_support.h"
 
-namespace tolmar::cli {
+namespace tolmar::inspection {
 namespace {
 
 using testing::Bytes;
@@ -119,16 +119,16 @@ std::vector<std::string> EveryReportPath(const ITextCatalogue& texts) {
   const TEditionPreview empty{};
   for (const std::string_view edition :
        {"purchase-convert", "purchase-convert-export", "transfer-convert", "sales-convert", "sales-convert-export"}) {
-    TConvertOptions options;
+    TPreviewedRun options;
     options.Edition = &EditionOf(edition);
     options.Source = "S.dat";
     const Bytes own = Generated(edition, 20);
     add(EditionPreviewReport(options, full, FitsOf(own), texts));
     add(EditionPreviewReport(options, empty, FitsOf(own), texts));
     // Rules the converters refuse: a target outside one byte, one too large to round.
-    TConvertOptions refused = options;
-    refused.Rule1 = {4, 300};
-    refused.Rule2 = {6, 1e19L};
+    TPreviewedRun refused = options;
+    refused.Inputs.Rule1 = {4, 300};
+    refused.Inputs.Rule2 = {6, 1e19L};
     add(EditionPreviewReport(refused, full, FitsOf(own), texts));
     for (const TEditionPreview::TStop& stop : {Stop(2, kInvalidDateText, {31, 4, 0xDB, 0x07}),
                                                Stop(2, kInvalidFloatText), Stop(2, "Read error")}) {
@@ -150,7 +150,7 @@ std::vector<std::string> EveryReportPath(const ITextCatalogue& texts) {
                  {Noise(30000), "transfer-convert"},
                  {Generated("transfer-convert", 1, 320), "sales-convert"}};
   for (const auto& misfit : misfits) {
-    TConvertOptions options;
+    TPreviewedRun options;
     options.Edition = &EditionOf(misfit.edition);
     options.Source = "S.dat";
     add(EditionPreviewReport(options, empty, FitsOf(misfit.file), texts));
@@ -185,7 +185,7 @@ TEST(PolishCatalogueTest, TranslatesEveryTextTheReportsWriteAndNoOther) {
   for (const std::string& msgid : recording.asked) {
     SCOPED_TRACE(msgid);
     const TCatalogueEntry* entry = Polish().Find(msgid);
-    ASSERT_NE(entry, nullptr) << "no Polish text for it in cli/po/pl.po";
+    ASSERT_NE(entry, nullptr) << "no Polish text for it in inspection/po/pl.po";
     const bool plural = recording.plurals.contains(msgid);
     EXPECT_EQ(entry->IdPlural, plural ? recording.plurals.at(msgid) : std::string());
     for (std::size_t form = 0; form < (plural ? table.PluralForms : 1); ++form) {
@@ -268,16 +268,16 @@ TEST(PolishCatalogueTest, PluralFormsOfCounts) {
 
 class PolishReportTest : public ::testing::Test {
  protected:
-  std::vector<std::string> Report(const TConvertOptions& options, const Bytes& file) {
+  std::vector<std::string> Report(const TPreviewedRun& options, const Bytes& file) {
     testing::WriteBytes(source, file);
     const TEditionPreview preview = PreviewEdition(options, SystemFileServices());
     return EditionPreviewReport(options, preview, FitsOf(file), TReportLanguage::Polish);
   }
-  TConvertOptions Options(std::string_view edition) {
-    TConvertOptions options;
+  TPreviewedRun Options(std::string_view edition) {
+    TPreviewedRun options;
     options.Edition = &EditionOf(edition);
     options.Source = source;
-    options.Cutoff = {2011, 1, 1};
+    options.Inputs.Cutoff = {2011, 1, 1};
     return options;
   }
 
@@ -395,17 +395,17 @@ TEST(PolishReportDatesTest, FollowTheCatalogueUnlessAPatternIsGiven) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    TConvertOptions options;
+    TPreviewedRun options;
     options.Edition = &EditionOf("transfer-convert");
     options.Source = "S.dat";
-    options.DatePattern = *TDatePattern::Parse(row.pattern);
-    options.DatePatternGiven = row.given;
+    options.Inputs.DatePattern = *TDatePattern::Parse(row.pattern);
+    options.Inputs.DatePatternGiven = row.given;
     TEditionPreview preview;
     preview.Earliest = preview.Latest = TCalendarDate{2011, 2, 3};
     const std::vector<std::string> english = EditionPreviewReport(options, preview, {}, TReportLanguage::English);
     const std::vector<std::string> polish = EditionPreviewReport(options, preview, {}, TReportLanguage::Polish);
-    const std::string zero = PackedDateText(TPackedDate{}, options.DatePattern);
-    const std::string first = options.DatePattern.Format({2011, 2, 3});
+    const std::string zero = PackedDateText(TPackedDate{}, options.Inputs.DatePattern);
+    const std::string first = options.Inputs.DatePattern.Format({2011, 2, 3});
     EXPECT_EQ(english[3], "dates from " + first + " to " + first + ", undated 0 (logged as " + zero + ")");
     EXPECT_EQ(english[4], row.english);
     const std::string polishFirst = row.given ? first : "03.02.2011";
@@ -455,43 +455,5 @@ TEST(StopReasonTextTest, SaysWhereAndWhyARunStops) {
   }
 }
 
-// --- which catalogue the command line speaks ------------------------------------------------------
-
-// The system's catalogue decides where there is one (gettext); without one (Windows) the user's
-// interface language does, and only Polish has a catalogue of its own.
-TEST(UserTextsTest, TheSystemsCatalogueOrTheInterfaceLanguage) {
-  const TRecordingTexts system(EnglishTexts());
-  const ITextCatalogue& polish = ReportTexts(TReportLanguage::Polish);
-  const ITextCatalogue& english = ReportTexts(TReportLanguage::English);
-  const struct {
-    const char* name;
-    const ITextCatalogue* system;
-    std::string_view language;
-    const ITextCatalogue* expected;
-  } rows[] = {
-      {"gettext, whatever the interface", &system, "pl", &system},
-      {"gettext, no interface language", &system, "", &system},
-      {"Polish interface", nullptr, "pl", &polish},
-      {"English interface", nullptr, "en", &english},
-      {"German interface", nullptr, "de", &english},
-      {"no interface language", nullptr, "", &english},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    EXPECT_EQ(&ChooseUserTexts(row.system, row.language), row.expected);
-  }
-}
-
-// Where the program looks for its catalogues: the locale folder beside its own folder, as the
-// build installs them and as it lays them out in the build tree.
-TEST(UserTextsTest, TheCataloguesLieBesideTheProgram) {
-  EXPECT_EQ(LocaleFolderOf(""), "");
-  const std::filesystem::path program = std::filesystem::path("prefix") / "programs" / "tolmar-convert";
-  const std::filesystem::path expected =
-      (std::filesystem::path("prefix") / "programs" / TOLMAR_LOCALE_FROM_PROGRAM).lexically_normal();
-  EXPECT_EQ(LocaleFolderOf(program.string()), expected.string());
-  EXPECT_EQ(std::filesystem::path(LocaleFolderOf(program.string())).filename(), "locale");
-}
-
 }  // namespace
-}  // namespace tolmar::cli
+}  // namespace tolmar::inspection

@@ -1,6 +1,6 @@
 // The --preview command: the source checked and read, then the report of the layouts' fit or
 // of one edition's run.
-#include "cli/preview.h"
+#include "cli/preview_command.h"
 
 #include <algorithm>
 
@@ -8,8 +8,12 @@
 #include "cli/texts.h"
 #include "engine/file_pair_checks.h"
 #include "engine/run_error.h"
+#include "inspection/preview.h"
 
 namespace tolmar::cli {
+
+// The command line only words what the inspection layer finds.
+using namespace inspection;
 
 namespace {
 
@@ -67,9 +71,10 @@ int RunPreviewCommand(const TConvertOptions& options, TConsole& console, IFileSe
       lines = LayoutFitReport(options.Source, head.Size, fits, texts);
     } else {
       console.BeginProgress(console.ShowsProgress() ? head.Size / options.Edition->Profile->RecordSize : 0);
-      const TEditionPreview preview = PreviewEdition(options, files, [&console] { console.RecordDone(); });
+      const TPreviewedRun run{options.Edition, options.Source, options.Inputs};
+      const TEditionPreview preview = PreviewEdition(run, files, [&console] { console.RecordDone(); });
       console.Finish();
-      lines = EditionPreviewReport(options, preview, fits, texts);
+      lines = EditionPreviewReport(run, preview, fits, texts);
     }
   } catch (const TPreviewRefused& refusal) {
     console.Finish();
@@ -89,8 +94,7 @@ int RunPreviewCommand(const TConvertOptions& options, TConsole& console, IFileSe
   for (const std::string& line : lines) console.LogLine(line);
   console.Finish();
   if (console.OutputFailed()) {
-    console.ErrorLine(std::string(kProgramName) + ": the report could not be written to standard output (" +
-                      console.OutputFailure() + ")");
+    console.ErrorLine(Prefixed("the report could not be written to standard output (" + console.OutputFailure() + ")"));
     return kExitFailed;
   }
   return kExitCompleted;

@@ -1,9 +1,9 @@
 // Field names by byte offset, from the profile's own offsets.
-#include "cli/record_fields.h"
+#include "inspection/record_fields.h"
 
 #include "documents/purchase/vat_summary.h"
 
-namespace tolmar::cli {
+namespace tolmar::inspection {
 
 namespace {
 
@@ -35,4 +35,4 @@ std::optional<std::string> FieldNameAt(const TRecordProfile& profile, std::size_
   return std::nullopt;
 }
 
-}  // namespace tolmar::cli
+}  // namespace tolmar::inspection

@@ -1,7 +1,7 @@
 // Looking a text up in a compiled-in catalogue.
-#include "cli/catalogue_table.h"
+#include "inspection/catalogue_table.h"
 
-namespace tolmar::cli {
+namespace tolmar::inspection {
 
 const TCatalogueEntry* TTableCatalogue::Find(std::string_view msgid) const {
   // A few dozen entries, looked up a few dozen times per report: a search is quick enough.
@@ -26,4 +26,4 @@ std::string TTableCatalogue::Plural(std::string_view one, std::string_view many,
   return std::string(entry->Forms[form]);
 }
 
-}  // namespace tolmar::cli
+}  // namespace tolmar::inspection

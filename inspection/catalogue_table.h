@@ -11,7 +11,7 @@
 
 #include "engine/text_catalogue.h"
 
-namespace tolmar::cli {
+namespace tolmar::inspection {
 
 // One translated text of the .po file: msgid, msgid_plural (empty for a text without plural
 // forms) and the msgstr forms, one per plural form of the language (msgstr alone is form 0).
@@ -29,7 +29,7 @@ struct TCatalogueTable {
   std::span<const TCatalogueEntry> Entries;  // translated, not fuzzy, in the file's order
 };
 
-// cli/po/pl.po.
+// inspection/po/pl.po.
 const TCatalogueTable& PolishCatalogueTable();
 
 // A table as a catalogue: a text it does not hold, or holds with an empty form, is the English text.
@@ -45,4 +45,4 @@ class TTableCatalogue final : public ITextCatalogue {
   const TCatalogueTable& table_;
 };
 
-}  // namespace tolmar::cli
+}  // namespace tolmar::inspection

@@ -1,5 +1,5 @@
 // Field names by offset at every field's first and last byte and at the bytes beside them.
-#include "cli/record_fields.h"
+#include "inspection/record_fields.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "documents/sales/sales_profiles.h"
 #include "documents/transfer/transfer_profile.h"
 
-namespace tolmar::cli {
+namespace tolmar::inspection {
 namespace {
 
 TEST(RecordFieldsTest, NamesTheFieldsOfEveryLayoutUpToTheirEdges) {
@@ -76,4 +76,4 @@ TEST(RecordFieldsTest, NamesTheFieldsOfEveryLayoutUpToTheirEdges) {
 }
 
 }  // namespace
-}  // namespace tolmar::cli
+}  // namespace tolmar::inspection

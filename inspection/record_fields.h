@@ -7,7 +7,7 @@
 
 #include "engine/record_profile.h"
 
-namespace tolmar::cli {
+namespace tolmar::inspection {
 
 // The field that byte offset of a record of this layout lies in, where the layout names one:
 // "document date", "document number", "document identifier", "VAT summary slot 3 (VAT amount)",
@@ -16,4 +16,4 @@ namespace tolmar::cli {
 // conversion carries without reading them.
 std::optional<std::string> FieldNameAt(const TRecordProfile& profile, std::size_t offset);
 
-}  // namespace tolmar::cli
+}  // namespace tolmar::inspection

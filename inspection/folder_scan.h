@@ -11,25 +11,23 @@
 #include <system_error>
 #include <vector>
 
-#include "cli/preview.h"
+#include "inspection/preview.h"
 #include "documents/editions.h"
 #include "engine/defaults.h"
 #include "engine/packed_date.h"
 #include "engine/platform/platform.h"
 #include "engine/remap.h"
 #include "engine/run_error.h"
+#include "inspection/run_inputs.h"
 
-namespace tolmar::cli {
+namespace tolmar::inspection {
 
 // How many folder levels below the chosen one are looked into.
 inline constexpr int kScannedSubfolderLevels = 2;
 
-// What a run would be given besides the file: the same entries as the converters' windows.
-struct TCheckSettings {
-  TCalendarDate Cutoff = kDefaultCutoffDate;
-  TRemapRule Rule1 = kDefaultRule1.Rule();
-  TRemapRule Rule2 = kDefaultRule2.Rule();
-};
+// What a run would be given besides the file: the same entries as the converters' windows. Each
+// file brings its own edition.
+using TCheckSettings = TRunInputs;
 
 // A file whose name led to another file (a link put in its place, a pipe) when the check opened
 // it than when the walk looked at it: what the name leads to now was not read.
@@ -145,4 +143,4 @@ TCheckedFile CheckFile(const std::string& path, const std::string& name, const T
 TFolderScan ScanFolder(const std::string& folder, const TCheckSettings& settings, IFileServices& files,
                        std::stop_token stop = {}, const std::function<void(const TScanProgress&)>& progress = {});
 
-}  // namespace tolmar::cli
+}  // namespace tolmar::inspection

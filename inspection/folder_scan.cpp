@@ -1,6 +1,6 @@
 // The check of one file and the walk through a folder: names looked at without opening them, and
 // only regular files opened, for reading.
-#include "cli/folder_scan.h"
+#include "inspection/folder_scan.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -10,14 +10,14 @@
 #include <type_traits>
 #include <utility>
 
-#include "cli/texts.h"
+#include "inspection/report_texts.h"
 #include "engine/control_pictures.h"
 #include "engine/file_pair_checks.h"
 #include "engine/platform/forwarding_file_services.h"
 #include "engine/run_error.h"
 #include "engine/utf8.h"
 
-namespace tolmar::cli {
+namespace tolmar::inspection {
 
 namespace {
 
@@ -118,12 +118,7 @@ TCheckedFile UnreadFile(const std::string& path, const std::string& name, std::s
 void PreviewInto(TCheckedFile& checked, const TCheckSettings& settings, IFileServices& files, std::stop_token stop,
                  const std::function<void(std::uint64_t)>& progress) {
   const TRecordProfile& profile = *checked.Edition->Profile;
-  TConvertOptions options;
-  options.Edition = checked.Edition;
-  options.Cutoff = settings.Cutoff;
-  options.Rule1 = settings.Rule1;
-  options.Rule2 = settings.Rule2;
-  options.Source = checked.Path;
+  const TPreviewedRun run{checked.Edition, checked.Path, settings};
   std::uint64_t bytesRead = 0;
   std::uint64_t nextReport = kProgressStep;
   TPreviewWatch watch;
@@ -137,7 +132,7 @@ void PreviewInto(TCheckedFile& checked, const TCheckSettings& settings, IFileSer
       progress(bytesRead);
     };
   }
-  const TEditionPreview preview = PreviewEdition(options, files, watch);
+  const TEditionPreview preview = PreviewEdition(run, files, watch);
   checked.Size = preview.FileSize;
   checked.Records = preview.Records;
   checked.TrailingBytes = preview.TrailingBytes;
@@ -354,4 +349,4 @@ TFolderScan ScanFolder(const std::string& folder, const TCheckSettings& settings
   return scan;
 }
 
-}  // namespace tolmar::cli
+}  // namespace tolmar::inspection

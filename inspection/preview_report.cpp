@@ -1,6 +1,6 @@
 // The preview's reports: what the layouts' fit and a watched run found, one line per element, in
-// the words of one catalogue (English as written here, or cli/po/pl.po).
-#include "cli/preview.h"
+// the words of one catalogue (English as written here, or inspection/po/pl.po).
+#include "inspection/preview.h"
 
 #include <algorithm>
 #include <array>
@@ -8,11 +8,11 @@
 #include <locale>
 #include <sstream>
 
-#include "cli/catalogue_table.h"
-#include "cli/texts.h"
+#include "inspection/catalogue_table.h"
+#include "inspection/report_texts.h"
 #include "engine/run_error.h"
 
-namespace tolmar::cli {
+namespace tolmar::inspection {
 
 namespace {
 
@@ -40,11 +40,11 @@ class TWords {
 // writes them as the log does.
 constexpr std::string_view kReportDatePattern = "the report's dates as the log writes them";
 
-TDatePattern ReportDatePattern(const TConvertOptions& options, const ITextCatalogue& texts) {
-  if (options.DatePatternGiven) return options.DatePattern;
+TDatePattern ReportDatePattern(const TRunInputs& inputs, const ITextCatalogue& texts) {
+  if (inputs.DatePatternGiven) return inputs.DatePattern;
   const std::string pattern = texts.Text(kReportDatePattern);
-  if (pattern == kReportDatePattern) return options.DatePattern;
-  return TDatePattern::Parse(pattern).value_or(options.DatePattern);
+  if (pattern == kReportDatePattern) return inputs.DatePattern;
+  return TDatePattern::Parse(pattern).value_or(inputs.DatePattern);
 }
 
 // A rule value as plain as it can be written: 4, 8.5, 1e+20.
@@ -122,9 +122,9 @@ std::string RateLine(const TWords& say, std::int64_t rate, const TEditionPreview
   return say("{rate}%: entries {entries}, skipped", {{"rate", rateText}, {"entries", entries}});
 }
 
-void AddItemLines(std::vector<std::string>& lines, const TWords& say, const TConvertOptions& options,
+void AddItemLines(std::vector<std::string>& lines, const TWords& say, const TPreviewedRun& previewed,
                   const TEditionPreview& preview) {
-  const TEdition& edition = *options.Edition;
+  const TEdition& edition = *previewed.Edition;
   if (!edition.Profile->HasItemRateIds()) {
     lines.push_back(say("item rate identifiers: {edition} has no rules and leaves them as they are",
                         {{"edition", std::string(edition.ProgramName)}}));
@@ -133,7 +133,7 @@ void AddItemLines(std::vector<std::string>& lines, const TWords& say, const TCon
   // The converters refuse a rule that would write a wrapped identifier: what the run would make
   // of the items is then no conversion anyone gets.
   bool refused = false;
-  for (const auto& [number, rule] : {std::pair{1, &options.Rule1}, std::pair{2, &options.Rule2}}) {
+  for (const auto& [number, rule] : {std::pair{1, &previewed.Inputs.Rule1}, std::pair{2, &previewed.Inputs.Rule2}}) {
     if (IsStorableRuleTarget(rule->ToValue)) continue;
     refused = true;
     lines.push_back(say("rule {number} ({rule}): TO does not round to a rate identifier from 0 to 255; the converters "
@@ -142,7 +142,7 @@ void AddItemLines(std::vector<std::string>& lines, const TWords& say, const TCon
   }
   if (refused) return;
   lines.push_back(say("item rate identifiers in the records to convert (rule 1 {rule1}, then rule 2 {rule2}):",
-                      {{"rule1", RuleText(options.Rule1)}, {"rule2", RuleText(options.Rule2)}}));
+                      {{"rule1", RuleText(previewed.Inputs.Rule1)}, {"rule2", RuleText(previewed.Inputs.Rule2)}}));
   bool any = false;
   for (std::size_t id = 0; id < preview.ItemIdCounts.size(); ++id) {
     const std::uint64_t count = preview.ItemIdCounts[id];
@@ -422,20 +422,20 @@ std::vector<std::string> BriefReport(std::uint64_t fileSize, const std::vector<T
   return {std::string(fits.front().Edition->ProgramName)};
 }
 
-std::vector<std::string> EditionPreviewReport(const TConvertOptions& options, const TEditionPreview& preview,
+std::vector<std::string> EditionPreviewReport(const TPreviewedRun& previewed, const TEditionPreview& preview,
                                               const std::vector<TLayoutFit>& fits, TReportLanguage language) {
-  return EditionPreviewReport(options, preview, fits, ReportTexts(language));
+  return EditionPreviewReport(previewed, preview, fits, ReportTexts(language));
 }
 
-std::vector<std::string> EditionPreviewReport(const TConvertOptions& options, const TEditionPreview& preview,
+std::vector<std::string> EditionPreviewReport(const TPreviewedRun& previewed, const TEditionPreview& preview,
                                               const std::vector<TLayoutFit>& fits, const ITextCatalogue& texts) {
   const TWords say(texts);
-  const TEdition& edition = *options.Edition;
+  const TEdition& edition = *previewed.Edition;
   const TRecordProfile& profile = *edition.Profile;
   const TRunSummary& run = preview.Run;
-  const TDatePattern dates = ReportDatePattern(options, texts);
+  const TDatePattern dates = ReportDatePattern(previewed.Inputs, texts);
   std::vector<std::string> lines = {
-      SourceLine(say, options.Source, preview.FileSize),
+      SourceLine(say, previewed.Source, preview.FileSize),
       say.Counted("edition: {edition}, records of {count} byte", "edition: {edition}, records of {count} bytes",
                   profile.RecordSize, {{"edition", std::string(edition.ProgramName)}}),
       say("records {records}, trailing bytes ignored {trailing}",
@@ -444,7 +444,8 @@ std::vector<std::string> EditionPreviewReport(const TConvertOptions& options, co
   AddFitHint(lines, say, edition, fits);
 
   // A record without a date is written in the log's own pattern: that is the text to look for there.
-  const std::string undated = Count(preview.Undated), zero = PackedDateText(TPackedDate{}, options.DatePattern);
+  const std::string undated = Count(preview.Undated);
+  const std::string zero = PackedDateText(TPackedDate{}, previewed.Inputs.DatePattern);
   lines.push_back(preview.Earliest ? say("dates from {first} to {last}, undated {undated} (logged as {zero})",
                                          {{"first", dates.Format(*preview.Earliest)},
                                           {"last", dates.Format(*preview.Latest)},
@@ -453,7 +454,7 @@ std::vector<std::string> EditionPreviewReport(const TConvertOptions& options, co
                                    : say("dates: none, undated {undated} (logged as {zero})",
                                          {{"undated", undated}, {"zero", zero}}));
   lines.push_back(say("cut-off {date}: copied unchanged {unchanged}, converted {converted}",
-                      {{"date", dates.Format(options.Cutoff)},
+                      {{"date", dates.Format(previewed.Inputs.Cutoff)},
                        {"unchanged", Count(run.RecordsUnchanged)},
                        {"converted", Count(run.RecordsConverted)}}));
   if (preview.Stop) {
@@ -465,7 +466,7 @@ std::vector<std::string> EditionPreviewReport(const TConvertOptions& options, co
     lines.push_back(say("first record whose date stops the run: none"));
   }
 
-  AddItemLines(lines, say, options, preview);
+  AddItemLines(lines, say, previewed, preview);
   if (profile.VatSummaryOffset) AddVatLines(lines, say, preview, dates, texts);
 
   if (!preview.Stop) {
@@ -500,4 +501,4 @@ std::string StopReasonText(const TEditionPreview::TStop& stop, const ITextCatalo
   return say("record {record}: {failure}", {{"record", record}, {"failure", stop.Text}});
 }
 
-}  // namespace tolmar::cli
+}  // namespace tolmar::inspection

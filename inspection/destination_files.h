@@ -10,7 +10,7 @@
 
 #include "engine/platform/forwarding_file_services.h"
 
-namespace tolmar::cli {
+namespace tolmar::inspection {
 
 // Passes everything to the system except the destination, which is a sink of the run's bytes.
 // Nothing under the destination's path is created, opened or changed; but what creating it would
@@ -76,4 +76,4 @@ class TComparingFileServices final : public TForwardingFileServices {
   TComparison comparison_;
 };
 
-}  // namespace tolmar::cli
+}  // namespace tolmar::inspection

@@ -1,5 +1,5 @@
 // The preview's two halves: which layout a file has, and what a run of one edition would do.
-#include "cli/preview.h"
+#include "inspection/preview.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@
 #include "documents/purchase/purchase_profiles.h"
 #include "engine/bytes.h"
 #include "engine/run_error.h"
-#include "tests/support/record_generator.h"
 #include "tests/support/record_builder.h"
+#include "tests/support/record_generator.h"
 #include "tests/support/test_support.h"
 
-namespace tolmar::cli {
+namespace tolmar::inspection {
 namespace {
 
 using testing::Bytes;
@@ -146,8 +146,8 @@ TEST(LayoutFitTest, AWholeNumberOfRecordsCountsBeforeUsualIdentifiers) {
   const TRecordProfile& salesLayout = *EditionOf("sales-convert").Profile;
   Bytes file = testing::GenerateRecordFile(exportLayout, {.Records = 1});
   for (std::size_t i = 0; i < 40; ++i) {
-    file[*exportLayout.ItemRateIdOffset + i * *exportLayout.ItemStride] = 100;
-    file[*salesLayout.ItemRateIdOffset + i * *salesLayout.ItemStride] = 0;
+    file[exportLayout.ItemRateIdOffsetOf(i)] = 100;
+    file[salesLayout.ItemRateIdOffsetOf(i)] = 0;
   }
   const std::vector<TLayoutFit> fits = RankLayoutFits(file, file.size());
   ASSERT_GE(fits.size(), 2u);
@@ -232,8 +232,8 @@ TEST(LayoutFitTest, ReportsTheBestFitOrWhyThereIsNone) {
 
 class PreviewEditionTest : public ::testing::Test {
  protected:
-  TConvertOptions Options(std::string_view edition) {
-    TConvertOptions options;
+  TPreviewedRun Options(std::string_view edition) {
+    TPreviewedRun options;
     options.Edition = &EditionOf(edition);
     options.Source = source;
     return options;
@@ -245,14 +245,14 @@ class PreviewEditionTest : public ::testing::Test {
     Bytes Destination;
     testing::RecordingHost Host;
   };
-  TEngineRun Engine(const TConvertOptions& options) {
+  TEngineRun Engine(const TPreviewedRun& options) {
     TEngineRun run;
-    run.Host.Cutoff = options.Cutoff;
+    run.Host.Cutoff = options.Inputs.Cutoff;
     const std::string destination = folder.Path("engine.dat");
     const TRemapRule none{};
     run.Summary = RunConversion(source, destination, *options.Edition->Profile,
-                                options.Edition->HasRules ? options.Rule1 : none,
-                                options.Edition->HasRules ? options.Rule2 : none, options.DatePattern, run.Host,
+                                options.Edition->HasRules ? options.Inputs.Rule1 : none,
+                                options.Edition->HasRules ? options.Inputs.Rule2 : none, options.Inputs.DatePattern, run.Host,
                                 SystemFileServices());
     if (std::filesystem::exists(destination)) {
       run.Destination = testing::ReadBytes(destination);
@@ -283,10 +283,10 @@ TEST_F(PreviewEditionTest, EveryFigureIsThatOfTheRunItself) {
       const Bytes file = testing::GenerateRecordFile(
           profile, {.Seed = 7, .Records = 150, .WithNotices = true, .TrailingBytes = 33});
       testing::WriteBytes(source, file);
-      TConvertOptions options = Options(edition.ProgramName);
-      options.Cutoff = s.cutoff;
-      options.Rule1 = s.rule1;
-      options.Rule2 = s.rule2;
+      TPreviewedRun options = Options(edition.ProgramName);
+      options.Inputs.Cutoff = s.cutoff;
+      options.Inputs.Rule1 = s.rule1;
+      options.Inputs.Rule2 = s.rule2;
 
       std::uint64_t recordsDone = 0;
       const TEditionPreview preview = PreviewEdition(options, SystemFileServices(), [&] { ++recordsDone; });
@@ -320,9 +320,8 @@ TEST_F(PreviewEditionTest, EveryFigureIsThatOfTheRunItself) {
           earliest = std::min(earliest.value_or(date.SignedValue()), date.SignedValue());
           latest = std::max(latest.value_or(date.SignedValue()), date.SignedValue());
         }
-        if (IsBeforeCutoff(date, cutoff) || !profile.ItemRateIdOffset) continue;
-        for (std::size_t i = 0; i < *profile.ItemCount; ++i) {
-          const std::size_t at = *profile.ItemRateIdOffset + i * *profile.ItemStride;
+        if (IsBeforeCutoff(date, cutoff)) continue;
+        for (const std::size_t at : profile.ItemRateIdPlaces()) {
           ++counts[record[at]];
           EXPECT_EQ(preview.ItemIdBecomes[record[at]], engine.Destination[r * profile.RecordSize + at])
               << "identifier " << int(record[at]);
@@ -392,8 +391,8 @@ TEST_F(PreviewEditionTest, ARecordThatWouldStopTheRunEndsTheCountsThere) {
     testing::TRecordBuilder record = testing::RecordIn(profile, file, c.record);
     c.change(record);
     testing::WriteBytes(source, file);
-    TConvertOptions options = Options(c.edition);
-    options.Rule1 = c.rule1;
+    TPreviewedRun options = Options(c.edition);
+    options.Inputs.Rule1 = c.rule1;
 
     const TEditionPreview preview = PreviewEdition(options, SystemFileServices());
     const TEngineRun engine = Engine(options);
@@ -428,7 +427,7 @@ TEST_F(PreviewEditionTest, TheSourceIsOpenedForReadingOnly) {
     bool Holds = false;
   } immutable(source);
   if (!immutable.Holds) GTEST_SKIP() << "no chattr here";
-  const TConvertOptions options = Options("transfer-convert");
+  const TPreviewedRun options = Options("transfer-convert");
   std::optional<TEditionPreview> preview;
   EXPECT_NO_THROW(preview = PreviewEdition(options, SystemFileServices()));
   const TEngineRun engine = Engine(options);
@@ -479,7 +478,7 @@ TEST_F(PreviewEditionTest, AWordOnTheLayoutWhenAnotherEditionLooksLikelier) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    const TConvertOptions options = Options(row.edition);
+    const TPreviewedRun options = Options(row.edition);
     const std::vector<std::string> lines =
         EditionPreviewReport(options, TEditionPreview{}, RankLayoutFits(row.file, row.file.size()));
     std::vector<std::string> hints;
@@ -505,8 +504,8 @@ TEST_F(PreviewEditionTest, ADocumentWithSeveralErrorNoticesIsListedOnceWithTheir
     for (int e = 0; e < records[r].entriesWithoutPlace; ++e) record.VatEntry(1 + e, 100.0 * (e + 1), 17.0 * (e + 1));
   }
   testing::WriteBytes(source, file);
-  TConvertOptions options = Options("purchase-convert");
-  options.Cutoff = {2011, 1, 1};
+  TPreviewedRun options = Options("purchase-convert");
+  options.Inputs.Cutoff = {2011, 1, 1};
   const TEditionPreview preview = PreviewEdition(options, SystemFileServices());
   std::vector<std::string> listed;
   for (const std::string& line :
@@ -533,9 +532,9 @@ TEST_F(PreviewEditionTest, DocumentsThatLoseVatEntriesAreListedWithTheAmounts) {
   testing::RecordIn(profile, file, 3).Date({2011, 2, 3}).Number("FZ/3").VatEntry(3, 10.0, 2.2)
       .VatEntry(5, 20.0, 4.4);
   testing::WriteBytes(source, file);
-  TConvertOptions options = Options("purchase-convert-export");
-  options.Cutoff = {2011, 1, 1};
-  options.DatePattern = *TDatePattern::Parse("dd.MM.yyyy");
+  TPreviewedRun options = Options("purchase-convert-export");
+  options.Inputs.Cutoff = {2011, 1, 1};
+  options.Inputs.DatePattern = *TDatePattern::Parse("dd.MM.yyyy");
   const TEditionPreview preview = PreviewEdition(options, SystemFileServices());
   EXPECT_EQ(preview.RecordsWithUncarriedEntries, 2u);
   EXPECT_EQ(preview.UncarriedEntries, 3u);
@@ -581,10 +580,10 @@ TEST_F(PreviewEditionTest, ARuleTheConvertersRefuseIsSaidInsteadOfItsItems) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    TConvertOptions options = Options("transfer-convert");
-    options.Cutoff = {2011, 1, 1};
-    options.Rule1 = row.rule1;
-    options.Rule2 = row.rule2;
+    TPreviewedRun options = Options("transfer-convert");
+    options.Inputs.Cutoff = {2011, 1, 1};
+    options.Inputs.Rule1 = row.rule1;
+    options.Inputs.Rule2 = row.rule2;
     TEditionPreview preview;
     try {
       preview = PreviewEdition(options, SystemFileServices());
@@ -635,11 +634,11 @@ TEST_F(PreviewEditionTest, TheReportOfAKnownFile) {
     for (std::size_t i = 0; i < 3; ++i) record.ItemRateId(i, records[r].items[i]);
   }
   testing::WriteBytes(source, file);
-  TConvertOptions options = Options("transfer-convert");
-  options.Cutoff = {2011, 1, 1};
-  options.Rule1 = {4, 6};
-  options.Rule2 = {6, 8};
-  options.DatePattern = *TDatePattern::Parse("dd.MM.yyyy");
+  TPreviewedRun options = Options("transfer-convert");
+  options.Inputs.Cutoff = {2011, 1, 1};
+  options.Inputs.Rule1 = {4, 6};
+  options.Inputs.Rule2 = {6, 8};
+  options.Inputs.DatePattern = *TDatePattern::Parse("dd.MM.yyyy");
   const TEditionPreview preview = PreviewEdition(options, SystemFileServices());
   const std::vector<std::string> lines =
       EditionPreviewReport(options, preview, RankLayoutFits(testing::ReadBytes(source), file.size()));
@@ -661,4 +660,4 @@ TEST_F(PreviewEditionTest, TheReportOfAKnownFile) {
 }
 
 }  // namespace
-}  // namespace tolmar::cli
+}  // namespace tolmar::inspection

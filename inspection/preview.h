@@ -1,4 +1,5 @@
-// tolmar-convert --preview: what a run would make of a file, told before anything is written.
+// The preview: which layout a file has and what a run would make of it, told before anything is
+// written (tolmar-convert --preview, the check window's detail).
 #pragma once
 
 #include <array>
@@ -11,16 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "cli/console.h"
-#include "cli/options.h"
 #include "documents/editions.h"
 #include "documents/purchase/vat_summary.h"
 #include "engine/conversion_run.h"
 #include "engine/platform/platform.h"
 #include "engine/run_error.h"
 #include "engine/text_catalogue.h"
+#include "inspection/run_inputs.h"
 
-namespace tolmar::cli {
+namespace tolmar::inspection {
 
 // How many of a file's first records are looked at to tell which layout it has.
 inline constexpr std::size_t kExaminedRecords = 16;
@@ -160,18 +160,25 @@ struct TPreviewWatch {
   bool LockSource = true;
 };
 
-// Runs the edition's conversion of options.Source without a destination: the source is opened
+// The run a preview looks at: the edition's run of the file Source with the inputs.
+struct TPreviewedRun {
+  const TEdition* Edition = nullptr;
+  std::string Source;
+  TRunInputs Inputs;
+};
+
+// Runs the edition's conversion of run.Source without a destination: the source is opened
 // for reading only and nothing is written anywhere. The source is read in large pieces, so that
 // a preview goes at about the speed of reading the file; memory does not grow with it.
 // Throws TPreviewRefused when the run refuses the source, TRunError when the file cannot be
 // read (opened, sized or read to its end).
-TEditionPreview PreviewEdition(const TConvertOptions& options, IFileServices& files, const TPreviewWatch& watch);
+TEditionPreview PreviewEdition(const TPreviewedRun& run, IFileServices& files, const TPreviewWatch& watch);
 // recordDone is called once per record.
-TEditionPreview PreviewEdition(const TConvertOptions& options, IFileServices& files,
+TEditionPreview PreviewEdition(const TPreviewedRun& run, IFileServices& files,
                                const std::function<void()>& recordDone = {});
 
 // The languages the reports are written in. English is the text of the code; Polish comes from
-// the catalogue cli/po/pl.po, compiled in.
+// the catalogue inspection/po/pl.po, compiled in.
 enum class TReportLanguage { English, Polish };
 
 // The catalogue of a language: English, or the compiled-in Polish table.
@@ -180,8 +187,8 @@ const ITextCatalogue& ReportTexts(TReportLanguage language);
 // The reports, one line per element, in the language asked for or in a catalogue's (the
 // command line's gettext). Counts, file names, program names, dates and the window's own texts
 // ("Invalid argument to date encode", "Error", "Koniec") are the same in every language. English
-// dates follow options.DatePattern; another language's follow its catalogue's date pattern
-// unless options.DatePatternGiven. The date of a record without one is quoted as the log writes it.
+// dates follow run.Inputs.DatePattern; another language's follow its catalogue's date pattern
+// unless run.Inputs.DatePatternGiven. The date of a record without one is quoted as the log writes it.
 std::vector<std::string> LayoutFitReport(const std::string& source, std::uint64_t fileSize,
                                          const std::vector<TLayoutFit>& fits,
                                          TReportLanguage language = TReportLanguage::English);
@@ -190,10 +197,10 @@ std::vector<std::string> LayoutFitReport(const std::string& source, std::uint64_
 // --brief: the name of the program the file belongs to, the one line; none when no edition fits
 // the file, two fit it alike, or no examined record tells anything (RecordsTelling).
 std::vector<std::string> BriefReport(std::uint64_t fileSize, const std::vector<TLayoutFit>& fits);
-std::vector<std::string> EditionPreviewReport(const TConvertOptions& options, const TEditionPreview& preview,
+std::vector<std::string> EditionPreviewReport(const TPreviewedRun& run, const TEditionPreview& preview,
                                               const std::vector<TLayoutFit>& fits,
                                               TReportLanguage language = TReportLanguage::English);
-std::vector<std::string> EditionPreviewReport(const TConvertOptions& options, const TEditionPreview& preview,
+std::vector<std::string> EditionPreviewReport(const TPreviewedRun& run, const TEditionPreview& preview,
                                               const std::vector<TLayoutFit>& fits, const ITextCatalogue& texts);
 
 // Where a run stops, as one short line for a list: "record 17: the date 31.04.2011 does not
@@ -213,28 +220,4 @@ std::string UncarriedVatEntriesText(std::span<const TUncarriedVatEntry> entries,
 // -12.50; the amount's shortest exact form where two decimals would change it (1e-300, nan).
 std::string AmountText(double amount, std::string_view decimalMark = ".");
 
-// The whole --preview command: the report on standard output in texts' language, or a failure
-// to read the source on standard error (in English, as every message of tolmar-convert). Exit
-// status 0 or 1.
-int RunPreviewCommand(const TConvertOptions& options, TConsole& console, IFileServices& files,
-                      const ITextCatalogue& texts = EnglishTexts());
-
-// The language the preview speaks to the user who runs tolmar-convert.
-
-// The text domain of tolmar-convert's catalogues: LL/LC_MESSAGES/tolmar-convert.mo.
-inline constexpr std::string_view kTextDomain = "tolmar-convert";
-
-// The folder of the compiled catalogues that belong to the program at programFile: the locale
-// folder beside its program folder (PREFIX/bin/tolmar-convert: PREFIX/share/locale), which the
-// build tree repeats (build/cli/tolmar-convert: build/share/locale). Empty for an empty programFile.
-std::string LocaleFolderOf(const std::string& programFile);
-
-// The catalogue that speaks to the user: the system's where it has one (gettext), else the
-// compiled-in catalogue of the user's interface language ("pl": Polish), else English.
-const ITextCatalogue& ChooseUserTexts(const ITextCatalogue* system, std::string_view interfaceLanguage);
-
-// That choice for the user who runs the program, made once: the system's catalogue bound to the
-// locale folder beside the program, or the interface language the system states.
-const ITextCatalogue& UserReportTexts();
-
-}  // namespace tolmar::cli
+}  // namespace tolmar::inspection

@@ -16,12 +16,12 @@
 #include <mutex>
 #include <set>
 
-#include "cli/folder_scan.h"
 #include "engine/platform/forwarding_file_services.h"
+#include "inspection/folder_scan.h"
 #include "tests/support/record_generator.h"
 #include "tests/support/test_support.h"
 
-namespace tolmar::cli {
+namespace tolmar::inspection {
 namespace {
 
 namespace fs = std::filesystem;
@@ -175,4 +175,4 @@ TEST_F(FolderScanPosixTest, AFileAnotherRunWritesIsListedAsBeingWritten) {
 }
 
 }  // namespace
-}  // namespace tolmar::cli
+}  // namespace tolmar::inspection
