@@ -337,28 +337,27 @@ void TCheckWindow::Changed(TCheckPart part) {
       foreignToggle_->setText(Text(presenter_.ForeignToggleText()));
       foreignToggle_->setEnabled(presenter_.ForeignToggleEnabled());
       return;
-    case TCheckPart::Inputs: rules_->setVisible(presenter_.RuleFieldsShown()); return;
+    case TCheckPart::Inputs: rules_->setEnabled(presenter_.RuleFieldsEnabled()); return;
+    case TCheckPart::Focus: return;
     case TCheckPart::Buttons:
       openButton_->setText(Text(presenter_.OpenButtonText()));
       openButton_->setEnabled(presenter_.CanOpen());
       compareButton_->setEnabled(presenter_.CanCompare());
-      rules_->setVisible(presenter_.RuleFieldsShown());
       return;
   }
 }
 
-TCheckFocus TCheckWindow::FocusKind() const {
+std::string TCheckWindow::FocusedName() const {
   const QWidget* focused = QApplication::focusWidget();
-  if (focused == list_ || focused == list_->viewport()) return TCheckFocus::List;
-  if (qobject_cast<const QPushButton*>(focused) != nullptr) return TCheckFocus::Button;
-  return TCheckFocus::Other;
+  if (focused == list_->viewport()) focused = list_;
+  return focused == nullptr ? std::string() : Utf8(focused->objectName());
 }
 
 bool TCheckWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
   if (widget == nullptr || (widget != this && !isAncestorOf(widget))) return false;
-  return presenter_.KeyPressed(KeyPressOf(*static_cast<QKeyEvent*>(event)), FocusKind());
+  return presenter_.KeyPressed(KeyPressOf(*static_cast<QKeyEvent*>(event)), FocusedName());
 }
 
 void TCheckWindow::closeEvent(QCloseEvent* event) {
@@ -410,7 +409,7 @@ void TCheckWindow::RememberFolder(std::string_view utf8Path) {
 }
 
 std::optional<TExtended> TCheckWindow::RuleFieldValue(std::size_t index) {
-  if (index >= ruleFields_.size() || !rules_->isVisibleTo(this)) return std::nullopt;
+  if (index >= ruleFields_.size()) return std::nullopt;
   return ruleFields_[index]->ValueNow();
 }
 

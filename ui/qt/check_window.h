@@ -56,7 +56,7 @@ class TCheckWindow : public QWidget, private ICheckView {
   void SetTabOrder();
   void ShowRows();
   void ShowSelection();
-  TCheckFocus FocusKind() const;
+  std::string FocusedName() const;
 
   // ICheckView
   void PostToWindow(std::function<void()> task) override;
