@@ -51,7 +51,9 @@ constexpr TCheckRow kRows[] = {
 };
 
 // The least width of a button, as the system's dialogs keep it: 50 dialog units (a quarter of a character each).
-int LeastButtonWidth(const TCheckMeasures& measures) { return measures.CharacterWidth * 50 / 4; }
+int LeastButtonWidth(const TCheckMeasures& measures) {
+  return std::max(measures.CharacterWidth * 50 / 4, measures.LeastButtonWidth);
+}
 int Margin(const TCheckMeasures& measures) { return measures.CharacterWidth * 7 / 4; }
 int Gap(const TCheckMeasures& measures) { return measures.CharacterWidth; }
 

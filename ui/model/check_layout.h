@@ -98,6 +98,7 @@ struct TCheckMeasures {
   int LineHeight = 0;       // one line of text
   int ControlHeight = 0;    // what a button, a field and the date picker need to show a line whole
   int ButtonFrame = 0;      // what a button adds to its text's width to show it whole
+  int LeastButtonWidth = 0;  // the toolkit's least width of a button with a text (the table keeps 50 dialog units at least)
   int DatePickerWidth = 0;  // what the picker needs to show the longest date whole, its button included
   // A text's width in the window's font.
   std::function<int(std::string_view)> TextWidth;
