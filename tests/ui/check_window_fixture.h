@@ -43,11 +43,17 @@ class TCountingWork final : public ICheckWork {
  public:
   explicit TCountingWork(ICheckWork& real) : real_(real) {}
   std::atomic<int> Scans = 0;
+  std::atomic<int> Running = 0;  // scans begun and not yet returned
   Signal Holding;
 
   inspection::TFolderScan Scan(const std::string& path, const inspection::TCheckSettings& settings, std::stop_token stop,
                         const std::function<void(const inspection::TScanProgress&)>& progress) override {
     ++Scans;
+    ++Running;
+    struct TEnd {
+      std::atomic<int>& Running;
+      ~TEnd() { --Running; }
+    } end{Running};
     if (!path.ends_with("hold")) return real_.Scan(path, settings, stop, progress);
     Holding.Raise();
     Signal::UntilStopped(stop);

@@ -207,6 +207,8 @@ void TCheckPresenter::Scan(std::vector<std::string> paths) {
 
 void TCheckPresenter::ChooseFolderClicked() {
   const std::optional<std::string> folder = view_.ChooseFolder(paths_.empty() ? std::string() : paths_.front());
+  // The control that had the focus before the dialog takes it back, whatever was chosen.
+  view_.Changed(TCheckPart::Focus);
   if (folder && !folder->empty()) Scan({*folder});
 }
 
@@ -307,6 +309,7 @@ void TCheckPresenter::Scanned(inspection::TFolderScan scan, bool cancelled, cons
   view_.Changed(TCheckPart::Progress);
   view_.Changed(TCheckPart::Foreign);
   view_.Changed(TCheckPart::Inputs);
+  HandOnFocus();
 }
 
 void TCheckPresenter::ShowFiles(bool keepSelection) {
@@ -319,6 +322,8 @@ void TCheckPresenter::ShowFiles(bool keepSelection) {
   view_.Changed(TCheckPart::Rows);
   view_.Changed(TCheckPart::Selection);
   view_.Changed(TCheckPart::Buttons);
+  view_.Changed(TCheckPart::Inputs);
+  HandOnFocus();
   StartReport();
 }
 
@@ -380,6 +385,8 @@ void TCheckPresenter::SelectRow(std::optional<std::size_t> row) {
   selectedPath_ = path;
   view_.Changed(TCheckPart::Selection);
   view_.Changed(TCheckPart::Buttons);
+  view_.Changed(TCheckPart::Inputs);
+  HandOnFocus();
   StartReport();
 }
 
@@ -410,6 +417,7 @@ void TCheckPresenter::ToggleForeign() {
   foreignShown_ = !foreignShown_;
   ShowFiles(true);
   view_.Changed(TCheckPart::Foreign);
+  HandOnFocus();
 }
 
 std::string TCheckPresenter::FolderText() const {
@@ -440,6 +448,8 @@ void TCheckPresenter::SetRuleValue(std::size_t index, TExtended value) {
 }
 
 bool TCheckPresenter::TakeRuleFields() {
+  // A disabled field counts for nothing, whatever it holds.
+  if (!RuleFieldsEnabled()) return false;
   bool changed = false;
   for (std::size_t index = 0; index < 4; ++index) {
     const std::optional<TExtended> value = view_.RuleFieldValue(index);
@@ -455,7 +465,7 @@ TExtended TCheckPresenter::RuleValue(std::size_t index) const {
   return RuleField(settings_, index);
 }
 
-bool TCheckPresenter::RuleFieldsShown() const {
+bool TCheckPresenter::RuleFieldsEnabled() const {
   if (const inspection::TCheckedFile* file = Selected()) return EditionHasRules(file->Edition);
   return std::ranges::any_of(files_, [](const inspection::TCheckedFile& file) { return EditionHasRules(file.Edition); });
 }
@@ -509,6 +519,7 @@ void TCheckPresenter::CompareClicked() {
       std::filesystem::path(std::u8string(file->Path.begin(), file->Path.end())).parent_path().u8string();
   const std::optional<std::string> converted =
       view_.ChooseConvertedFile(lastCompared_.empty() ? std::string(folder.begin(), folder.end()) : lastCompared_);
+  view_.Changed(TCheckPart::Focus);
   if (!converted || converted->empty()) return;
   lastCompared_ = *converted;
   const std::uint64_t generation = ++compareGeneration_;
@@ -524,20 +535,69 @@ void TCheckPresenter::CompareClicked() {
       });
 }
 
-bool TCheckPresenter::KeyPressed(const TKeyPress& key, TCheckFocus focus) {
-  if (key.Key == TKey::F5) {
-    if (!key.Repeat) Rescan();
-    return true;
-  }
-  if (key.Key == TKey::F1) {
-    if (!key.Repeat) view_.OpenGuide();
-    return true;
-  }
-  if (key.Key == TKey::Enter && focus == TCheckFocus::List) {
-    if (!key.Repeat) OpenInProgram();
-    return true;
+bool TCheckPresenter::IsEnabled(std::string_view name) const {
+  if (name == "cancelButton") return scanning_;
+  if (name == "foreignToggle") return ForeignToggleEnabled();
+  if (name == "openButton") return CanOpen();
+  if (name == "compareButton") return CanCompare();
+  if (RuleFieldIndex(name) >= 0) return RuleFieldsEnabled();
+  for (std::string_view label : {"rule1Label", "rule1ToLabel", "rule2Label", "rule2ToLabel"})
+    if (name == label) return RuleFieldsEnabled();
+  return true;
+}
+
+void TCheckPresenter::Clicked(std::string_view name) {
+  if (!IsEnabled(name)) return;
+  if (name == "folderButton") return ChooseFolderClicked();
+  if (name == "rescanButton") return Rescan();
+  if (name == "foreignToggle") return ToggleForeign();
+  if (name == "cancelButton") return Cancel();
+  if (name == "openButton") return OpenInProgram();
+  if (name == "compareButton") return CompareClicked();
+}
+
+bool TCheckPresenter::KeyPressed(const TKeyPress& key, std::string_view focused) {
+  const TCheckRow* row = FindCheckRow(focused);
+  switch (RouteCheckKey(row, key)) {
+    case TKeyRoute::PressButton: Clicked(row->Name); return true;
+    case TKeyRoute::OpenRow: OpenInProgram(); return true;
+    case TKeyRoute::Rescan: Rescan(); return true;
+    case TKeyRoute::OpenGuide: view_.OpenGuide(); return true;
+    case TKeyRoute::Field: {
+      // Enter takes the field's text, as leaving it does.
+      const auto index = static_cast<std::size_t>(RuleFieldIndex(row->Name));
+      if (!RuleFieldsEnabled()) return true;
+      if (const std::optional<TExtended> value = view_.RuleFieldValue(index)) SetRuleValue(index, *value);
+      return true;
+    }
+    case TKeyRoute::Nothing: return true;
+    case TKeyRoute::Control:
+    case TKeyRoute::Navigate:
+    case TKeyRoute::Log: return false;
   }
   return false;
+}
+
+void TCheckPresenter::FocusChanged(std::string_view name) {
+  const TCheckRow* row = FindCheckRow(name);
+  if (row != nullptr && row->TabOrder >= 0) focused_ = std::string(name);
+}
+
+std::string_view TCheckPresenter::FocusTarget() const {
+  const std::string_view kept = focused_.empty() ? kCheckFirstFocus : std::string_view(focused_);
+  if (IsEnabled(kept)) return kept;
+  const std::vector<std::string_view> stops = CheckTabStops();
+  const auto at = std::ranges::find(stops, kept);
+  const std::size_t from = at == stops.end() ? 0 : static_cast<std::size_t>(at - stops.begin());
+  for (std::size_t step = 1; step <= stops.size(); ++step) {
+    const std::string_view next = stops[(from + step) % stops.size()];
+    if (IsEnabled(next)) return next;
+  }
+  return kCheckFirstFocus;
+}
+
+void TCheckPresenter::HandOnFocus() {
+  if (!focused_.empty() && !IsEnabled(focused_)) view_.Changed(TCheckPart::Focus);
 }
 
 void TCheckPresenter::SetStatus(std::string text) {

@@ -16,6 +16,7 @@
 
 #include "engine/user_locale.h"
 #include "inspection/folder_scan.h"
+#include "ui/model/check_layout.h"
 #include "ui/model/check_work.h"
 #include "ui/model/guide_page.h"
 #include "ui/model/window_input.h"
@@ -34,11 +35,10 @@ enum class TCheckColumn { Name, Program, Certainty, Records, FirstDate, LastDate
 inline constexpr std::size_t kCheckColumns = 9;
 std::string_view ColumnTitle(TCheckColumn column);
 
-// The parts of the window a change touches; the view draws each anew from the presenter.
-enum class TCheckPart { Folder, Rows, Selection, Progress, Detail, Status, Foreign, Inputs, Buttons };
-
-// Where the keyboard focus is, as far as a key's meaning depends on it.
-enum class TCheckFocus { List, Button, Other };
+// The parts of the window a change touches; the view draws each anew from the presenter. Focus:
+// the view puts the keyboard focus on FocusTarget() (after a dialog, and when the control that
+// had it can no longer take it).
+enum class TCheckPart { Folder, Rows, Selection, Progress, Detail, Status, Foreign, Inputs, Buttons, Focus };
 
 // What the presenter asks of the window.
 class ICheckView {
@@ -61,7 +61,8 @@ class ICheckView {
   virtual void OpenGuide() = 0;
   // The value rule field index (0 to 3: rule 1's from and to, rule 2's from and to) stands for
   // now, also while the user is still typing in it (TRateField::ValueNow, as a converter's button
-  // reads its fields); nullopt while the rules' fields are not shown.
+  // reads its fields). The presenter asks only while the rules' fields are enabled (RuleFieldsEnabled):
+  // a disabled field counts for nothing.
   virtual std::optional<TExtended> RuleFieldValue(std::size_t index) = 0;
 };
 
@@ -123,7 +124,6 @@ class TCheckPresenter {
   std::optional<std::size_t> SelectedRow() const;
   void SelectRow(std::optional<std::size_t> row);
   void ToggleForeign();
-  bool ForeignShown() const { return foreignShown_; }
 
   // The texts and states the view draws.
   std::string FolderText() const;
@@ -134,7 +134,11 @@ class TCheckPresenter {
   std::string_view ForeignToggleText() const { return foreignShown_ ? "Ukryj" : "Pokaż"; }
   bool ForeignToggleEnabled() const { return foreignCount_ > 0; }
   const std::vector<std::string>& DetailLines() const { return detailLines_; }
-  bool RuleFieldsShown() const;
+  // The rule fields are always there; they take input only where a listed file's edition has
+  // rules (the selected file's, or any file's while none is selected).
+  bool RuleFieldsEnabled() const;
+  // Whether the control of the table called name takes clicks, keys and the focus now.
+  bool IsEnabled(std::string_view name) const;
   std::string OpenButtonText() const;
   bool CanOpen() const;
   bool CanCompare() const;
@@ -144,8 +148,19 @@ class TCheckPresenter {
   // "Sprawdź wynik…": compares a converted file the user picks with the run of the selected file,
   // with the rule fields as they stand (a changed one scans the list again too).
   void CompareClicked();
-  // A key pressed in the window before its control sees it; true when the presenter took it.
-  bool KeyPressed(const TKeyPress& key, TCheckFocus focus);
+  // A click on the button of the table called name (nothing while it is disabled).
+  void Clicked(std::string_view name);
+  // A key pressed in the window before its control sees it, with the focus on the control of the
+  // table called focused (empty: none of them); true when the presenter took it (RouteCheckKey).
+  bool KeyPressed(const TKeyPress& key, std::string_view focused);
+
+  // The focus: the view tells each control of the table that takes it (and nothing when the focus
+  // leaves the window, to a dialog or another program); the focus belongs on FocusTarget() when
+  // the window is activated again, after a dialog, and when its control becomes disabled.
+  void FocusChanged(std::string_view name);
+  // The control that had the focus last, while it is enabled; else the next enabled tab stop after
+  // it; the list before the focus was ever reported.
+  std::string_view FocusTarget() const;
 
  private:
   // Starts the scan of paths_ with the inputs as they are now.
@@ -159,6 +174,8 @@ class TCheckPresenter {
   void StartReport();
   const inspection::TCheckedFile* Selected() const;
   void SetStatus(std::string text);
+  // Asks the view to move the focus on when the control that has it has just become disabled.
+  void HandOnFocus();
 
   const TUserLocale locale_;
   ICheckWork& work_;
@@ -177,6 +194,7 @@ class TCheckPresenter {
   TCheckColumn sortColumn_ = TCheckColumn::Name;
   bool ascending_ = true;
   std::string selectedPath_;
+  std::string focused_;  // the control of the table that had the focus last; empty: none yet
 
   bool scanning_ = false;
   std::string progressLine_;

@@ -182,6 +182,8 @@ bool TForm1Presenter::KeyPressed(const TKeyPress& key) {
       return true;
     }
     case TKeyRoute::Nothing:
+    case TKeyRoute::Rescan:  // the check window's; never routed here
+    case TKeyRoute::OpenRow:
       return true;
     case TKeyRoute::Control:
     case TKeyRoute::Navigate:

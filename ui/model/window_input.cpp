@@ -5,9 +5,14 @@
 
 namespace tolmar {
 
-TKeyRoute RouteKey(const TControlRow* focused, const TKeyPress& key) {
+std::optional<TKeyRoute> WindowWideRoute(const TKeyPress& key) {
   if (key.Key == TKey::F1) return key.Repeat ? TKeyRoute::Nothing : TKeyRoute::OpenGuide;
   if (key.Key == TKey::Tab) return TKeyRoute::Navigate;
+  return std::nullopt;
+}
+
+TKeyRoute RouteKey(const TControlRow* focused, const TKeyPress& key) {
+  if (const std::optional<TKeyRoute> route = WindowWideRoute(key)) return *route;
   if (focused == nullptr) return key.Key == TKey::Escape || key.Key == TKey::Enter ? TKeyRoute::Nothing : TKeyRoute::Control;
   const TControlKind kind = focused->Kind;
   if (key.Key == TKey::Enter) {

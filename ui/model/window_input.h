@@ -37,8 +37,14 @@ enum class TKeyRoute {
   Field,        // the rate field's rule: Escape puts back its last value, Enter takes its text
   Log,          // the log's key map (TLogViewState::Key)
   OpenGuide,    // the user guide in the system's browser
+  Rescan,       // the check window scans its paths again (F5)
+  OpenRow,      // the check window opens the selected file in its program (Enter on the list)
   Nothing,      // nothing at all happens
 };
+
+// The keys every window gives the same meaning whatever has the focus: F1 opens the guide once
+// however long it is held, Tab and Shift+Tab move the focus. nullopt for every other key.
+std::optional<TKeyRoute> WindowWideRoute(const TKeyPress& key);
 
 // The window has no default and no cancel button. Enter presses the focused button and nothing
 // else; Escape belongs to the rate fields and does nothing anywhere else (it never closes,

@@ -11,7 +11,6 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFontDatabase>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,14 +21,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
-#include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTreeView>
 #include <QUrl>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <system_error>
 
-#include "ui/model/check_texts.h"
+#include "ui/model/check_layout.h"
 #include "ui/qt/input_table.h"
 #include "ui/qt/numeric_edit.h"
 #include "ui/qt/qt_front_end.h"
@@ -106,17 +105,26 @@ TCheckWindow::TCheckWindow(const TUserLocale& locale, ICheckWork& work, QSetting
   setWindowTitle(Text(kCheckCaption));
   setAcceptDrops(true);
   BuildControls(locale);
-  SetTabOrder();
   for (const TCheckPart part : {TCheckPart::Folder, TCheckPart::Rows, TCheckPart::Progress, TCheckPart::Detail,
                                 TCheckPart::Status, TCheckPart::Foreign, TCheckPart::Inputs, TCheckPart::Buttons})
     Changed(part);
-  // Room for the columns and a few rows in the system's font, whatever the screen's scale, within
-  // the screen and never less than the controls need.
-  const QFontMetrics metrics(font());
-  QSize size = QSize(metrics.averageCharWidth() * 150, metrics.height() * 40).expandedTo(minimumSizeHint());
-  if (screen() != nullptr) size = size.boundedTo(screen()->availableGeometry().size()).expandedTo(minimumSizeHint());
-  resize(size);
+  const TCheckMeasures measures = Measures();
+  const TPixelSize least = MinimumCheckClientSize(measures);
+  setMinimumSize(least.Width, least.Height);
+  TPixelSize available{1 << 20, 1 << 20};
+  if (screen() != nullptr) {
+    const QSize area = screen()->availableGeometry().size();
+    available = {area.width(), area.height()};
+  }
+  const TPixelSize size = DefaultCheckClientSize(measures, available);
+  resize(size.Width, size.Height);
+  Place();
+  Control(kCheckFirstFocus)->setFocus();
   qApp->installEventFilter(this);
+  // The presenter keeps the control that had the focus, to give it back.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now != nullptr && isAncestorOf(now)) presenter_.FocusChanged(FocusedName());
+  });
 }
 
 TCheckWindow::~TCheckWindow() {
@@ -126,160 +134,159 @@ TCheckWindow::~TCheckWindow() {
   list_->setModel(nullptr);
 }
 
-void TCheckWindow::BuildControls(const TUserLocale& locale) {
-  auto* layout = new QVBoxLayout(this);
-
-  auto* folderRow = new QHBoxLayout;
-  folderButton_ = new QPushButton(QStringLiteral("Wybierz folder…"), this);
-  folderPath_ = new QLineEdit(this);
-  folderPath_->setReadOnly(true);
-  folderPath_->setAccessibleName(QStringLiteral("Sprawdzany folder"));
-  rescanButton_ = new QPushButton(QStringLiteral("Sprawdź ponownie (F5)"), this);
-  // A click leaves the focus where it is, as F5 does: a rule field being typed in keeps its caret
-  // and the scan takes its text as it stands, once (leaving the field would scan before the click).
-  rescanButton_->setFocusPolicy(Qt::TabFocus);
-  folderRow->addWidget(folderButton_);
-  folderRow->addWidget(folderPath_, 1);
-  folderRow->addWidget(rescanButton_);
-  layout->addLayout(folderRow);
-
-  auto* inputRow = new QHBoxLayout;
-  auto* cutoffLabel = new QLabel(QStringLiteral("Data graniczna:"), this);
-  cutoffDate_ = new TCutoffDateEdit(this);
-  cutoffDate_->setCalendarPopup(true);
-  cutoffDate_->setDisplayFormat(QtDateFormat(locale.ShortDate));
-  const TCalendarDate cutoff = presenter_.Settings().Cutoff;
-  cutoffDate_->setDate(QDate(cutoff.Year, cutoff.Month, cutoff.Day));
-  cutoffLabel->setBuddy(cutoffDate_);
-  inputRow->addWidget(cutoffLabel);
-  inputRow->addWidget(cutoffDate_);
-  rules_ = new QWidget(this);
-  auto* rulesRow = new QHBoxLayout(rules_);
-  rulesRow->setContentsMargins(0, 0, 0, 0);
-  static constexpr const char* kRuleNames[] = {"rule1From", "rule1To", "rule2From", "rule2To"};
-  static constexpr const char* kRuleLabels[] = {"Reguła 1: stawka", "na", "Reguła 2: stawka", "na"};
-  // What a screen reader says for each field: the label beside "na" alone would not tell the rules apart.
-  static constexpr const char* kRuleNamesRead[] = {"Reguła 1: stawka", "Reguła 1: zamiana na", "Reguła 2: stawka",
-                                                   "Reguła 2: zamiana na"};
-  for (std::size_t i = 0; i < ruleFields_.size(); ++i) {
-    auto* label = new QLabel(QString::fromUtf8(kRuleLabels[i]), rules_);
-    auto* field = new TNumericEdit(locale.Separators, rules_);
-    field->setObjectName(QString::fromLatin1(kRuleNames[i]));
-    field->SetValue(presenter_.RuleValue(i));
-    field->setAccessibleName(QString::fromUtf8(kRuleNamesRead[i]));
-    field->setMaximumWidth(QFontMetrics(field->font()).averageCharWidth() * 10);
-    label->setBuddy(field);
-    rulesRow->addWidget(label);
-    rulesRow->addWidget(field);
-    ruleFields_[i] = field;
-    connect(field, &QLineEdit::editingFinished, this, [this, i, field] { presenter_.SetRuleValue(i, field->Value()); });
+QWidget* TCheckWindow::MakeControl(const TCheckRow& row, const TUserLocale& locale) {
+  const QString text = Text(row.Text);
+  switch (row.Kind) {
+    case TCheckKind::Button:
+    case TCheckKind::ToggleButton: {
+      auto* button = new QPushButton(text, this);
+      connect(button, &QPushButton::clicked, this, [this, name = row.Name] { presenter_.Clicked(name); });
+      return button;
+    }
+    case TCheckKind::PathField: {
+      auto* field = new QLineEdit(this);
+      field->setReadOnly(true);
+      return field;
+    }
+    case TCheckKind::Label:
+    case TCheckKind::LineLabel:
+    case TCheckKind::ProgressLabel: return new QLabel(text, this);
+    case TCheckKind::StatusLabel: {
+      auto* label = new QLabel(this);
+      label->setWordWrap(true);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+      return label;
+    }
+    case TCheckKind::DatePicker: {
+      auto* date = new TCutoffDateEdit(this);
+      date->setCalendarPopup(true);
+      date->setDisplayFormat(QtDateFormat(locale.ShortDate));
+      const TCalendarDate cutoff = presenter_.Settings().Cutoff;
+      date->setDate(QDate(cutoff.Year, cutoff.Month, cutoff.Day));
+      connect(date, &QDateEdit::dateChanged, this, [this](QDate changed) {
+        presenter_.SetCutoffDate(TCalendarDate{changed.year(), changed.month(), changed.day()});
+      });
+      return date;
+    }
+    case TCheckKind::RuleField: {
+      const auto index = static_cast<std::size_t>(RuleFieldIndex(row.Name));
+      auto* field = new TNumericEdit(locale.Separators, this);
+      field->SetValue(presenter_.RuleValue(index));
+      connect(field, &QLineEdit::editingFinished, this,
+              [this, index, field] { presenter_.SetRuleValue(index, field->Value()); });
+      ruleFields_[index] = field;
+      return field;
+    }
+    case TCheckKind::FileList: {
+      list_ = new QTreeView(this);
+      list_->setRootIsDecorated(false);
+      list_->setUniformRowHeights(true);
+      list_->setAllColumnsShowFocus(true);
+      list_->setSelectionMode(QAbstractItemView::SingleSelection);
+      list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+      listModel_ = new TCheckListModel(presenter_, list_);
+      list_->setModel(listModel_);
+      QHeaderView* header = list_->header();
+      header->setSectionsClickable(true);
+      header->setSortIndicatorShown(true);
+      header->setStretchLastSection(true);
+      connect(header, &QHeaderView::sectionClicked, this,
+              [this](int section) { presenter_.SortBy(static_cast<TCheckColumn>(section)); });
+      connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+              [this](const QModelIndex& current) {
+                if (syncingSelection_) return;
+                presenter_.SelectRow(current.isValid()
+                                         ? std::optional<std::size_t>(static_cast<std::size_t>(current.row()))
+                                         : std::nullopt);
+              });
+      connect(list_, &QTreeView::doubleClicked, this, [this] { presenter_.OpenInProgram(); });
+      return list_;
+    }
+    case TCheckKind::DetailText: {
+      detail_ = new QPlainTextEdit(this);
+      detail_->setReadOnly(true);
+      detail_->setTabChangesFocus(true);
+      detail_->setPlaceholderText(Text(kDetailPlaceholder));
+      detail_->setLineWrapMode(QPlainTextEdit::NoWrap);
+      detail_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+      return detail_;
+    }
   }
-  inputRow->addSpacing(QFontMetrics(font()).averageCharWidth() * 3);
-  inputRow->addWidget(rules_);
-  inputRow->addStretch(1);
-  layout->addLayout(inputRow);
-
-  auto* foreignRow = new QHBoxLayout;
-  foreignLine_ = new QLabel(this);
-  foreignToggle_ = new QPushButton(this);
-  foreignRow->addWidget(foreignLine_);
-  foreignRow->addWidget(foreignToggle_);
-  foreignRow->addStretch(1);
-  layout->addLayout(foreignRow);
-
-  splitter_ = new QSplitter(Qt::Vertical, this);
-  list_ = new QTreeView(splitter_);
-  list_->setRootIsDecorated(false);
-  list_->setUniformRowHeights(true);
-  list_->setAllColumnsShowFocus(true);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list_->setAccessibleName(QStringLiteral("Pliki folderu"));
-  listModel_ = new TCheckListModel(presenter_, list_);
-  list_->setModel(listModel_);
-  QHeaderView* header = list_->header();
-  header->setSectionsClickable(true);
-  header->setSortIndicatorShown(true);
-  header->setStretchLastSection(true);
-  const int character = QFontMetrics(list_->font()).averageCharWidth();
-  static constexpr int kColumnCharacters[kCheckColumns] = {22, 30, 10, 8, 12, 12, 10, 12, 30};
-  for (std::size_t column = 0; column < kCheckColumns; ++column)
-    header->resizeSection(static_cast<int>(column), std::max(kColumnCharacters[column] * character,
-                                                             header->sectionSizeHint(static_cast<int>(column))));
-  detail_ = new QPlainTextEdit(splitter_);
-  detail_->setReadOnly(true);
-  detail_->setTabChangesFocus(true);
-  detail_->setPlaceholderText(Text(kDetailPlaceholder));
-  detail_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  detail_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  detail_->setAccessibleName(QStringLiteral("Szczegóły zaznaczonego pliku"));
-  splitter_->setStretchFactor(0, 3);
-  splitter_->setStretchFactor(1, 2);
-  layout->addWidget(splitter_, 1);
-
-  auto* progressRow = new QHBoxLayout;
-  progress_ = new QLabel(this);
-  cancelButton_ = new QPushButton(QStringLiteral("Przerwij"), this);
-  progressRow->addWidget(progress_, 1);
-  progressRow->addWidget(cancelButton_);
-  layout->addLayout(progressRow);
-
-  status_ = new QLabel(this);
-  status_->setWordWrap(true);
-  status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  layout->addWidget(status_);
-
-  auto* buttonRow = new QHBoxLayout;
-  openButton_ = new QPushButton(this);
-  compareButton_ = new QPushButton(QStringLiteral("Sprawdź wynik…"), this);
-  buttonRow->addStretch(1);
-  buttonRow->addWidget(openButton_);
-  buttonRow->addWidget(compareButton_);
-  layout->addLayout(buttonRow);
-
-  const std::pair<QWidget*, const char*> names[] = {{folderButton_, "folderButton"},
-                                                    {folderPath_, "folderPath"},
-                                                    {rescanButton_, "rescanButton"},
-                                                    {cutoffDate_, "cutoffDate"},
-                                                    {foreignLine_, "foreignLine"},
-                                                    {foreignToggle_, "foreignToggle"},
-                                                    {list_, "fileList"},
-                                                    {detail_, "detail"},
-                                                    {progress_, "progress"},
-                                                    {cancelButton_, "cancelButton"},
-                                                    {status_, "status"},
-                                                    {openButton_, "openButton"},
-                                                    {compareButton_, "compareButton"}};
-  for (const auto& [widget, name] : names) widget->setObjectName(QString::fromLatin1(name));
-  // Enter presses the focused button, as Space does.
-  for (QPushButton* button : {folderButton_, rescanButton_, foreignToggle_, cancelButton_, openButton_, compareButton_})
-    button->setAutoDefault(true);
-
-  connect(folderButton_, &QPushButton::clicked, this, [this] { presenter_.ChooseFolderClicked(); });
-  connect(rescanButton_, &QPushButton::clicked, this, [this] { presenter_.Rescan(); });
-  connect(cancelButton_, &QPushButton::clicked, this, [this] { presenter_.Cancel(); });
-  connect(foreignToggle_, &QPushButton::clicked, this, [this] { presenter_.ToggleForeign(); });
-  connect(openButton_, &QPushButton::clicked, this, [this] { presenter_.OpenInProgram(); });
-  connect(compareButton_, &QPushButton::clicked, this, [this] { presenter_.CompareClicked(); });
-  connect(header, &QHeaderView::sectionClicked, this,
-          [this](int section) { presenter_.SortBy(static_cast<TCheckColumn>(section)); });
-  connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
-    if (syncingSelection_) return;
-    presenter_.SelectRow(current.isValid() ? std::optional<std::size_t>(static_cast<std::size_t>(current.row()))
-                                           : std::nullopt);
-  });
-  connect(list_, &QTreeView::doubleClicked, this, [this] { presenter_.OpenInProgram(); });
-  connect(cutoffDate_, &QDateEdit::dateChanged, this, [this](QDate date) {
-    presenter_.SetCutoffDate(TCalendarDate{date.year(), date.month(), date.day()});
-  });
+  return nullptr;
 }
 
-void TCheckWindow::SetTabOrder() {
-  QWidget* const order[] = {folderButton_,  folderPath_,    rescanButton_,  cutoffDate_,    ruleFields_[0],
-                            ruleFields_[1], ruleFields_[2], ruleFields_[3], foreignToggle_, list_,
-                            detail_,        cancelButton_,  openButton_,    compareButton_};
-  for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
-  list_->setFocus();
+void TCheckWindow::BuildControls(const TUserLocale& locale) {
+  for (const TCheckRow& row : CheckRows()) {
+    QWidget* control = MakeControl(row, locale);
+    control->setObjectName(Text(row.Name));
+    if (!row.ReadName.empty()) control->setAccessibleName(Text(row.ReadName));
+    if (row.TabOrder < 0) {
+      control->setFocusPolicy(Qt::NoFocus);
+    } else if (!row.ClickTakesFocus) {
+      control->setFocusPolicy(Qt::TabFocus);
+    }
+    controls_.push_back(control);
+  }
+  folderPath_ = static_cast<QLineEdit*>(Control("folderPath"));
+  foreignLine_ = static_cast<QLabel*>(Control("foreignLine"));
+  foreignToggle_ = static_cast<QPushButton*>(Control("foreignToggle"));
+  progress_ = static_cast<QLabel*>(Control("progress"));
+  status_ = static_cast<QLabel*>(Control("status"));
+  openButton_ = static_cast<QPushButton*>(Control("openButton"));
+  const std::vector<std::string_view> stops = CheckTabStops();
+  for (std::size_t i = 0; i + 1 < stops.size(); ++i) setTabOrder(Control(stops[i]), Control(stops[i + 1]));
+  const TCheckMeasures measures = Measures();
+  for (std::size_t column = 0; column < kCheckColumns; ++column)
+    list_->header()->resizeSection(static_cast<int>(column), ColumnStartWidth(column, measures));
+}
+
+QWidget* TCheckWindow::Control(std::string_view name) const {
+  const TCheckRow* row = FindCheckRow(name);
+  if (row == nullptr || controls_.size() != CheckRows().size()) return nullptr;
+  return controls_[static_cast<std::size_t>(row - CheckRows().data())];
+}
+
+TCheckMeasures TCheckWindow::Measures() const {
+  const QFontMetrics metrics(font());
+  const QPushButton* button = openButton_;
+  // What the style adds around a button's text: measured on a text wider than any least width.
+  QStyleOptionButton option;
+  option.initFrom(button);
+  option.text = QStringLiteral("MMMMMMMMMMMMMMMMMMMMMMMM");
+  const int textWidth = metrics.horizontalAdvance(option.text);
+  const QSize buttonSize =
+      button->style()->sizeFromContents(QStyle::CT_PushButton, &option, QSize(textWidth, metrics.height()), button);
+  option.text = QStringLiteral("x");
+  const QSize shortest = button->style()->sizeFromContents(
+      QStyle::CT_PushButton, &option, QSize(metrics.horizontalAdvance(option.text), metrics.height()), button);
+  int controlHeight = std::max(button->sizeHint().height(), Control("folderPath")->sizeHint().height());
+  controlHeight = std::max(controlHeight, Control("cutoffDate")->sizeHint().height());
+  return TCheckMeasures{.CharacterWidth = metrics.averageCharWidth(),
+                        .LineHeight = metrics.height(),
+                        .ControlHeight = controlHeight,
+                        .ButtonFrame = buttonSize.width() - textWidth,
+                        .LeastButtonWidth = shortest.width(),
+                        .DatePickerWidth = Control("cutoffDate")->sizeHint().width(),
+                        .TextWidth = [metrics](std::string_view text) {
+                          const QString shown = Text(text);
+                          // As a label lays its text out: a rectangle's bounds are a pixel wider than the advance.
+                          const QRect bounds = metrics.boundingRect(QRect(0, 0, 1 << 20, 1 << 10),
+                                                                    Qt::AlignLeft | Qt::TextShowMnemonic, shown);
+                          return std::max(metrics.horizontalAdvance(shown), bounds.width());
+                        }};
+}
+
+void TCheckWindow::Place() {
+  if (controls_.size() != CheckRows().size()) return;
+  const std::vector<TRect> places = PlaceCheckControls({width(), height()}, Measures());
+  for (std::size_t i = 0; i < controls_.size(); ++i)
+    controls_[i]->setGeometry(places[i].Left, places[i].Top, places[i].Width, places[i].Height);
+}
+
+void TCheckWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Place();
 }
 
 void TCheckWindow::Start(const QStringList& paths) {
@@ -316,6 +323,10 @@ void TCheckWindow::ShowSelection() {
   syncingSelection_ = false;
 }
 
+void TCheckWindow::ShowEnabled() {
+  for (std::size_t i = 0; i < controls_.size(); ++i) controls_[i]->setEnabled(presenter_.IsEnabled(CheckRows()[i].Name));
+}
+
 void TCheckWindow::Changed(TCheckPart part) {
   switch (part) {
     case TCheckPart::Folder: folderPath_->setText(Text(presenter_.FolderText())); return;
@@ -323,7 +334,7 @@ void TCheckWindow::Changed(TCheckPart part) {
     case TCheckPart::Selection: ShowSelection(); return;
     case TCheckPart::Progress:
       progress_->setText(Text(presenter_.ProgressLine()));
-      cancelButton_->setEnabled(presenter_.Scanning());
+      ShowEnabled();
       return;
     case TCheckPart::Detail: {
       QStringList lines;
@@ -335,30 +346,40 @@ void TCheckWindow::Changed(TCheckPart part) {
     case TCheckPart::Foreign:
       foreignLine_->setText(Text(presenter_.ForeignLine()));
       foreignToggle_->setText(Text(presenter_.ForeignToggleText()));
-      foreignToggle_->setEnabled(presenter_.ForeignToggleEnabled());
+      ShowEnabled();
       return;
-    case TCheckPart::Inputs: rules_->setVisible(presenter_.RuleFieldsShown()); return;
+    case TCheckPart::Inputs: ShowEnabled(); return;
     case TCheckPart::Buttons:
       openButton_->setText(Text(presenter_.OpenButtonText()));
-      openButton_->setEnabled(presenter_.CanOpen());
-      compareButton_->setEnabled(presenter_.CanCompare());
-      rules_->setVisible(presenter_.RuleFieldsShown());
+      ShowEnabled();
+      return;
+    case TCheckPart::Focus:
+      if (QWidget* target = Control(presenter_.FocusTarget())) target->setFocus(Qt::OtherFocusReason);
       return;
   }
 }
 
-TCheckFocus TCheckWindow::FocusKind() const {
-  const QWidget* focused = QApplication::focusWidget();
-  if (focused == list_ || focused == list_->viewport()) return TCheckFocus::List;
-  if (qobject_cast<const QPushButton*>(focused) != nullptr) return TCheckFocus::Button;
-  return TCheckFocus::Other;
+std::string TCheckWindow::FocusedName() const {
+  // A part of a control (the picker's line edit, the list's viewport) counts as the control.
+  for (const QWidget* focused = QApplication::focusWidget(); focused != nullptr && focused != this;
+       focused = focused->parentWidget()) {
+    const auto found = std::ranges::find(controls_, focused);
+    if (found != controls_.end()) return std::string(CheckRows()[static_cast<std::size_t>(found - controls_.begin())].Name);
+  }
+  return {};
 }
 
 bool TCheckWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
   if (widget == nullptr || (widget != this && !isAncestorOf(widget))) return false;
-  return presenter_.KeyPressed(KeyPressOf(*static_cast<QKeyEvent*>(event)), FocusKind());
+  return presenter_.KeyPressed(KeyPressOf(*static_cast<QKeyEvent*>(event)), FocusedName());
+}
+
+void TCheckWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // Back from another program: the control the presenter keeps takes the focus.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) Changed(TCheckPart::Focus);
 }
 
 void TCheckWindow::closeEvent(QCloseEvent* event) {
@@ -385,14 +406,18 @@ void TCheckWindow::PostToWindow(std::function<void()> task) {
 
 std::optional<std::string> TCheckWindow::ChooseFolder(std::string_view initialFolder) {
   const QString folder =
-      QFileDialog::getExistingDirectory(this, QStringLiteral("Wybierz folder z plikami Tolmar"), Text(initialFolder));
+      QFileDialog::getExistingDirectory(this, Text(kChooseFolderTitle), Text(initialFolder));
+  // The system does not always hand the activation back to the dialog's owner; the presenter then
+  // puts the focus where it was.
+  activateWindow();
   if (folder.isEmpty()) return std::nullopt;
   return Utf8(folder);
 }
 
 std::optional<std::string> TCheckWindow::ChooseConvertedFile(std::string_view initialFolder) {
   const QString file =
-      QFileDialog::getOpenFileName(this, QStringLiteral("Wskaż plik po konwersji"), Text(initialFolder));
+      QFileDialog::getOpenFileName(this, Text(kChooseConvertedTitle), Text(initialFolder));
+  activateWindow();
   if (file.isEmpty()) return std::nullopt;
   return Utf8(file);
 }
@@ -410,7 +435,7 @@ void TCheckWindow::RememberFolder(std::string_view utf8Path) {
 }
 
 std::optional<TExtended> TCheckWindow::RuleFieldValue(std::size_t index) {
-  if (index >= ruleFields_.size() || !rules_->isVisibleTo(this)) return std::nullopt;
+  if (index >= ruleFields_.size()) return std::nullopt;
   return ruleFields_[index]->ValueNow();
 }
 

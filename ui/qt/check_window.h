@@ -8,6 +8,8 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/user_locale.h"
@@ -20,7 +22,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSettings;
-class QSplitter;
 class QTreeView;
 
 namespace tolmar {
@@ -28,9 +29,7 @@ namespace tolmar {
 class TNumericEdit;
 class TCheckListModel;
 
-// The controls carry object names for the tests: folderButton, folderPath, rescanButton, cutoffDate,
-// rule1From, rule1To, rule2From, rule2To, foreignLine, foreignToggle, fileList, detail, progress,
-// cancelButton, status, openButton, compareButton.
+// The controls are made from the check window's table (check_layout.h), named as its rows.
 class TCheckWindow : public QWidget, private ICheckView {
   Q_OBJECT
 
@@ -44,19 +43,28 @@ class TCheckWindow : public QWidget, private ICheckView {
   // The start: the paths of the command line, else the folder scanned last.
   void Start(const QStringList& paths);
   TCheckPresenter& Presenter() { return presenter_; }
+  // What the window measures in its font and controls, as it gives them to the table.
+  TCheckMeasures Measures() const;
+  // The control of the table called name; nullptr for no such control.
+  QWidget* Control(std::string_view name) const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
   void BuildControls(const TUserLocale& locale);
-  void SetTabOrder();
+  QWidget* MakeControl(const TCheckRow& row, const TUserLocale& locale);
+  void Place();
   void ShowRows();
   void ShowSelection();
-  TCheckFocus FocusKind() const;
+  void ShowEnabled();
+  // The table's name of the control with the focus; empty when none of the window's has it.
+  std::string FocusedName() const;
 
   // ICheckView
   void PostToWindow(std::function<void()> task) override;
@@ -75,22 +83,17 @@ class TCheckWindow : public QWidget, private ICheckView {
   TCheckListModel* listModel_ = nullptr;
   bool syncingSelection_ = false;  // the list's selection is being set from the presenter
 
-  QPushButton* folderButton_ = nullptr;
-  QLineEdit* folderPath_ = nullptr;
-  QPushButton* rescanButton_ = nullptr;
-  QDateEdit* cutoffDate_ = nullptr;
-  QWidget* rules_ = nullptr;
+  // In the order of CheckRows().
+  std::vector<QWidget*> controls_;
   std::array<TNumericEdit*, 4> ruleFields_ = {};
+  QLineEdit* folderPath_ = nullptr;
   QLabel* foreignLine_ = nullptr;
   QPushButton* foreignToggle_ = nullptr;
-  QSplitter* splitter_ = nullptr;
   QTreeView* list_ = nullptr;
   QPlainTextEdit* detail_ = nullptr;
   QLabel* progress_ = nullptr;
-  QPushButton* cancelButton_ = nullptr;
   QLabel* status_ = nullptr;
   QPushButton* openButton_ = nullptr;
-  QPushButton* compareButton_ = nullptr;
 };
 
 // The settings key of the folder scanned last.

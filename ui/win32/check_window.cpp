@@ -271,15 +271,20 @@ void TCheckWindow::Start(const std::vector<std::wstring>& paths) {
 
 bool TCheckWindow::PreTranslate(const MSG& message) {
   if (message.message != WM_KEYDOWN || (message.hwnd != window_ && !IsChild(window_, message.hwnd))) return false;
-  return presenter_.KeyPressed(KeyPressOf(message.wParam, message.lParam), FocusKind());
+  return presenter_.KeyPressed(KeyPressOf(message.wParam, message.lParam), FocusedName());
 }
 
-TCheckFocus TCheckWindow::FocusKind() const {
+std::string_view TCheckWindow::FocusedName() const {
+  static constexpr std::pair<TCheckControl, std::string_view> kNames[] = {
+      {kFolderButton, "folderButton"}, {kFolderPath, "folderPath"},     {kRescanButton, "rescanButton"},
+      {kCutoffDate, "cutoffDate"},     {kRuleField1, "rule1From"},      {kRuleField2, "rule1To"},
+      {kRuleField3, "rule2From"},      {kRuleField4, "rule2To"},        {kForeignToggle, "foreignToggle"},
+      {kFileList, "fileList"},         {kDetail, "detail"},             {kCancelButton, "cancelButton"},
+      {kOpenButton, "openButton"},     {kCompareButton, "compareButton"}};
   const HWND focused = GetFocus();
-  if (focused != nullptr && focused == Control(kFileList)) return TCheckFocus::List;
-  wchar_t kind[16] = {};
-  if (focused != nullptr) GetClassNameW(focused, kind, 16);
-  return lstrcmpiW(kind, L"Button") == 0 ? TCheckFocus::Button : TCheckFocus::Other;
+  for (const auto& [id, name] : kNames)
+    if (focused != nullptr && focused == Control(id)) return name;
+  return {};
 }
 
 LRESULT CALLBACK TCheckWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -693,11 +698,12 @@ void TCheckWindow::ShowSortArrow() {
 }
 
 void TCheckWindow::ShowInputs() {
-  const bool shown = presenter_.RuleFieldsShown();
+  // The fields keep their place, grey where the file's edition has no rules.
+  const bool enabled = presenter_.RuleFieldsEnabled();
   for (std::size_t i = 0; i < ruleFields_.size(); ++i) {
-    if (!shown) KeepFocusFrom(Control(kRuleFieldIds[i]), Control(kFileList));
-    TWindow(Control(kRuleLabelIds[i])).Show(shown);
-    TWindow(Control(kRuleFieldIds[i])).Show(shown);
+    if (!enabled) KeepFocusFrom(Control(kRuleFieldIds[i]), Control(kFileList));
+    EnableWindow(Control(kRuleLabelIds[i]), enabled);
+    EnableWindow(Control(kRuleFieldIds[i]), enabled);
   }
 }
 
@@ -741,6 +747,7 @@ void TCheckWindow::Changed(TCheckPart part) {
       return;
     case TCheckPart::Inputs: return ShowInputs();
     case TCheckPart::Buttons: return ShowButtons();
+    case TCheckPart::Focus: return;  // the window keeps the focus itself (KeepFocusFrom, WM_ACTIVATE)
   }
 }
 
@@ -807,7 +814,6 @@ void TCheckWindow::OpenGuide() { win32::OpenGuide(window_); }
 
 std::optional<TExtended> TCheckWindow::RuleFieldValue(std::size_t index) {
   if (index >= ruleFields_.size() || !ruleFields_[index]) return std::nullopt;
-  if ((GetWindowLongPtrW(ruleFields_[index]->Handle(), GWL_STYLE) & WS_VISIBLE) == 0) return std::nullopt;
   return ruleFields_[index]->ValueNow();
 }
 

@@ -129,7 +129,8 @@ class TCheckWindow final : private ICheckView {
   void ShowSortArrow();
   void ShowInputs();
   void ShowButtons();
-  TCheckFocus FocusKind() const;
+  // The table's name of the control with the focus; empty when none of them has it.
+  std::string_view FocusedName() const;
   void ReportFailure(std::string_view failureText);
 
   // ICheckView

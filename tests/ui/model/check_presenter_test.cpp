@@ -174,8 +174,7 @@ class TFakeView final : public ICheckView {
   std::string Clipboard;
   std::string Remembered;
   int GuidesOpened = 0;
-  // The rule fields as the window has them now, a field still being typed in included; nothing
-  // while the fields are not shown.
+  // The rule fields as the window has them now, a field still being typed in included.
   std::array<std::optional<TExtended>, 4> Fields;
 
   void PostToWindow(std::function<void()> task) override { Queue.Post(std::move(task)); }
@@ -382,22 +381,27 @@ TEST_F(CheckPresenterTest, ProgressComesAsALineWhileTheScanRuns) {
 TEST_F(CheckPresenterTest, F5ScansTheSameFolderAgainAndF1OpensTheGuide) {
   work.Folders["/dane"] = SortingFolder();
   ScanAndWait("/dane");
-  EXPECT_TRUE(presenter.KeyPressed({.Key = TKey::F5}, TCheckFocus::Other));
+  EXPECT_TRUE(presenter.KeyPressed({.Key = TKey::F5}, "detail"));
   Settle();
   EXPECT_EQ(work.ScanCount(), 2u);
   EXPECT_EQ(presenter.FolderText(), "/dane");
-  EXPECT_TRUE(presenter.KeyPressed({.Key = TKey::F5, .Repeat = true}, TCheckFocus::List));
+  EXPECT_TRUE(presenter.KeyPressed({.Key = TKey::F5, .Repeat = true}, "fileList"));
   EXPECT_EQ(work.ScanCount(), 2u) << "a held key scans once";
-  EXPECT_TRUE(presenter.KeyPressed({.Key = TKey::F1}, TCheckFocus::Button));
-  EXPECT_EQ(view.GuidesOpened, 1);
-  EXPECT_FALSE(presenter.KeyPressed({.Key = TKey::Enter}, TCheckFocus::Button)) << "the button's own";
-  EXPECT_FALSE(presenter.KeyPressed({.Key = TKey::Tab}, TCheckFocus::List));
+  EXPECT_TRUE(presenter.KeyPressed({.Key = TKey::F1}, "folderButton"));
+  EXPECT_TRUE(presenter.KeyPressed({.Key = TKey::F1, .Repeat = true}, "folderButton"));
+  EXPECT_EQ(view.GuidesOpened, 1) << "a held key opens the guide once";
+  EXPECT_TRUE(presenter.KeyPressed({.Key = TKey::Enter}, "rescanButton")) << "Enter presses the focused button";
+  Settle();
+  EXPECT_EQ(work.ScanCount(), 3u);
+  EXPECT_TRUE(presenter.KeyPressed({.Key = TKey::Escape}, "rule1From")) << "Escape does nothing, anywhere";
+  EXPECT_FALSE(presenter.KeyPressed({.Key = TKey::Tab}, "fileList"));
+  EXPECT_EQ(work.ScanCount(), 3u);
 }
 
 TEST_F(CheckPresenterTest, F5WithoutAFolderAsksForOne) {
   view.Folder = "/dane";
   work.Folders["/dane"] = SortingFolder();
-  presenter.KeyPressed({.Key = TKey::F5}, TCheckFocus::Other);
+  presenter.KeyPressed({.Key = TKey::F5}, "");
   Settle();
   EXPECT_EQ(presenter.RowCount(), 3u);
 }
@@ -507,7 +511,7 @@ TEST_F(CheckPresenterTest, ARuleFieldStillBeingTypedInCountsAsItStands) {
     bool Compares;
   };
   const TCase cases[] = {
-      {"F5", [](TCheckPresenter& p) { EXPECT_TRUE(p.KeyPressed({.Key = TKey::F5}, TCheckFocus::Other)); }, false},
+      {"F5", [](TCheckPresenter& p) { EXPECT_TRUE(p.KeyPressed({.Key = TKey::F5}, "rule1To")); }, false},
       {"Sprawdź ponownie", [](TCheckPresenter& p) { p.Rescan(); }, false},
       {"Sprawdź wynik…", [](TCheckPresenter& p) { p.CompareClicked(); }, true},
   };
@@ -540,12 +544,15 @@ TEST_F(CheckPresenterTest, ARuleFieldStillBeingTypedInCountsAsItStands) {
   }
 }
 
-TEST_F(CheckPresenterTest, TheRuleFieldsShowWhereTheFilesEditionHasRules) {
+// The fields keep their place; they take input only where a file's edition has rules, and a
+// disabled field's text counts for nothing.
+TEST_F(CheckPresenterTest, TheRuleFieldsAreEnabledWhereTheFilesEditionHasRules) {
   struct TCase {
     const char* Name;
     std::vector<std::string_view> Programs;
     bool Shown;
   };
+  view.Fields = {7.0L, 8.0L, 9.0L, 10.0L};
   const TCase cases[] = {
       {"nothing listed", {}, false},
       {"only the purchase register without rules", {"purchase-convert"}, false},
@@ -559,10 +566,67 @@ TEST_F(CheckPresenterTest, TheRuleFieldsShowWhereTheFilesEditionHasRules) {
     scan.Foreign = {Foreign("x.txt")};
     work.Folders["/dane"] = scan;
     ScanAndWait("/dane");
-    EXPECT_EQ(presenter.RuleFieldsShown(), row.Shown);
+    EXPECT_EQ(presenter.RuleFieldsEnabled(), row.Shown);
+    for (std::string_view field : kCheckRuleFields) EXPECT_EQ(presenter.IsEnabled(field), row.Shown) << field;
+    presenter.Rescan();
+    Settle();
+    EXPECT_EQ(work.Scans.back().Rule1.FromValue, row.Shown ? 7.0L : kDefaultRule1.Rule().FromValue);
   }
   SelectName("purchase-convert.dat");
-  EXPECT_FALSE(presenter.RuleFieldsShown()) << "the selected file's edition decides";
+  view.Fields = {11.0L, 12.0L, 13.0L, 14.0L};
+  EXPECT_FALSE(presenter.RuleFieldsEnabled()) << "the selected file's edition decides";
+  const std::size_t scans = work.ScanCount();
+  presenter.CompareClicked();
+  Settle();
+  EXPECT_EQ(work.ScanCount(), scans) << "a disabled field's text is not taken";
+}
+
+// The focus belongs where it was: after either dialog, chosen or cancelled, and when the window
+// comes back; a control that becomes disabled while it has the focus hands it to the next tab stop
+// that takes it.
+TEST_F(CheckPresenterTest, TheFocusStaysWhereItWasOrMovesToTheNextEnabledTabStop) {
+  EXPECT_EQ(presenter.FocusTarget(), "fileList") << "before anything was focused";
+  work.Folders["/dane"].Fitting = {Fitting("plik.dat", "transfer-convert", 5),
+                                   Fitting("zakup.dat", "purchase-convert", 5)};
+  work.Folders["/inny"].Fitting = {Fitting("inny.dat", "sales-convert", 2)};
+  ScanAndWait("/dane");
+  SelectName("plik.dat");
+  Settle();
+
+  struct TCase {
+    const char* Name;
+    std::string_view Focused;
+    std::function<void()> Act;
+    std::string_view Target;
+  };
+  const TCase cases[] = {
+      {"folder dialog cancelled", "folderButton", [this] { view.Folder.reset(); presenter.Clicked("folderButton"); },
+       "folderButton"},
+      {"folder dialog chosen", "folderButton", [this] { view.Folder = "/dane"; presenter.Clicked("folderButton"); },
+       "folderButton"},
+      {"file dialog cancelled", "compareButton", [this] { view.Converted.reset(); presenter.Clicked("compareButton"); },
+       "compareButton"},
+      {"file dialog chosen", "compareButton",
+       [this] { view.Converted = "/dane/nowy.dat"; presenter.Clicked("compareButton"); }, "compareButton"},
+      // The toggle is grey too: no foreign files.
+      {"a rule field whose file loses its rules", "rule1To", [this] { SelectName("zakup.dat"); }, "fileList"},
+      // The compare button goes grey with it: the cycle goes round to the first.
+      {"the open button whose file goes", "openButton", [this] { presenter.SelectRow(std::nullopt); },
+       "folderButton"},
+  };
+  for (const TCase& row : cases) {
+    SCOPED_TRACE(row.Name);
+    SelectName("plik.dat");
+    Settle();
+    presenter.FocusChanged(row.Focused);
+    presenter.FocusChanged("");  // the focus left the window: for a dialog, or another program
+    view.Changes.clear();
+    row.Act();
+    Settle();
+    view.Queue.RunPosted();
+    EXPECT_EQ(view.Changes.count(TCheckPart::Focus), 1u) << "the view is asked once";
+    EXPECT_EQ(presenter.FocusTarget(), row.Target);
+  }
 }
 
 TEST_F(CheckPresenterTest, ForeignFilesAreCountedAndListedOnRequest) {
@@ -641,7 +705,7 @@ TEST_F(CheckPresenterTest, OpenInProgramStartsTheFilesConverterAndSaysWhatToDoTh
     const std::string menuName(ProgramMenuName(edition.ProgramName));
     EXPECT_EQ(presenter.OpenButtonText(), "Otwórz w programie " + menuName);
     view.Started.clear();
-    EXPECT_TRUE(presenter.KeyPressed({.Key = TKey::Enter}, TCheckFocus::List));
+    EXPECT_TRUE(presenter.KeyPressed({.Key = TKey::Enter}, "fileList"));
     EXPECT_EQ(view.Started, std::vector<std::filesystem::path>{program});
     EXPECT_EQ(view.Clipboard, "/dane/plik.dat");
     const TConverterSteps steps = ConverterSteps(edition);

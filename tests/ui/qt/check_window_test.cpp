@@ -1,7 +1,8 @@
 // The check window over the real scan of a generated folder (one file of each edition and two
-// foreign ones): the program named for each file, the keys through Qt's own dispatch, sorting by a
-// header click, the selected file's report, the foreign files on request, nothing cut at any
-// scale, and a close while a scan holds.
+// foreign ones), for what the check window contract (check_contract_test.cpp) leaves to each view:
+// the program named for each file, the folder remembered, the cut-off date, a converter started
+// with the path on the clipboard, the guide beside the program, the selected file's report, and
+// every name and program whole in its column.
 #include "ui/qt/check_window.h"
 
 #include <QApplication>
@@ -38,13 +39,6 @@ using namespace tolmar;
 namespace {
 
 QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
-
-// The generated file of the first edition whose window has the rules' fields.
-QString FileWithRules() {
-  for (const TEdition& edition : kEditions)
-    if (FindWindowEdition(edition.ProgramName)->HasRules) return Text(edition.ProgramName) + QStringLiteral(".dat");
-  return {};
-}
 
 }  // namespace
 
@@ -140,92 +134,6 @@ class CheckWindowTest : public QObject {
     QCOMPARE(window.windowTitle(), QStringLiteral("Sprawdzanie plików Tolmar"));
   }
 
-  void theForeignFilesAreListedOnRequest() {
-    OpenWindow(data_.path());
-    auto* toggle = Child<QPushButton>("foreignToggle");
-    QCOMPARE(toggle->text(), QStringLiteral("Pokaż"));
-    QTest::mouseClick(toggle, Qt::LeftButton);
-    QCOMPARE(Child<QTreeView>("fileList")->model()->rowCount(), static_cast<int>(std::size(kEditions)) + 2);
-    QCOMPARE(toggle->text(), QStringLiteral("Ukryj"));
-  }
-
-  void tabVisitsTheControlsInOrder() {
-    OpenWindow(data_.path());
-    const QStringList cycle = {"folderButton", "folderPath", "rescanButton", "cutoffDate",    "rule1From",
-                               "rule1To",      "rule2From",  "rule2To",      "foreignToggle", "fileList",
-                               "detail",       "openButton", "compareButton"};
-    Child<QPushButton>("folderButton")->setFocus();
-    for (int step = 1; step <= cycle.size(); ++step) {
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      const QWidget* focused = QApplication::focusWidget();
-      QVERIFY(focused != nullptr);
-      // A part of a control (the picker's line edit) counts as the control.
-      const QWidget* owner = focused->objectName().isEmpty() ? focused->parentWidget() : focused;
-      QCOMPARE(owner->objectName(), cycle[step % cycle.size()]);
-    }
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    QCOMPARE(QApplication::focusWidget()->objectName(), cycle.last());
-  }
-
-  void f5ScansTheFolderAgainFromAnyControl_data() {
-    QTest::addColumn<QString>("control");
-    for (const char* control : {"fileList", "cutoffDate", "detail", "rescanButton"}) QTest::newRow(control) << control;
-  }
-  void f5ScansTheFolderAgainFromAnyControl() {
-    QFETCH(QString, control);
-    OpenWindow(data_.path());
-    QCOMPARE(work_->Scans.load(), 1);
-    window_->findChild<QWidget*>(control)->setFocus();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
-    QVERIFY(window_->Presenter().Scanning() || work_->Scans.load() == 2);
-    WaitForScan();
-    QCOMPARE(work_->Scans.load(), 2);
-    QCOMPARE(Child<QTreeView>("fileList")->model()->rowCount(), static_cast<int>(std::size(kEditions)));
-  }
-
-  // F5 or a click on "Sprawdź ponownie" while the caret is still in a rule field just typed in: after
-  // one scan the list says what a run would do with the field as it stands (a TO too large to round
-  // stops the run where the rule first applies), and the caret stays in the field.
-  void aRuleFieldStillBeingTypedInCountsAsItStands_data() {
-    QTest::addColumn<bool>("clicked");
-    QTest::newRow("F5") << false;
-    QTest::newRow("button clicked") << true;
-  }
-  void aRuleFieldStillBeingTypedInCountsAsItStands() {
-    QFETCH(bool, clicked);
-    OpenWindow(data_.path());
-    const QString file = FileWithRules();
-    SelectByKeys(file);
-    const QAbstractItemModel* model = Child<QTreeView>("fileList")->model();
-    const auto result = [&] { return model->index(RowOf(file), static_cast<int>(TCheckColumn::Result)).data().toString(); };
-    QCOMPARE(result(), QStringLiteral("—"));
-    auto* to = Child<QLineEdit>("rule1To");
-    window_->activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), window_.get());
-    QTest::mouseClick(to, Qt::LeftButton);
-    QTRY_VERIFY(to->hasFocus());
-    QTest::keyClicks(to, "99999999999999999999");
-    if (clicked) {
-      QTest::mouseClick(Child<QPushButton>("rescanButton"), Qt::LeftButton);
-    } else {
-      QTest::keyClick(to, Qt::Key_F5);
-    }
-    WaitForScan();
-    QCOMPARE(work_->Scans.load(), 2);
-    QVERIFY2(result().contains(QStringLiteral("nie da się zaokrąglić")), qPrintable(result()));
-    // A target too large to round is a rule the converters refuse: the detail says so.
-    QVERIFY2(Child<QPlainTextEdit>("detail")->toPlainText().contains(QStringLiteral("reguła 1 (4:1e+20): identyfikator")),
-             qPrintable(Child<QPlainTextEdit>("detail")->toPlainText()));
-    QVERIFY(to->hasFocus());
-    QCOMPARE(to->text(), QStringLiteral("99999999999999999999"));
-    // Leaving the field then scans nothing more: its value was taken already.
-    QTest::keyClick(to, Qt::Key_Tab);
-    QVERIFY(!to->hasFocus());
-    QCoreApplication::processEvents();
-    QVERIFY(!window_->Presenter().Scanning());
-    QCOMPARE(work_->Scans.load(), 2);
-  }
-
   void aLaterCutoffDateCopiesEveryRecord() {
     OpenWindow(data_.path());
     auto* date = Child<QDateEdit>("cutoffDate");
@@ -293,22 +201,6 @@ class CheckWindowTest : public QObject {
     QCOMPARE(browser.Opened, QList<QUrl>{QUrl::fromLocalFile(page)});
   }
 
-  void aHeaderClickSorts() {
-    OpenWindow(data_.path());
-    auto* list = Child<QTreeView>("fileList");
-    QHeaderView* header = list->header();
-    const int column = static_cast<int>(TCheckColumn::Records);
-    const QPoint place(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
-    const auto firstRecords = [list, column] { return list->model()->index(0, column).data().toString(); };
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, place);
-    QCOMPARE(header->sortIndicatorSection(), column);
-    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
-    QCOMPARE(firstRecords(), QString::number(testing::RecordsOf(0)));
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, place);
-    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
-    QCOMPARE(firstRecords(), QString::number(testing::RecordsOf(std::size(kEditions) - 1)));
-  }
-
   void theDetailShowsTheSelectedFilesReport() {
     OpenWindow(data_.path());
     SelectByKeys(QStringLiteral("sales-convert.dat"));
@@ -323,55 +215,17 @@ class CheckWindowTest : public QObject {
     QVERIFY2(detail->toPlainText().contains(QString::number(testing::RecordsOf(3))), qPrintable(detail->toPlainText()));
   }
 
-  // Run once more at QT_SCALE_FACTOR=1.5 by ctest.
-  void nothingIsCut() {
+  // Every file's name and program whole in its column, whatever the scale (run once more at
+  // QT_SCALE_FACTOR=1.5 by ctest); the table's texts are the contract's.
+  void everyNameAndProgramShowsWhole() {
     OpenWindow(data_.path());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);  // as the event loop would before drawing
-    for (const QPushButton* button : window_->findChildren<QPushButton*>()) {
-      if (!button->isVisible()) continue;
-      QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->objectName()));
-      QVERIFY2(button->height() >= button->sizeHint().height(), qPrintable(button->objectName()));
-    }
-    for (const QLabel* label : window_->findChildren<QLabel*>()) {
-      if (!label->isVisible() || label->text().isEmpty() || label->wordWrap()) continue;
-      QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
-    }
-    QHeaderView* header = Child<QTreeView>("fileList")->header();
-    for (int column = 0; column < header->count(); ++column)
-      QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column), qPrintable(QString::number(column)));
-    QVERIFY(window_->width() >= window_->minimumSizeHint().width());
-    QVERIFY(window_->height() >= window_->minimumSizeHint().height());
-    // Every file's name and program whole in its column.
     QTreeView* list = Child<QTreeView>("fileList");
+    QHeaderView* header = list->header();
     for (const TCheckColumn column : {TCheckColumn::Name, TCheckColumn::Program}) {
       const int section = static_cast<int>(column);
       QVERIFY2(header->sectionSize(section) >= static_cast<const QAbstractItemView*>(list)->sizeHintForColumn(section),
                qPrintable(QString::number(section)));
     }
-  }
-
-  void closingDuringAScanEndsIt() {
-    window_ = std::make_unique<TCheckWindow>(testing::TestLocale(), *work_, *settings_, ProgramFile());
-    window_->show();
-    window_->Start({QDir(data_.path()).filePath(QStringLiteral("hold"))});
-    work_->Holding.Wait();
-    QVERIFY(window_->Presenter().Scanning());
-    QVERIFY(Child<QPushButton>("cancelButton")->isEnabled());
-    window_->close();
-    window_.reset();
-    QCoreApplication::processEvents();
-  }
-
-  void cancelKeepsTheWindowUsable() {
-    window_ = std::make_unique<TCheckWindow>(testing::TestLocale(), *work_, *settings_, ProgramFile());
-    window_->show();
-    window_->Start({QDir(data_.path()).filePath(QStringLiteral("hold"))});
-    work_->Holding.Wait();
-    QTest::mouseClick(Child<QPushButton>("cancelButton"), Qt::LeftButton);
-    WaitForScan();
-    QVERIFY2(Child<QLabel>("status")->text().startsWith(QStringLiteral("Przerwano.")),
-             qPrintable(Child<QLabel>("status")->text()));
-    QVERIFY(!Child<QPushButton>("cancelButton")->isEnabled());
   }
 };
 
