@@ -139,7 +139,7 @@ window_facts() {
   [ -n "$facts" ] || fail "tolmar-window-facts $1 printed nothing"
   eval "$facts"
 }
-caption="" error_box="" question_box="" click_chk_1="" click_btn_1="" click_btn_2="" click_btn_3=""  # set by window_facts
+caption="" error_box="" question_box="" completion_notice="" click_chk_1="" click_btn_1="" click_btn_2="" click_btn_3=""  # set by window_facts
 
 # The regional settings of a Polish bookkeeper: a pl_PL locale compiled into the scratch folder
 # (dates dd.MM.yyyy, the system's texts in Polish), for the Qt windows and for Wine alike.
@@ -193,10 +193,10 @@ shoot() {
   before=$(windows_titled "$program")
   # shellcheck disable=SC2086
   click "$id" $click_btn_1
-  if [ "$program" = purchase-convert-export ]; then
-    wait_window "$program" "$before" 10 "$program's notice \"Koniec\""
+  if [ -n "$completion_notice" ]; then
+    wait_window "$program" "$before" 10 "$program's notice \"$completion_notice\""
     xdotool key Return
-    wait_gone "$window" "$program" "$program's notice \"Koniec\""
+    wait_gone "$window" "$program" "$program's notice \"$completion_notice\""
     sleep 0.4
   fi
   import -window "$id" "docs/screenshots/$program.png"
@@ -294,15 +294,15 @@ shoot_win32() {
   before=$(windows_titled "$program")
   # shellcheck disable=SC2086
   click "$id" $click_btn_1
-  if [ "$program" = purchase-convert-export ]; then
-    # The notice "Koniec": its OK button is pressed with a click, as a user would.
+  if [ -n "$completion_notice" ]; then
+    # The notice: its OK button is pressed with a click, as a user would.
     local notice WIDTH HEIGHT
-    wait_window "$program" "$before" 10 "$program.exe's notice \"Koniec\""
+    wait_window "$program" "$before" 10 "$program.exe's notice \"$completion_notice\""
     notice=$window
     sleep 0.5
     eval "$(xdotool getwindowgeometry --shell "$notice" | grep -E '^(WIDTH|HEIGHT)=[0-9]+$')"
     xdotool mousemove --window "$notice" $((WIDTH / 2)) $((HEIGHT - 20)) click 1
-    wait_gone "$notice" "$program" "$program.exe's notice \"Koniec\""
+    wait_gone "$notice" "$program" "$program.exe's notice \"$completion_notice\""
     sleep 1.1
   fi
   sleep 1  # the memo repainted with the run's log

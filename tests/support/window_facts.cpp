@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/conversion_run.h"
 #include "engine/file_pair_checks.h"
 #include "ui/model/check_presenter.h"
 #include "ui/model/check_programs.h"
@@ -19,7 +20,8 @@ constexpr const char* kUsage =
     "Prints, as lines NAME='VALUE' that a shell can eval, what the window of PROGRAM (one of the\n"
     "five converters, or tolmar-check) shows once it is open: caption (its whole title), and for a\n"
     "converter menu_name (its menu entry's name), error_box and question_box (the captions of the\n"
-    "checks' boxes), client_width, client_height, client_size\n"
+    "checks' boxes), completion_notice (the text of the notice a finished run shows, empty where\n"
+    "there is none), client_width, client_height, client_size\n"
     "(WIDTHxHEIGHT, as xdotool prints a geometry) and, for each control NAME of its layout,\n"
     "click_NAME ('X Y' in the client area: the middle of the control, of the box of a check box)\n"
     "at N dots per inch (default 96). Labels sized by their text are given at their table size.\n"
@@ -58,6 +60,7 @@ std::string ConverterFacts(const tolmar::TWindowEdition& edition, tolmar::TScale
   facts += Line("menu_name", ProgramMenuName(edition.ProgramName));
   facts += Line("error_box", kErrorCaption);
   facts += Line("question_box", kQuestionCaption);
+  facts += Line("completion_notice", edition.Profile->ShowCompletionNotice ? kCompletionNoticeText : "");
   facts += Line("client_width", std::to_string(client.Width));
   facts += Line("client_height", std::to_string(client.Height));
   facts += Line("client_size", std::to_string(client.Width) + "x" + std::to_string(client.Height));
