@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-editions=(purchase-convert purchase-convert-export transfer-convert sales-convert sales-convert-export)
+# The programs as documents/editions.def lists them: the first text of each row.
+mapfile -t editions < <(sed -n 's/^TOLMAR_EDITION("\([a-z-]*\)".*/\1/p' documents/editions.def)
 edition=${1:-}
 known=false
 for name in "${editions[@]}"; do

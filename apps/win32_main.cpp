@@ -1,4 +1,4 @@
-// The entry of a Windows program; TOLMAR_PROGRAM_NAME names its edition.
+// The entry of each of the five Windows programs; TOLMAR_PROGRAM_NAME names its edition.
 #include "ui/model/window_editions.h"
 #include "ui/win32/window_program.h"
 

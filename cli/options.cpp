@@ -26,6 +26,41 @@ std::string EditionNames() {
   return names;
 }
 
+// The editions as --edition's line of the usage lists them: "NAME | NAME |", broken where the
+// next name would pass the usage's 95 columns, each line in the column of the options' texts.
+std::string EditionChoices() {
+  constexpr std::size_t kWidth = 95;
+  constexpr std::string_view kIndent = "                         ";
+  std::string text;
+  std::size_t column = kIndent.size();
+  const auto editions = Editions();
+  for (std::size_t i = 0; i < editions.size(); ++i) {
+    const std::string choice = std::string(editions[i].ProgramName) + (i + 1 < editions.size() ? " |" : "");
+    const bool lineStart = column == kIndent.size();
+    if (!lineStart && column + 1 + choice.size() > kWidth) {
+      text += "\n" + std::string(kIndent);
+      column = kIndent.size();
+    } else if (!lineStart) {
+      text += ' ';
+      ++column;
+    }
+    text += choice;
+    column += choice.size();
+  }
+  return text;
+}
+
+// "purchase-convert has no rules.": the editions whose runs take no rate identifier rules.
+std::string EditionsWithoutRules() {
+  std::string names;
+  std::size_t count = 0;
+  for (const TEdition& edition : Editions()) {
+    if (edition.HasRules) continue;
+    names += (count++ == 0 ? "" : " and ") + std::string(edition.ProgramName);
+  }
+  return names + (count == 1 ? " has" : " have") + " no rules.";
+}
+
 std::string Quoted(std::string_view text) { return "\"" + ShownVisibly(text) + "\""; }
 
 // A rule as --rule1 and --rule2 take it.
@@ -331,8 +366,8 @@ Converts one Tolmar document file into a new file exactly as the window program 
 records dated before the cut-off date are copied unchanged, later ones are converted.
 SOURCE is never changed.
 
-  --edition NAME         purchase-convert | purchase-convert-export | transfer-convert |
-                         sales-convert | sales-convert-export
+  --edition NAME         )" +
+         EditionChoices() + R"(
   --cutoff YYYY-MM-DD    the first day whose records are converted (default )") +
          PackedDateText(PackDate(kDefaultCutoffDate), TDatePattern::Iso()) + R"()
   --rule1 FROM:TO        item rate identifier FROM becomes TO (default )" +
@@ -341,7 +376,8 @@ SOURCE is never changed.
          RuleText(kDefaultRule2) + R"()
                          Both in your number notation, at most two decimals; an empty side
                          reads as 0. TO must round to an identifier from 0 to 255.
-                         purchase-convert has no rules.
+                         )" +
+         EditionsWithoutRules() + R"(
   --date-format PATTERN  the date in the log: d dd M MM yy yyyy and other characters as they
                          stand (default: your short date format)
   --overwrite            replace DESTINATION if it exists (without it the run is refused)

@@ -7,11 +7,19 @@ if(NOT UNIX OR APPLE)
   return()
 endif()
 
+# The five converters share one template, filled in from their rows of documents/editions.def;
+# tolmar-check has an entry of its own.
 foreach(program IN LISTS TOLMAR_WINDOW_PROGRAMS ITEMS tolmar-check)
+  set(template ${CMAKE_CURRENT_SOURCE_DIR}/desktop/converter.desktop.in)
+  if(program STREQUAL "tolmar-check")
+    set(template ${CMAKE_CURRENT_SOURCE_DIR}/desktop/${program}.desktop.in)
+  endif()
   install(CODE "
-    set(TOLMAR_ENTRY_TEMPLATE \"${CMAKE_CURRENT_SOURCE_DIR}/desktop/${program}.desktop.in\")
+    set(TOLMAR_ENTRY_TEMPLATE \"${template}\")
     set(TOLMAR_ENTRY_STAGING_DIR \"${CMAKE_CURRENT_BINARY_DIR}/desktop\")
     set(TOLMAR_ENTRY_PROGRAM \"${program}\")
+    set(TOLMAR_ENTRY_NAME \"${TOLMAR_EDITION_${program}_MENU_NAME}\")
+    set(TOLMAR_ENTRY_COMMENT \"${TOLMAR_EDITION_${program}_MENU_COMMENT}\")
     set(TOLMAR_ENTRY_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
     set(TOLMAR_ENTRY_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
     include(\"${PROJECT_SOURCE_DIR}/cmake/install_desktop_entry.cmake\")")

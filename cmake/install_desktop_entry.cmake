@@ -1,8 +1,9 @@
 # Run by `cmake --install` (and by cpack): writes one menu entry whose Exec names the installed
 # program (or the installed guide) by its absolute path, then installs it. Set by the caller:
 # TOLMAR_ENTRY_TEMPLATE, TOLMAR_ENTRY_STAGING_DIR, TOLMAR_ENTRY_PROGRAM (the entry's name),
-# TOLMAR_ENTRY_BINDIR, TOLMAR_ENTRY_DATADIR; for the guide's own entry TOLMAR_ENTRY_GUIDE_DIR
-# and TOLMAR_ENTRY_GUIDE (the page's folder and name).
+# TOLMAR_ENTRY_BINDIR, TOLMAR_ENTRY_DATADIR; for a converter's entry (apps/desktop/converter.desktop.in)
+# TOLMAR_ENTRY_NAME and TOLMAR_ENTRY_COMMENT, its row's menu name and comment; for the guide's own
+# entry TOLMAR_ENTRY_GUIDE_DIR and TOLMAR_ENTRY_GUIDE (the page's folder and name).
 
 include("${CMAKE_CURRENT_LIST_DIR}/installed_path.cmake")
 

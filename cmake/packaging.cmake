@@ -71,24 +71,13 @@ if(UNIX AND NOT APPLE)
   add_custom_target(tolmar_compressed_docs ALL DEPENDS ${TOLMAR_COMPRESSED_DOCS})
 
   # A manual page for each window program, written when installing: it names the guide where that
-  # installation puts it. What each program converts, and how a later record changes:
-  set(TOLMAR_MAN_purchase-convert "purchase registers|get their VAT summary rebuilt into the slots of the rates 22%, 23%, 5% and 8%|")
-  set(TOLMAR_MAN_purchase-convert-export "purchase registers (export edition)|get their VAT summary rebuilt and their item VAT rate identifiers replaced by two rules|, the two rate identifier rules")
-  set(TOLMAR_MAN_transfer-convert "inter-warehouse documents|get their item VAT rate identifiers replaced by two rules|, the two rate identifier rules")
-  set(TOLMAR_MAN_sales-convert "sales documents|get their item VAT rate identifiers replaced by two rules|, the two rate identifier rules")
-  set(TOLMAR_MAN_sales-convert-export "sales documents (export edition)|get their item VAT rate identifiers replaced by two rules|, the two rate identifier rules")
+  # installation puts it. What each program converts, and how a later record changes, are its row's
+  # of documents/editions.def (cmake/editions.cmake).
   foreach(program IN LISTS TOLMAR_WINDOW_PROGRAMS)
-    string(REPLACE "|" ";" facts "${TOLMAR_MAN_${program}}")
-    list(GET facts 0 what)
-    list(GET facts 1 change)
-    list(LENGTH facts count)
-    set(rules "")
-    if(count GREATER 2)
-      list(GET facts 2 rules)
-    endif()
-    file(STRINGS ${PROJECT_SOURCE_DIR}/apps/desktop/${program}.desktop.in menu_name
-         REGEX "^Name=" LIMIT_COUNT 1 ENCODING UTF-8)
-    string(REGEX REPLACE "^Name=" "" menu_name "${menu_name}")
+    set(what "${TOLMAR_EDITION_${program}_MANUAL_WHAT}")
+    set(change "${TOLMAR_EDITION_${program}_MANUAL_CHANGE}")
+    set(rules "${TOLMAR_EDITION_${program}_MANUAL_RULES_STEP}")
+    set(menu_name "${TOLMAR_EDITION_${program}_MENU_NAME}")
     install(CODE "
       set(TOLMAR_MAN_TEMPLATE \"${PROJECT_SOURCE_DIR}/docs/window-program.1.in\")
       set(TOLMAR_MAN_STAGING_DIR \"${PROJECT_BINARY_DIR}/doc/man\")

@@ -75,10 +75,14 @@ if(TARGET tolmar-check)
   list(APPEND window_programs tolmar-check)
 endif()
 set(shortcuts "")
+# A converter's name is its row's of documents/editions.def; tolmar-check's, its desktop entry's.
 foreach(program IN LISTS window_programs)
-  file(STRINGS ${PROJECT_SOURCE_DIR}/apps/desktop/${program}.desktop.in menu_name
-       REGEX "^Name=" LIMIT_COUNT 1 ENCODING UTF-8)
-  string(REGEX REPLACE "^Name=" "" menu_name "${menu_name}")
+  set(menu_name "${TOLMAR_EDITION_${program}_MENU_NAME}")
+  if(program STREQUAL "tolmar-check")
+    file(STRINGS ${PROJECT_SOURCE_DIR}/apps/desktop/${program}.desktop.in menu_name
+         REGEX "^Name=" LIMIT_COUNT 1 ENCODING UTF-8)
+    string(REGEX REPLACE "^Name=" "" menu_name "${menu_name}")
+  endif()
   list(APPEND shortcuts "${program}.exe|${menu_name}")
 endforeach()
 file(STRINGS ${PROJECT_SOURCE_DIR}/apps/desktop/tolmar-converters-guide.desktop.in guide_name

@@ -1,5 +1,6 @@
-// The five editions by program name, each with the record profile it hands the run: the one table
-// that the command line, the windows, the tests, the benchmarks and the scripts' helper programs read.
+// The five editions by program name, each with the record profile it hands the run, as
+// documents/editions.def lists them: what the command line, the windows, the tests, the benchmarks
+// and the scripts' helper programs read.
 #pragma once
 
 #include <span>
@@ -27,12 +28,16 @@ struct TEdition {
 };
 
 inline constexpr TEdition kEditions[] = {
-    {"purchase-convert", PurchaseProfile},
-    {"purchase-convert-export", PurchaseExportProfile},
-    {"transfer-convert", TransferProfile},
-    {"sales-convert", SalesProfile},
-    {"sales-convert-export", SalesExportProfile},
+#define TOLMAR_EDITION(program, profile, ...) {program, profile},
+#include "documents/editions.def"
 };
+
+// The manual page names the window's step for the two rules exactly where the profile has them.
+#define TOLMAR_EDITION(program, profile, layout, storedCaption, captionSuffix, heading, menuName, menuComment, \
+                       manualWhat, manualChange, manualRulesStep)                                             \
+  static_assert(std::string_view(manualRulesStep).empty() != RemapsItemRateIds(profile),                     \
+                "the manual page of " program " names the rules step exactly when the edition has the rules");
+#include "documents/editions.def"
 
 constexpr std::span<const TEdition> Editions() { return kEditions; }
 

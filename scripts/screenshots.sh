@@ -105,7 +105,7 @@ fi
 cmake -S . -B "$build" >/dev/null
 qt_programs=()
 [ "$which" = win32 ] || qt_programs=(purchase-convert purchase-convert-export sales-convert-export)
-cmake --build "$build" --parallel 2 --target "${qt_programs[@]}" tolmar-make-records
+cmake --build "$build" --parallel 2 --target "${qt_programs[@]}" tolmar-make-records tolmar-window-facts
 if [ "$which" != qt ]; then
   if [ ! -f "$build_win/CMakeCache.txt" ]; then
     cmake -S . -B "$build_win" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
@@ -130,6 +130,17 @@ wine_session_display 1024x768 96
 
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; sleep 0.4; }
 
+# window_facts PROGRAM: sets caption, click_CONTROL ("X Y" in the client area), error_box and
+# question_box to what the window of PROGRAM shows, as tolmar-window-facts reads them from the
+# tables the programs are built from (at 96 dots per inch, the display's).
+window_facts() {
+  local facts
+  facts=$("$build/tests/tolmar-window-facts" "$1") || fail "tolmar-window-facts $1"
+  [ -n "$facts" ] || fail "tolmar-window-facts $1 printed nothing"
+  eval "$facts"
+}
+caption="" error_box="" question_box="" completion_notice="" click_chk_1="" click_btn_1="" click_btn_2="" click_btn_3=""  # set by window_facts
+
 # The regional settings of a Polish bookkeeper: a pl_PL locale compiled into the scratch folder
 # (dates dd.MM.yyyy, the system's texts in Polish), for the Qt windows and for Wine alike.
 mkdir -p "$work/locale"
@@ -139,9 +150,10 @@ polish=(env LOCPATH="$work/locale" LANG=pl_PL.UTF-8 LC_ALL=pl_PL.UTF-8)
 # The system's file dialog's title, whatever language it speaks.
 file_dialog='Open|Otwórz'
 
-# Chooses $3 in the file dialog that the button at $2 of window $1 opens.
+# Chooses $3 in the file dialog that the button at $2 ("X Y") of window $1 opens.
 choose() {
-  click "$1" 45 "$2"
+  # shellcheck disable=SC2086 # a point is "X Y"
+  click "$1" $2
   wait_window "$file_dialog" "" 10 "the file dialog for $3"
   sleep 0.3
   xdotool key ctrl+a  # the dialog offers the last chosen name
@@ -151,11 +163,10 @@ choose() {
   sleep 0.4
 }
 
-# shoot PROGRAM CAPTION TOP-PANEL-HEIGHT CHECK-BOX-Y CONVERT-X CONVERT-Y SOURCE-Y DESTINATION-Y
-# (positions in the window, from the layout tables in ui/model/form1_layout.cpp)
-# FILE: the record file's name in the working folder.
+# shoot PROGRAM FILE: FILE is the record file's name in the working folder.
 shoot() {
-  local program=$1 caption=$2 top=$3 check_y=$4 convert_x=$5 convert_y=$6 source_y=$7 destination_y=$8 file=$9
+  local program=$1 file=$2
+  window_facts "$program"
   "$build/tests/tolmar-make-records" "$program" 60 "$work/$file.DAT" --seed 5 --realistic >/dev/null
   # The working folder in a home folder, as the user's is: as root, in a mount namespace of the
   # program's own, so nothing outside the scratch folder changes; otherwise in the scratch folder.
@@ -175,15 +186,17 @@ shoot() {
   local id before
   wait_window "$caption" "" 10 "$program's window \"$caption\""
   id=$window
-  click "$id" 16 "$check_y"
-  choose "$id" $((top + source_y)) "$folder/$file.DAT"
-  choose "$id" $((top + destination_y)) "$folder/$file-3.DAT"
+  # shellcheck disable=SC2086 # a point is "X Y"
+  click "$id" $click_chk_1
+  choose "$id" "$click_btn_2" "$folder/$file.DAT"
+  choose "$id" "$click_btn_3" "$folder/$file-3.DAT"
   before=$(windows_titled "$program")
-  click "$id" "$convert_x" $((top + convert_y))
-  if [ "$program" = purchase-convert-export ]; then
-    wait_window "$program" "$before" 10 "$program's notice \"Koniec\""
+  # shellcheck disable=SC2086
+  click "$id" $click_btn_1
+  if [ -n "$completion_notice" ]; then
+    wait_window "$program" "$before" 10 "$program's notice \"$completion_notice\""
     xdotool key Return
-    wait_gone "$window" "$program" "$program's notice \"Koniec\""
+    wait_gone "$window" "$program" "$program's notice \"$completion_notice\""
     sleep 0.4
   fi
   import -window "$id" "docs/screenshots/$program.png"
@@ -194,9 +207,9 @@ shoot() {
 
 mkdir -p docs/screenshots
 if [ "$which" != win32 ]; then
-  shoot purchase-convert-export "Konwersja zakupów Wersja Exportowa" 105 88 64 196 28 52 ZAKEXP
-  shoot purchase-convert "Konwersja zakupów" 105 88 64 124 28 52 ZAKUPY
-  shoot sales-convert-export "Konwerter sprzedaży Wersja EXPORTOWA " 81 64 68 204 20 44 SPREXP
+  shoot purchase-convert-export ZAKEXP
+  shoot purchase-convert ZAKUPY
+  shoot sales-convert-export SPREXP
 fi
 [ "$which" = qt ] && exit 0
 
@@ -216,10 +229,11 @@ as_user mkdir "$bin"
 wine_session_copy "$bin" "$build_win"/apps/{purchase-convert,purchase-convert-export,sales-convert-export}.exe \
   "$build_win"/apps/tolmar-check.exe
 
-# Chooses the file $3 (a Windows path) in the system's file dialog that the button at $2 of
+# Chooses the file $3 (a Windows path) in the system's file dialog that the button at $2 ("X Y") of
 # window $1 opens; with $4, takes a picture of the dialog, the name typed, into that file.
 choose_win32() {
-  click "$1" 45 "$2"
+  # shellcheck disable=SC2086 # a point is "X Y"
+  click "$1" $2
   local dialog
   wait_window "$file_dialog" "" 10 "the file dialog for $3"
   dialog=$window
@@ -248,10 +262,11 @@ shoot_box() {
   sleep 0.5
 }
 
-# shoot_win32 PROGRAM CAPTION TOP-PANEL-HEIGHT CHECK-BOX-Y CONVERT-X CONVERT-Y SOURCE-Y DESTINATION-Y FILE [boxes]
+# shoot_win32 PROGRAM FILE [boxes]: as shoot, and with "boxes" pictures of the file dialog and the
+# checks' two boxes.
 shoot_win32() {
-  local program=$1 caption=$2 top=$3 check_y=$4 convert_x=$5 convert_y=$6 source_y=$7 destination_y=$8
-  local file=$9 boxes=${10:-}
+  local program=$1 file=$2 boxes=${3:-}
+  window_facts "$program"
   "$build/tests/tolmar-make-records" "$program" 60 "$folder/$file.DAT" --seed 5 --realistic >/dev/null
   # The program's user's own file: one it could not write would be read-only to Windows.
   wine_session_chown "$folder/$file.DAT"
@@ -262,46 +277,50 @@ shoot_win32() {
   local id before
   wait_window "$caption" "" 10 "$program.exe's window \"$caption\""
   id=$window
-  click "$id" 16 "$check_y"
+  # shellcheck disable=SC2086 # a point is "X Y"
+  click "$id" $click_chk_1
   if [ -n "$boxes" ]; then
-    choose_win32 "$id" $((top + source_y)) "$data\\$file.DAT" docs/screenshots/file-dialog-win32.png
-    # No destination yet: the check's "Błąd" box.
-    click "$id" "$convert_x" $((top + convert_y))
-    shoot_box "Błąd" docs/screenshots/box-error-win32.png
+    choose_win32 "$id" "$click_btn_2" "$data\\$file.DAT" docs/screenshots/file-dialog-win32.png
+    # No destination yet: the check's error box.
+    # shellcheck disable=SC2086
+    click "$id" $click_btn_1
+    shoot_box "$error_box" docs/screenshots/box-error-win32.png
   else
-    choose_win32 "$id" $((top + source_y)) "$data\\$file.DAT"
+    choose_win32 "$id" "$click_btn_2" "$data\\$file.DAT"
   fi
-  choose_win32 "$id" $((top + destination_y)) "$data\\$file-3.DAT"
+  choose_win32 "$id" "$click_btn_3" "$data\\$file-3.DAT"
   # The application window, the task bar's entry, bears the program's name from the start, as
   # the notice does: the notice is the window of that name that was not there before the click.
   before=$(windows_titled "$program")
-  click "$id" "$convert_x" $((top + convert_y))
-  if [ "$program" = purchase-convert-export ]; then
-    # The notice "Koniec": its OK button is pressed with a click, as a user would.
+  # shellcheck disable=SC2086
+  click "$id" $click_btn_1
+  if [ -n "$completion_notice" ]; then
+    # The notice: its OK button is pressed with a click, as a user would.
     local notice WIDTH HEIGHT
-    wait_window "$program" "$before" 10 "$program.exe's notice \"Koniec\""
+    wait_window "$program" "$before" 10 "$program.exe's notice \"$completion_notice\""
     notice=$window
     sleep 0.5
     eval "$(xdotool getwindowgeometry --shell "$notice" | grep -E '^(WIDTH|HEIGHT)=[0-9]+$')"
     xdotool mousemove --window "$notice" $((WIDTH / 2)) $((HEIGHT - 20)) click 1
-    wait_gone "$notice" "$program" "$program.exe's notice \"Koniec\""
+    wait_gone "$notice" "$program" "$program.exe's notice \"$completion_notice\""
     sleep 1.1
   fi
   sleep 1  # the memo repainted with the run's log
   import -window "$id" "docs/screenshots/$program-win32.png"
   echo "docs/screenshots/$program-win32.png"
   if [ -n "$boxes" ]; then
-    # The destination now exists: the question "Pytanie", answered No (its default).
-    click "$id" "$convert_x" $((top + convert_y))
-    shoot_box "Pytanie" docs/screenshots/box-question-win32.png
+    # The destination now exists: the question box, answered No (its default).
+    # shellcheck disable=SC2086
+    click "$id" $click_btn_1
+    shoot_box "$question_box" docs/screenshots/box-question-win32.png
   fi
   stop_started "$program_pid"
   program_pid=""
 }
 
-shoot_win32 purchase-convert-export "Konwersja zakupów Wersja Exportowa" 105 88 64 196 28 52 ZAKEXP boxes
-shoot_win32 purchase-convert "Konwersja zakupów" 105 88 64 124 28 52 ZAKUPY
-shoot_win32 sales-convert-export "Konwerter sprzedaży Wersja EXPORTOWA " 81 64 68 204 20 44 SPREXP
+shoot_win32 purchase-convert-export ZAKEXP boxes
+shoot_win32 purchase-convert ZAKUPY
+shoot_win32 sales-convert-export SPREXP
 
 # --- tolmar-check over a firm's folder: a file of each edition (one in a year's subfolder) and two
 # files of other programs, the purchase register with the rules' fields selected, its detail shown.
@@ -323,9 +342,10 @@ printf 'Miesiąc;Netto;VAT\r\nstyczeń;12500,00;2875,00\r\nluty;9800,00;2254,00\
 wine_session_chown "$firm_folder/notatki.txt" "$firm_folder/zestawienie.csv"
 # The folder given as the program's argument, as a shortcut or a dropped folder gives it: the
 # scan starts at once.
+window_facts tolmar-check
 "${wine_run_as[@]}" "$wine_loader" "$bin/tolmar-check.exe" "$firm" >/dev/null 2>&1 &
 program_pid=$!
-wait_window "Sprawdzanie plików Tolmar" "" 10 "tolmar-check.exe's window \"Sprawdzanie plików Tolmar\""
+wait_window "$caption" "" 10 "tolmar-check.exe's window \"$caption\""
 check=$window
 sleep 2  # the scan of seven small files, and the list drawn
 # The list has the focus from the start; its rows sorted by name: 2011\SPREXP.DAT, MM.DAT,

@@ -23,13 +23,22 @@ for tool in wixl msibuild msiinfo makensis osslsigncode openssl unzip Xvfb xdoto
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/test-windows.sh installs it)"
 done
 
-# The window programs, the five converters and tolmar-check: each has its menu entry beside the guide's.
-mapfile -t programs < <(cd "$root/apps/desktop" && ls *.desktop.in | sed 's/\.desktop\.in$//' | grep -vx tolmar-converters-guide)
-[ ${#programs[@]} -eq 6 ] || fail "apps/desktop/ has entries for ${#programs[@]} window programs, not 6: ${programs[*]}"
-[[ " ${programs[*]} " == *" tolmar-check "* ]] || fail "apps/desktop/ has no entry for tolmar-check: ${programs[*]}"
+# The window programs, the five converters and tolmar-check, each with its Start-menu name beside
+# the guide's, as the build hands them to the packages (msi_settings.cmake: the converters' from
+# their rows of documents/editions.def, the others' from their desktop entries).
+[ -s "$build/msi_settings.cmake" ] || fail "$build has no msi_settings.cmake: configure it with the MinGW-w64 toolchain"
+shortcuts=$(sed -n 's/^  set(TOLMAR_MSI_SHORTCUTS \[==\[\(.*\)\]==\])$/\1/p' "$build/msi_settings.cmake" | tr '<' '\n')
+mapfile -t programs < <(sed -n 's/\.exe|.*//p' <<<"$shortcuts")
+[ ${#programs[@]} -eq 6 ] || fail "the build has Start-menu shortcuts for ${#programs[@]} window programs, not 6: ${programs[*]}"
+[[ " ${programs[*]} " == *" tolmar-check "* ]] || fail "the build has no Start-menu shortcut for tolmar-check: ${programs[*]}"
+! grep -q '|$' <<<"$shortcuts" || fail "a Start-menu shortcut of the build has no name: $shortcuts"
 
-# The menu name of a program (or of the guide) as its desktop entry gives it.
-menu_name() { sed -n 's/^Name=//p' "$root/apps/desktop/$1.desktop.in"; }
+# The Start-menu name of a program (or of the guide, tolmar-converters-guide).
+menu_name() {
+  local file=$1.exe
+  [ "$1" != tolmar-converters-guide ] || file=przewodnik.html
+  sed -n "s/^${file//./\\.}|//p" <<<"$shortcuts"
+}
 
 version=$(sed -n 's/^project(tolmar_converters VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 [ -n "$version" ] || fail "no version in CMakeLists.txt"
@@ -119,6 +128,18 @@ say "ZIP $(basename "$zip") ($(stat -c %s "$zip") bytes): $(cd "$portable" && ec
 wine_session_display 1280x1024 96
 wine_session_prefix
 
+# window_caption PROGRAM: the caption of PROGRAM's window, as tolmar-window-facts.exe (built with
+# the tests) reads it from the tables the programs are built from.
+[ -s "$build/tests/tolmar-window-facts.exe" ] || fail "$build/tests/tolmar-window-facts.exe was not built (the tests' helpers)"
+wine_session_copy "$scratch" "$build/tests/tolmar-window-facts.exe"
+window_caption() {
+  local facts caption
+  facts=$(wine "$scratch/tolmar-window-facts.exe" "$1" | tr -d '\r') || fail "tolmar-window-facts.exe $1"
+  eval "$(grep '^caption=' <<<"$facts")"
+  [ -n "${caption:-}" ] || fail "tolmar-window-facts.exe $1 names no caption"
+  printf '%s' "$caption"
+}
+
 installed="$WINEPREFIX/drive_c/Program Files/Konwertery Tolmar"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 
@@ -163,7 +184,7 @@ say "MSI $(basename "$msi") ($(stat -c %s "$msi") bytes) installed silently: $(c
 # One installed program, started from Program Files as the Start menu starts it, shows its window.
 "${wine_run_as[@]}" "$wine_loader" "C:\\Program Files\\Konwertery Tolmar\\transfer-convert.exe" >/dev/null 2>&1 &
 program_pid=$!
-caption="Konwerter dokumentów międzymagazynowych"
+caption=$(window_caption transfer-convert)
 id=$({ timeout 60 xdotool search --sync --onlyvisible --name "^$caption\$" 2>/dev/null || true; } | head -1)
 [ -n "$id" ] || fail "the installed transfer-convert.exe showed no window captioned \"$caption\""
 say "the installed transfer-convert.exe shows \"$caption\""
@@ -343,9 +364,11 @@ start_from_menu() { # program caption
   close_by_keyboard "$caption" "$id" "$program_pid" || fail "$program.exe did not close on Alt+F4"
   say "the Start-menu shortcut \"$(menu_name "$program")\" starts $program.exe: \"$caption\""
 }
-start_from_menu transfer-convert "Konwerter dokumentów międzymagazynowych"
+caption=$(window_caption transfer-convert)
+start_from_menu transfer-convert "$caption"
 # And tolmar-check from its own, the check window beside the converters it starts.
-start_from_menu tolmar-check "Sprawdzanie plików Tolmar"
+caption=$(window_caption tolmar-check)
+start_from_menu tolmar-check "$caption"
 
 # A newer setup replaces the older installation in the same folder: one entry, the newer version.
 # It is signed, its password given as a file, and so are its programs and its uninstaller.

@@ -282,39 +282,46 @@ done
 # window_titled CAPTION: the id of the visible window with exactly that caption.
 window_titled() { { timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null || true; } | head -1; }
 
+# window_facts PROGRAM: sets caption, client_size, click_CONTROL, error_box, ... to what the
+# window of PROGRAM shows, as tolmar-window-facts.exe reads them from the tables the programs are
+# built from (96 dots per inch).
+window_facts() {
+  local facts
+  facts=$(wine "$bin/tolmar-window-facts.exe" "$1" | tr -d '\r') || fail "tolmar-window-facts.exe $1"
+  [ -n "$facts" ] || fail "tolmar-window-facts.exe $1 printed nothing"
+  eval "$facts"
+}
+caption="" client_size="" error_box="" click_chk_1="" click_btn_1=""  # set by window_facts
+
 # Each program opened as the user opens it: its caption, the client size of its layout, the
-# working panel after a click on chk_1, and the "Błąd" box after a click on btn_1 with no files.
-# program | caption | client width x height | chk_1 click | btn_1 click (client coordinates)
-while IFS='|' read -r program caption size check convert; do
+# working panel after a click on chk_1, and the error box after a click on btn_1 with no files.
+for program in "${editions[@]}"; do
+  window_facts "$program"
   # Started directly (not through a shell function), so that $! is the program itself.
   "${wine_run_as[@]}" "$wine_loader" "$bin/$program.exe" >/dev/null 2>&1 &
   program_pid=$!
   id=$(window_titled "$caption")
   [ -n "$id" ] || fail "$program.exe: no window captioned '$caption'"
   geometry=$(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: //p')
-  [ "$geometry" = "$size" ] || fail "$program.exe: client area $geometry, expected $size"
-  xdotool mousemove --window "$id" ${check% *} ${check#* } click 1
+  [ "$geometry" = "$client_size" ] || fail "$program.exe: client area $geometry, expected $client_size"
+  # shellcheck disable=SC2086 # a point is "X Y"
+  xdotool mousemove --window "$id" $click_chk_1 click 1
   sleep 0.5
-  xdotool mousemove --window "$id" ${convert% *} ${convert#* } click 1
-  box=$(window_titled "Błąd")
-  [ -n "$box" ] || fail "$program.exe: no \"Błąd\" box after btn_1 with no files chosen"
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$id" $click_btn_1 click 1
+  box=$(window_titled "$error_box")
+  [ -n "$box" ] || fail "$program.exe: no \"$error_box\" box after btn_1 with no files chosen"
   xdotool key --window "$box" Return 2>/dev/null
   kill "$program_pid" 2>/dev/null || true
   wait "$program_pid" 2>/dev/null || true
   for _ in $(seq 50); do xdotool search --name "^$caption\$" >/dev/null 2>&1 || break; sleep 0.1; done
-  echo "test-windows: $program.exe: \"$caption\", client $geometry, working panel and \"Błąd\" box at their places"
-done <<'WINDOWS'
-purchase-convert|Konwersja zakupów|391x581|16 88|28 229
-purchase-convert-export|Konwersja zakupów Wersja Exportowa|421x581|16 88|28 301
-transfer-convert|Konwerter dokumentów międzymagazynowych|450x622|16 64|36 285
-sales-convert|Form1|450x622|16 64|36 285
-sales-convert-export|Konwerter sprzedaży Wersja EXPORTOWA |450x622|16 64|36 285
-WINDOWS
+  echo "test-windows: $program.exe: \"$caption\", client $geometry, working panel and \"$error_box\" box at their places"
+done
 
 # tolmar-check opened as the user opens it, with no folder kept yet: its caption.
+window_facts tolmar-check
 "${wine_run_as[@]}" "$wine_loader" "$bin/tolmar-check.exe" >/dev/null 2>&1 &
 program_pid=$!
-caption="Sprawdzanie plików Tolmar"
 id=$(window_titled "$caption")
 [ -n "$id" ] || fail "tolmar-check.exe: no window captioned '$caption'"
 geometry=$(xdotool getwindowgeometry "$id" | sed -n 's/.*Geometry: //p')

@@ -121,6 +121,16 @@ check_installed_tree() {
     [ "$(entry_value "$entry" Type)" = Application ] || fail "$program.desktop is no application entry"
     [ "$(entry_value "$entry" Keywords)" = "Tolmar;VAT;" ] || fail "$program.desktop has Keywords '$(entry_value "$entry" Keywords)'"
     [[ $(entry_value "$entry" Comment) == "Zamiana stawek VAT "* ]] || fail "$program.desktop: Comment '$(entry_value "$entry" Comment)'"
+    [ "$(entry_value "$entry" StartupWMClass)" = "$program" ] || fail "$program.desktop: StartupWMClass '$(entry_value "$entry" StartupWMClass)'"
+    # The entry and the manual page are both written from the edition's row: the page sends the
+    # user to the menu entry by the name the menu shows.
+    local name
+    name=$(entry_value "$entry" Name)
+    if [ -z "$name" ]; then
+      fail "$program.desktop has no Name"
+    elif ! zcat "$root/share/man/man1/$program.1.gz" 2>/dev/null | grep -qF "\"$name\""; then
+      fail "the manual page of $program does not name its menu entry \"$name\""
+    fi
     if command -v desktop-file-validate >/dev/null; then
       desktop-file-validate "$entry" >"$work/validate.txt" 2>&1 || fail "$program.desktop: $(cat "$work/validate.txt")"
     fi

@@ -2,36 +2,15 @@
 #include "ui/model/check_programs.h"
 
 #include <cassert>
-#include <utility>
 
 #include "ui/model/form1_layout.h"
 
 namespace tolmar {
 
-namespace {
-
-// As apps/desktop/*.desktop.in write them (a test holds the two together), in the editions' order.
-constexpr std::pair<std::string_view, std::string_view> kMenuNames[] = {
-    {"purchase-convert", "Konwersja zakupów"},
-    {"purchase-convert-export", "Konwersja zakupów Wersja Exportowa"},
-    {"transfer-convert", "Konwerter dokumentów międzymagazynowych"},
-    {"sales-convert", "Konwerter sprzedaży"},
-    {"sales-convert-export", "Konwerter sprzedaży Wersja EXPORTOWA"},
-};
-
-constexpr bool EveryEditionHasAMenuName() {
-  if (std::size(kMenuNames) != std::size(kEditions)) return false;
-  for (std::size_t i = 0; i < std::size(kEditions); ++i)
-    if (kMenuNames[i].first != kEditions[i].ProgramName || kMenuNames[i].second.empty()) return false;
-  return true;
-}
-static_assert(EveryEditionHasAMenuName(), "one menu name per edition, in the editions' order");
-
-}  // namespace
-
 std::string_view ProgramMenuName(std::string_view programName) {
-  for (const auto& [program, menuName] : kMenuNames)
-    if (program == programName) return menuName;
+#define TOLMAR_EDITION(program, profile, layout, storedCaption, captionSuffix, heading, menuName, ...) \
+  if (programName == program) return menuName;
+#include "documents/editions.def"
   return {};
 }
 

@@ -808,20 +808,5 @@ TEST(CheckTexts, ComparisonsInPolish) {
             "Nie udało się porównać z plikiem „/a”: plik nie istnieje.");
 }
 
-// The menu names are those of the desktop entries, which the menus and the Start menu show.
-TEST(CheckPrograms, MenuNamesAreTheDesktopEntries) {
-  for (const TEdition& edition : kEditions) {
-    SCOPED_TRACE(edition.ProgramName);
-    std::ifstream entry(std::filesystem::path(TOLMAR_SOURCE_DIR) / "apps/desktop" /
-                        (std::string(edition.ProgramName) + ".desktop.in"));
-    ASSERT_TRUE(entry);
-    std::string line;
-    std::string name;
-    while (std::getline(entry, line))
-      if (line.starts_with("Name=")) name = line.substr(5);
-    EXPECT_EQ(ProgramMenuName(edition.ProgramName), name);
-  }
-}
-
 }  // namespace
 }  // namespace tolmar

@@ -1,8 +1,0 @@
-// The program transfer-convert.
-#include "ui/model/window_editions.h"
-#include "ui/qt/window_program.h"
-
-// A copy of its own row, so that no other edition's record profile is linked into the program.
-constexpr tolmar::TWindowEdition kEdition = tolmar::WindowEdition("transfer-convert");
-
-int main(int, char* argv[]) { return tolmar::RunWindowProgram(argv[0], kEdition); }
