@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <exception>
+#include <utility>
 
 #include "engine/run_error.h"
 
@@ -175,12 +176,17 @@ bool TForm1Presenter::KeyPressed(const TKeyPress& key) {
     case TKeyRoute::OpenGuide:
       view_.OpenGuide();
       return true;
+    case TKeyRoute::OpenCalendar:
+      dateBeforeCalendar_ = view_.CutoffDate();
+      view_.OpenCalendar();
+      return true;
     case TKeyRoute::Field: {
       const auto field = std::ranges::find(kRuleFieldNames, control->Name);
       view_.RateFieldKey(static_cast<std::size_t>(field - std::ranges::begin(kRuleFieldNames)), key);
       return true;
     }
     case TKeyRoute::Nothing:
+    case TKeyRoute::CloseCalendar:  // only from the calendar (CalendarKeyPressed)
       return true;
     case TKeyRoute::Control:
     case TKeyRoute::Navigate:
@@ -188,6 +194,15 @@ bool TForm1Presenter::KeyPressed(const TKeyPress& key) {
       return false;
   }
   return false;
+}
+
+bool TForm1Presenter::CalendarKeyPressed(const TKeyPress& key) {
+  if (RouteKey(nullptr, key) == TKeyRoute::OpenGuide) return KeyPressed(key);
+  if (RouteCalendarKey(key) != TKeyRoute::CloseCalendar) return false;
+  view_.CloseCalendar();
+  // Moving about the calendar may have shown other days in the picker already.
+  if (dateBeforeCalendar_) view_.SetCutoffDate(*std::exchange(dateBeforeCalendar_, std::nullopt));
+  return true;
 }
 
 void TForm1Presenter::WindowDeactivated() {

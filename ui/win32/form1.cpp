@@ -210,7 +210,13 @@ TForm1* TForm1::FromHandle(HWND window) {
 }
 
 bool TForm1::PreTranslate(const MSG& message) {
-  if (message.message != WM_KEYDOWN || (message.hwnd != window_ && !IsChild(window_, message.hwnd))) return false;
+  // Keys with Alt come as system keys (Alt+Down on the picker among them).
+  if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return false;
+  // The picker's calendar is a window of its own while it is dropped down.
+  if (const HWND calendar = dtp_1 ? dtp_1.Calendar() : nullptr;
+      calendar && dtp_1.CalendarOpen() && (message.hwnd == calendar || IsChild(calendar, message.hwnd)))
+    return presenter_.CalendarKeyPressed(KeyPressOf(message.wParam, message.lParam));
+  if (message.hwnd != window_ && !IsChild(window_, message.hwnd)) return false;
   return presenter_.KeyPressed(KeyPressOf(message.wParam, message.lParam));
 }
 
@@ -390,6 +396,11 @@ HWND TForm1::BuildControl(const TControlRow& row, int id) {
   // system's rule asks), and say so themselves where the system reads a name another way.
   if (row.Kind == TControlKind::DatePicker || row.Kind == TControlKind::NumberField)
     NameForScreenReaders(control, Wide(AccessibleName(presenter_.Layout(), row)));
+  // The file buttons keep their names and say their path as their description.
+  if (row.Name == PathButton(TRole::SourcePath) || row.Name == PathButton(TRole::DestinationPath)) {
+    NameForScreenReaders(control, Wide(AccessibleName(presenter_.Layout(), row)));
+    DescribeForScreenReaders(control, Wide(presenter_.Layout().Placeholder));
+  }
 
   switch (row.Kind) {
     case TControlKind::DatePicker: {
@@ -466,6 +477,7 @@ void TForm1::ShowPathText(TPathLabel label, std::string_view utf8Path) {
   if (row == nullptr) return;
   const HWND control = Control(row->Name);
   TWindow(control).SetText(Wide(utf8Path));
+  DescribePathButton(row->Role, Wide(utf8Path));
   PlaceControl(*row, control, true);
   // Measuring widened the label without drawing it (DrawnTextWidth), and a label that then shrinks
   // to its place draws only what its text change marked: all of it is drawn anew.
@@ -479,6 +491,31 @@ std::optional<std::string> TForm1::ChooseFile(std::string_view utf8InitialFile) 
 }
 
 void TForm1::OpenGuide() { win32::OpenGuide(window_); }
+
+void TForm1::OpenCalendar() {
+  if (dtp_1.CalendarOpen()) return;
+  // Windows' picker drops its calendar down for F4 itself; Wine's only for a click on its button,
+  // at the right end of the picker, which Windows' takes the same way.
+  SendMessageW(dtp_1.Handle(), WM_KEYDOWN, VK_F4, 0);
+  if (dtp_1.CalendarOpen()) return;
+  RECT client{};
+  GetClientRect(dtp_1.Handle(), &client);
+  const LPARAM button = MAKELPARAM(std::max(0L, client.right - 6), client.bottom / 2);
+  SendMessageW(dtp_1.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, button);
+  SendMessageW(dtp_1.Handle(), WM_LBUTTONUP, 0, button);
+}
+
+void TForm1::CloseCalendar() {
+  if (!dtp_1.CalendarOpen()) return;
+  // Windows' picker closes its calendar on this message; Wine's knows no such message and closes it
+  // when it takes the focus back from it.
+  SendMessageW(dtp_1.Handle(), DTM_CLOSEMONTHCAL, 0, 0);
+  if (dtp_1.CalendarOpen()) SetFocus(dtp_1.Handle());
+}
+
+void TForm1::DescribePathButton(TRole pathRole, const std::wstring& text) const {
+  DescribeForScreenReaders(Control(PathButton(pathRole)), text);
+}
 
 void TForm1::RateFieldKey(std::size_t index, const TKeyPress& key) {
   assert(index < ed_.size() && ed_[index] && "a key for a field the edition lacks");
