@@ -247,6 +247,12 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
       return 0;
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header->code == NM_CUSTOMDRAW && header->hwndFrom == chk_1.Handle())
+        return OnCheckBoxDraw(*reinterpret_cast<const NMCUSTOMDRAW*>(lParam));
+      break;
+    }
     case WM_ACTIVATE:
       if (HIWORD(wParam) != 0) break;  // minimised: the system decides
       OnActivate(LOWORD(wParam) != WA_INACTIVE);
@@ -319,6 +325,21 @@ void TForm1::OnSize(int width, int height) {
   const TPanelRects panels = PanelRects(presenter_.Layout(), TPixelSize{width, height}, scale_);
   pnl_1.Place(panels.Top.Left, panels.Top.Top, panels.Top.Width, panels.Top.Height);
   pnl_2.Place(panels.Work.Left, panels.Work.Top, panels.Work.Width, panels.Work.Height);
+}
+
+LRESULT TForm1::OnCheckBoxDraw(const NMCUSTOMDRAW& draw) {
+  // The system puts its focus mark around the text as its advance widths measure it, and Wine
+  // draws the glyphs further than that: the mark stopped short of the last letters. The box draws
+  // its own mark instead, from the left of its text to its right edge, which is past all its text
+  // (TextSize).
+  if (draw.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYPOSTPAINT | CDRF_SKIPPOSTPAINT;
+  if (draw.dwDrawStage != CDDS_POSTPAINT || GetFocus() != chk_1.Handle()) return CDRF_DODEFAULT;
+  if ((SendMessageW(chk_1.Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) != 0) return CDRF_DODEFAULT;
+  RECT mark{};
+  GetClientRect(chk_1.Handle(), &mark);
+  mark.left = std::min<LONG>(mark.right, GetSystemMetrics(SM_CXMENUCHECK) + GetSystemMetrics(SM_CXEDGE) - 1);
+  DrawFocusRect(draw.hdc, &mark);
+  return CDRF_DODEFAULT;
 }
 
 void TForm1::ReportFailure(std::string_view failureText) { presenter_.ReportFailure(failureText); }
@@ -442,7 +463,12 @@ TPixelSize TForm1::TextSize(const TControlRow& row, HWND control) const {
   const int height = needed.bottom - needed.top;
   if (row.Kind == TControlKind::Label && !text.empty())
     width = std::max(width, DrawnTextWidth(control, width, std::max(height, Scaled(row.Height))));
-  if (row.Kind == TControlKind::CheckBox) width += GetSystemMetrics(SM_CXMENUCHECK) + 2 * GetSystemMetrics(SM_CXEDGE);
+  if (row.Kind == TControlKind::CheckBox) {
+    width += GetSystemMetrics(SM_CXMENUCHECK) + 2 * GetSystemMetrics(SM_CXEDGE);
+    // The box as it draws itself, its check and its text, and a pixel for its focus mark beyond:
+    // where the glyphs go further than the advance widths (Wine), the drawing is the wider.
+    width = std::max(width, DrawnTextWidth(control, width, std::max(height, Scaled(row.Height))) + 2);
+  }
   return TPixelSize{width, height};
 }
 

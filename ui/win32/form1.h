@@ -64,6 +64,8 @@ class TForm1 final : private IForm1View {
   void OnCommand(int id, int code, HWND from);
   void OnActivate(bool active);
   void OnSize(int width, int height);
+  // chk_1's own drawing, for its focus mark (NM_CUSTOMDRAW); what the system is to draw itself.
+  LRESULT OnCheckBoxDraw(const NMCUSTOMDRAW& draw);
   void ReportFailure(std::string_view failureText);
 
   void BuildControls();
