@@ -23,6 +23,12 @@ constexpr std::string_view kPurchaseExplanation =
 constexpr std::string_view kWarning = "UŻYWASZ NA WŁASNĄ ODPOWIEDZIALNOŚĆ!";
 constexpr std::string_view kFirstRateNote = "(poprzednio pierwsza dodatkowa stawka VAT w programie)";
 constexpr std::string_view kSecondRateNote = "(poprzednio druga dodatkowa stawka VAT w programie)";
+// What a screen reader says for each rate field: its rule and its side, "replace the rate
+// identifier ..." (the identifier the items have now) "... with the identifier" (the one they get).
+constexpr std::string_view kRule1FromName = "Reguła 1: zamień identyfikator stawki VAT";
+constexpr std::string_view kRule1ToName = "Reguła 1: na identyfikator";
+constexpr std::string_view kRule2FromName = "Reguła 2: zamień identyfikator stawki VAT";
+constexpr std::string_view kRule2ToName = "Reguła 2: na identyfikator";
 
 constexpr TControlRow kPurchaseLayout[] = {
     {"pnl_1", Panel, Window, 0, 0, 421, 105, " ", 0, WithRules},
@@ -38,13 +44,13 @@ constexpr TControlRow kPurchaseLayout[] = {
     {"lbl_2", Label, WorkPanel, 88, 48, 66, 13, kPurchasePlaceholder, -1, Both, DestinationPath},
     {"lbl_3", Label, WorkPanel, 16, 80, 53, 13, "Do dziś od:", -1},
     {"dtp_1", DatePicker, WorkPanel, 88, 72, 121, 21, "", 2, Both, None, "lbl_3"},
-    {"ed_1", NumberField, WorkPanel, 16, 104, 30, 21, kDefaultRule1.FromText, 3, WithRules, None, "lbl_9"},
+    {"ed_1", NumberField, WorkPanel, 16, 104, 30, 21, kDefaultRule1.FromText, 3, WithRules, None, "lbl_9", kRule1FromName},
     {"lbl_7", Label, WorkPanel, 56, 112, 12, 13, "na", -1, WithRules},
-    {"ed_2", NumberField, WorkPanel, 80, 104, 30, 21, kDefaultRule1.ToText, 4, WithRules, None, "lbl_7"},
+    {"ed_2", NumberField, WorkPanel, 80, 104, 30, 21, kDefaultRule1.ToText, 4, WithRules, None, "lbl_7", kRule1ToName},
     {"lbl_9", Label, WorkPanel, 120, 112, 279, 13, kFirstRateNote, -1, WithRules},
-    {"ed_3", NumberField, WorkPanel, 16, 128, 30, 21, kDefaultRule2.FromText, 5, WithRules, None, "lbl_10"},
+    {"ed_3", NumberField, WorkPanel, 16, 128, 30, 21, kDefaultRule2.FromText, 5, WithRules, None, "lbl_10", kRule2FromName},
     {"lbl_8", Label, WorkPanel, 56, 136, 12, 13, "na", -1, WithRules},
-    {"ed_4", NumberField, WorkPanel, 80, 128, 30, 21, kDefaultRule2.ToText, 6, WithRules, None, "lbl_8"},
+    {"ed_4", NumberField, WorkPanel, 80, 128, 30, 21, kDefaultRule2.ToText, 6, WithRules, None, "lbl_8", kRule2ToName},
     {"lbl_10", Label, WorkPanel, 118, 136, 265, 13, kSecondRateNote, -1, WithRules},
     {"btn_1", Button, WorkPanel, 8, 184, 113, 25, "KONWERTUJ!", 7, WithRules},
     {"btn_1", Button, WorkPanel, 8, 112, 113, 25, "KONWERTUJ!", 3, WithoutRules},
@@ -65,13 +71,13 @@ constexpr TControlRow kDocumentLayout[] = {
     {"lbl_1", Label, WorkPanel, 16, 72, 53, 13, "Do dziś od:", -1},
     {"dtp_1", DatePicker, WorkPanel, 88, 64, 121, 21, "", 2, Both, None, "lbl_1"},
     {"lbl_2", Label, WorkPanel, 16, 104, 195, 13, "Zamień stavkę VAT od Identyfikatorze ID", -1},
-    {"ed_1", NumberField, WorkPanel, 32, 128, 30, 21, kDefaultRule1.FromText, 3, Both, None, "lbl_9"},
+    {"ed_1", NumberField, WorkPanel, 32, 128, 30, 21, kDefaultRule1.FromText, 3, Both, None, "lbl_9", kRule1FromName},
     {"lbl_7", Label, WorkPanel, 72, 136, 12, 13, "na", -1},
-    {"ed_2", NumberField, WorkPanel, 96, 128, 30, 21, kDefaultRule1.ToText, 4, Both, None, "lbl_7"},
+    {"ed_2", NumberField, WorkPanel, 96, 128, 30, 21, kDefaultRule1.ToText, 4, Both, None, "lbl_7", kRule1ToName},
     {"lbl_9", Label, WorkPanel, 136, 136, 279, 13, kFirstRateNote, -1},
-    {"ed_3", NumberField, WorkPanel, 32, 152, 30, 21, kDefaultRule2.FromText, 5, Both, None, "lbl_10"},
+    {"ed_3", NumberField, WorkPanel, 32, 152, 30, 21, kDefaultRule2.FromText, 5, Both, None, "lbl_10", kRule2FromName},
     {"lbl_8", Label, WorkPanel, 72, 160, 12, 13, "na", -1},
-    {"ed_4", NumberField, WorkPanel, 96, 152, 30, 21, kDefaultRule2.ToText, 6, Both, None, "lbl_8"},
+    {"ed_4", NumberField, WorkPanel, 96, 152, 30, 21, kDefaultRule2.ToText, 6, Both, None, "lbl_8", kRule2ToName},
     {"lbl_10", Label, WorkPanel, 136, 160, 265, 13, kSecondRateNote, -1},
     {"btn_1", Button, WorkPanel, 16, 192, 105, 25, "DO DZIEŁA!", 7},
     {"mmo_1", Log, WorkPanel, 16, 232, 409, 265, "", 8},

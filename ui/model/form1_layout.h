@@ -38,6 +38,9 @@ struct TControlRow {
   TRole Role = TRole::None;
   // The label beside a field that names it to a screen reader; empty: the control names itself.
   std::string_view NamedBy = {};
+  // The name a screen reader says for a field whose label beside it does not tell it from another
+  // (a rate field's note or "na"); empty: the label's text.
+  std::string_view SpokenName = {};
 };
 
 inline constexpr std::string_view kPurchasePlaceholder = ".... WSKAŻ ...";

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <exception>
+#include <utility>
 
 #include "engine/run_error.h"
 #include "inspection/run_inputs.h"
@@ -176,6 +177,10 @@ bool TForm1Presenter::KeyPressed(const TKeyPress& key) {
     case TKeyRoute::OpenGuide:
       view_.OpenGuide();
       return true;
+    case TKeyRoute::OpenCalendar:
+      dateBeforeCalendar_ = view_.CutoffDate();
+      view_.OpenCalendar();
+      return true;
     case TKeyRoute::Field: {
       const auto field = std::ranges::find(kRuleFieldNames, control->Name);
       view_.RateFieldKey(static_cast<std::size_t>(field - std::ranges::begin(kRuleFieldNames)), key);
@@ -184,6 +189,7 @@ bool TForm1Presenter::KeyPressed(const TKeyPress& key) {
     case TKeyRoute::Nothing:
     case TKeyRoute::Rescan:  // the check window's; never routed here
     case TKeyRoute::OpenRow:
+    case TKeyRoute::CloseCalendar:  // only from the calendar (CalendarKeyPressed)
       return true;
     case TKeyRoute::Control:
     case TKeyRoute::Navigate:
@@ -191,6 +197,15 @@ bool TForm1Presenter::KeyPressed(const TKeyPress& key) {
       return false;
   }
   return false;
+}
+
+bool TForm1Presenter::CalendarKeyPressed(const TKeyPress& key) {
+  if (RouteKey(nullptr, key) == TKeyRoute::OpenGuide) return KeyPressed(key);
+  if (RouteCalendarKey(key) != TKeyRoute::CloseCalendar) return false;
+  view_.CloseCalendar();
+  // Moving about the calendar may have shown other days in the picker already.
+  if (dateBeforeCalendar_) view_.SetCutoffDate(*std::exchange(dateBeforeCalendar_, std::nullopt));
+  return true;
 }
 
 void TForm1Presenter::WindowDeactivated() {

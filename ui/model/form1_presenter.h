@@ -85,6 +85,10 @@ class IForm1View : public IWindowBoxes, public ILogView, public ICutoffDateView,
   virtual TExtended RuleFieldValue(std::size_t index) = 0;
   // F1: the user guide in the system's browser, or a beep without one (OpenGuidePage).
   virtual void OpenGuide() = 0;
+  // F4 or Alt+Down on dtp_1: its calendar drops down, the date unchanged until the user picks one
+  // there. CloseCalendar: Escape in it closes it (the presenter then puts the date back as it was).
+  virtual void OpenCalendar() = 0;
+  virtual void CloseCalendar() = 0;
   // A key that a rate identifier field's rule takes (Escape, Enter: TRateField::Key); index 0 to 3
   // is ed_1 to ed_4.
   virtual void RateFieldKey(std::size_t index, const TKeyPress& key) = 0;
@@ -148,6 +152,8 @@ class TForm1Presenter {
   // A key pressed anywhere in the window, before any control sees it, where RouteKey sends it. True
   // when it is done with; false when it is the toolkit's own (typing, Tab, Space, the log's keys).
   bool KeyPressed(const TKeyPress& key);
+  // A key pressed in dtp_1's open calendar, where RouteCalendarKey sends it; true when done with.
+  bool CalendarKeyPressed(const TKeyPress& key);
   // The window lost or got the activation: the control that had the focus gets it back, as it
   // does after every box.
   void WindowDeactivated();
@@ -179,6 +185,7 @@ class TForm1Presenter {
   std::string destinationPath_;
   std::string lastChosenFile_;  // od_1's file name, kept between uses
   std::string keptFocus_;       // the control that had the focus when the window was left
+  std::optional<TCalendarDate> dateBeforeCalendar_;  // dtp_1's date when the keyboard opened its calendar
   bool workPanelShown_ = false;
   bool running_ = false;
 };

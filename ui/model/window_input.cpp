@@ -2,6 +2,7 @@
 #include "ui/model/window_input.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace tolmar {
 
@@ -13,6 +14,13 @@ std::optional<TKeyRoute> WindowWideRoute(const TKeyPress& key) {
 
 TKeyRoute RouteKey(const TControlRow* focused, const TKeyPress& key) {
   if (const std::optional<TKeyRoute> route = WindowWideRoute(key)) return *route;
+  const bool picker = focused != nullptr && focused->Kind == TControlKind::DatePicker;
+  if (key.Alt && !key.Control) {
+    if (!picker || key.Shift) return TKeyRoute::Control;
+    if (key.Key == TKey::Down) return TKeyRoute::OpenCalendar;
+    return key.Key == TKey::Up ? TKeyRoute::Nothing : TKeyRoute::Control;
+  }
+  if (picker && key.Key == TKey::F4 && !key.Shift && !key.Control) return TKeyRoute::OpenCalendar;
   if (focused == nullptr) return key.Key == TKey::Escape || key.Key == TKey::Enter ? TKeyRoute::Nothing : TKeyRoute::Control;
   const TControlKind kind = focused->Kind;
   if (key.Key == TKey::Enter) {
@@ -21,6 +29,10 @@ TKeyRoute RouteKey(const TControlRow* focused, const TKeyPress& key) {
   }
   if (key.Key == TKey::Escape) return kind == TControlKind::NumberField ? TKeyRoute::Field : TKeyRoute::Nothing;
   return kind == TControlKind::Log ? TKeyRoute::Log : TKeyRoute::Control;
+}
+
+TKeyRoute RouteCalendarKey(const TKeyPress& key) {
+  return key.Key == TKey::Escape ? TKeyRoute::CloseCalendar : TKeyRoute::Control;
 }
 
 bool TypesText(std::u16string_view characters, const TKeyPress& key) {
@@ -59,12 +71,18 @@ std::string AccessibleName(const TResolvedLayout& layout, const TControlRow& con
       return std::string(kLogAccessibleName);
     case TControlKind::DatePicker:
     case TControlKind::NumberField: {
+      if (!control.SpokenName.empty()) return std::string(control.SpokenName);
       const TControlRow* label = NamingLabel(layout, control);
       return label != nullptr ? std::string(label->Text) : std::string();
     }
     default:
       return {};
   }
+}
+
+std::string_view PathButton(TRole pathRole) {
+  assert((pathRole == TRole::SourcePath || pathRole == TRole::DestinationPath) && "only the path labels have a button");
+  return pathRole == TRole::SourcePath ? "btn_2" : "btn_3";
 }
 
 }  // namespace tolmar

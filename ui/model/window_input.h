@@ -13,7 +13,9 @@ namespace tolmar {
 
 // The keys whose meaning the window decides. Each view has one table from its toolkit's keys to
 // these (ui/qt/input_table.cpp, ui/win32/input_table.cpp); every other key is Other.
-enum class TKey { Other, Tab, Escape, Enter, Space, F1, F5, Up, Down, Left, Right, PageUp, PageDown, Home, End, A, C, Insert };
+enum class TKey {
+  Other, Tab, Escape, Enter, Space, F1, F4, F5, Up, Down, Left, Right, PageUp, PageDown, Home, End, A, C, Insert
+};
 
 // The left mouse button pressed at Y (the control's own client pixels), with Shift held or not.
 struct TPointerPress {
@@ -36,6 +38,8 @@ enum class TKeyRoute {
   PressButton,  // the focused button is pressed, as a click would press it
   Field,        // the rate field's rule: Escape puts back its last value, Enter takes its text
   Log,          // the log's key map (TLogViewState::Key)
+  OpenCalendar, // the date picker's calendar drops down, as a click on its button drops it
+  CloseCalendar,  // the date picker's open calendar closes, the date as it was when it opened
   OpenGuide,    // the user guide in the system's browser
   Rescan,       // the check window scans its paths again (F5)
   OpenRow,      // the check window opens the selected file in its program (Enter on the list)
@@ -48,9 +52,16 @@ std::optional<TKeyRoute> WindowWideRoute(const TKeyPress& key);
 
 // The window has no default and no cancel button. Enter presses the focused button and nothing
 // else; Escape belongs to the rate fields and does nothing anywhere else (it never closes,
-// presses or destroys anything); F1 opens the guide once however long it is held.
+// presses or destroys anything); F1 opens the guide once however long it is held. On the date
+// picker F4 and Alt+Down open its calendar, as the system's own picker does on Windows, and
+// Alt+Up does nothing (the date stays as it is). Other keys with Alt (but not AltGr, Ctrl+Alt)
+// are the system's: Alt+F4 closes the window from the picker too.
 // focused: the control with the focus (OwningControl), nullptr when none of them has it.
 TKeyRoute RouteKey(const TControlRow* focused, const TKeyPress& key);
+
+// Where a key pressed in the date picker's open calendar goes: Escape closes it and leaves the date
+// as it was; every other key is the calendar's own (the arrows move in it, Enter picks a day).
+TKeyRoute RouteCalendarKey(const TKeyPress& key);
 
 // Whether a key with these characters types them into a field: printable characters, with neither
 // Ctrl nor Alt held or with both (AltGr, which types the Polish letters). Editing keys and
@@ -70,12 +81,19 @@ bool MayBePressed(const TControlRow& control, bool workPanelShown);
 // where the system has none): in its middle, never above or left of it.
 TRect CentredIn(const TRect& area, TPixelSize outerSize);
 
-// What a screen reader says for a control: the label beside a rate field or the date picker as the
-// window shows it, a button's or the box's own text, the log's name. Empty for the labels and
-// panels, which are read as text. For each named field, NamingLabel gives the label that names it
-// (views where the system takes a control's name from the label before it).
+// What a screen reader says for a control: a rate field's own name, which says its rule and its
+// side (the labels beside them, a note and "na", would not tell the four apart), the label beside
+// the date picker as the window shows it, a button's or the box's own text, the log's name. Empty
+// for the labels and panels, which are read as text; no two controls of a layout share a name.
+// For each named field, NamingLabel gives the label beside it (views where the system takes a
+// control's name from the label before it make that label first).
 std::string AccessibleName(const TResolvedLayout& layout, const TControlRow& control);
 const TControlRow* NamingLabel(const TResolvedLayout& layout, const TControlRow& control);
+
+// The button that chooses the file a path label (TRole::SourcePath, DestinationPath) shows: btn_2
+// the source, btn_3 the destination, as their handlers choose them. A screen reader gets the
+// label's text, the chosen path or the placeholder, as that button's description.
+std::string_view PathButton(TRole pathRole);
 inline constexpr std::string_view kLogAccessibleName = "Dziennik konwersji";
 
 }  // namespace tolmar

@@ -2,6 +2,7 @@
 #include "ui/qt/form1.h"
 
 #include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCompleter>
@@ -16,9 +17,12 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QUrl>
 #include <algorithm>
 
@@ -57,6 +61,24 @@ void Place(QWidget& control, const TControlRow& row) {
 class TDatePicker final : public QDateEdit {
  public:
   using QDateEdit::QDateEdit;
+
+  // Drops the calendar down as a click on the picker's arrow drops it: QDateEdit opens its
+  // calendar for that click only, and has no call of its own for it.
+  void OpenCalendar() {
+    if (!calendarPopup() || (calendarWidget() && calendarWidget()->isVisible())) return;
+    QStyleOptionComboBox option;
+    option.initFrom(this);
+    option.editable = true;
+    option.frame = hasFrame();
+    option.subControls = QStyle::SC_All;
+    const QPoint arrow = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this).center();
+    QMouseEvent press(QEvent::MouseButtonPress, arrow, mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    mousePressEvent(&press);
+    QMouseEvent release(QEvent::MouseButtonRelease, arrow, mapToGlobal(arrow), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    mouseReleaseEvent(&release);
+  }
 
  protected:
   bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
@@ -178,6 +200,12 @@ void TForm1::BuildControls() {
              "TForm1", "a layout lacks one of the controls every window has");
   Q_ASSERT_X(!presenter_.Edition().HasRules || std::ranges::all_of(ed_, [](auto* field) { return field != nullptr; }),
              "TForm1", "an edition with rules lacks a field");
+  DescribePathButton(TRole::SourcePath, sourcePath_->text());
+  DescribePathButton(TRole::DestinationPath, destinationPath_->text());
+}
+
+void TForm1::DescribePathButton(TRole pathRole, const QString& text) {
+  if (auto* button = findChild<QPushButton*>(Text(PathButton(pathRole)))) button->setAccessibleDescription(text);
 }
 
 QWidget* TForm1::BuildControl(const TControlRow& row, QWidget* panel) {
@@ -256,8 +284,19 @@ void TForm1::MoveToScreenCentre() {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
   auto* widget = qobject_cast<QWidget*>(watched);
-  if (widget == nullptr || (widget != this && !isAncestorOf(widget))) return false;
-  return presenter_.KeyPressed(KeyPressOf(*static_cast<QKeyEvent*>(event)));
+  if (widget == nullptr) return false;
+  const TKeyPress key = KeyPressOf(*static_cast<QKeyEvent*>(event));
+  // The picker's calendar is a window of its own while it is dropped down.
+  if (QWidget* calendar = OpenCalendarWindow(); calendar && (widget == calendar || calendar->isAncestorOf(widget)))
+    return presenter_.CalendarKeyPressed(key);
+  if (widget != this && !isAncestorOf(widget)) return false;
+  return presenter_.KeyPressed(key);
+}
+
+QWidget* TForm1::OpenCalendarWindow() const {
+  // Asked only once the picker has made its calendar: asking for it makes one.
+  const QCalendarWidget* calendar = dtp_1->findChild<QCalendarWidget*>();
+  return calendar != nullptr && calendar->isVisible() ? calendar->window() : nullptr;
 }
 
 void TForm1::changeEvent(QEvent* event) {
@@ -332,9 +371,9 @@ void TForm1::ShowWorkPanel(bool visible) { pnl_2->setVisible(visible); }
 void TForm1::ShowPathText(TPathLabel which, std::string_view utf8Path) {
   QLabel* label = PathLabel(which);
   label->setText(Text(utf8Path));
-  const TControlRow* row =
-      ControlWithRole(presenter_.Layout(), which == TPathLabel::Source ? TRole::SourcePath : TRole::DestinationPath);
-  Place(*label, *row);
+  const TRole role = which == TPathLabel::Source ? TRole::SourcePath : TRole::DestinationPath;
+  Place(*label, *ControlWithRole(presenter_.Layout(), role));
+  DescribePathButton(role, label->text());
 }
 
 std::optional<std::string> TForm1::ChooseFile(std::string_view utf8InitialFile) {
@@ -379,6 +418,12 @@ void TForm1::OpenGuide() {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdU16String(page.u16string())));
       },
       [] { QApplication::beep(); });
+}
+
+void TForm1::OpenCalendar() { static_cast<TDatePicker*>(dtp_1)->OpenCalendar(); }
+
+void TForm1::CloseCalendar() {
+  if (QWidget* calendar = OpenCalendarWindow()) calendar->close();
 }
 
 void TForm1::RateFieldKey(std::size_t index, const TKeyPress& key) {

@@ -53,6 +53,10 @@ class TForm1 : public QWidget, private IForm1View {
   // Places the window in the middle of the screen, counting the frame the sizes were taken with.
   void MoveToScreenCentre();
   QLabel* PathLabel(TPathLabel label) const;
+  // dtp_1's calendar while it is dropped down (a window of its own); nullptr otherwise.
+  QWidget* OpenCalendarWindow() const;
+  // The path label's text as its button's description (PathButton).
+  void DescribePathButton(TRole pathRole, const QString& text);
 
   // IForm1View: what the presenter asks the window to show and to tell.
   TBoxAnswer Show(const TMessageBox& box) override;
@@ -70,6 +74,8 @@ class TForm1 : public QWidget, private IForm1View {
   std::optional<std::string> ChooseFile(std::string_view utf8InitialFile) override;
   TExtended RuleFieldValue(std::size_t index) override;
   void OpenGuide() override;
+  void OpenCalendar() override;
+  void CloseCalendar() override;
   void RateFieldKey(std::size_t index, const TKeyPress& key) override;
   std::string FocusedControl() const override;
   void FocusControl(std::string_view name) override;

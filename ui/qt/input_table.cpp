@@ -18,7 +18,7 @@ constexpr std::pair<int, TKey> kKeys[] = {
     {Qt::Key_Down, TKey::Down},       {Qt::Key_Left, TKey::Left},      {Qt::Key_Right, TKey::Right},
     {Qt::Key_PageUp, TKey::PageUp},   {Qt::Key_PageDown, TKey::PageDown}, {Qt::Key_Home, TKey::Home},
     {Qt::Key_End, TKey::End},         {Qt::Key_A, TKey::A},            {Qt::Key_C, TKey::C},
-    {Qt::Key_Insert, TKey::Insert},
+    {Qt::Key_Insert, TKey::Insert},   {Qt::Key_F4, TKey::F4},
 };
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QStyleOptionFrame>
+#include <QImage>
 #include <QTextOption>
 #include <QWheelEvent>
 #include <algorithm>
@@ -27,6 +29,24 @@ namespace {
 constexpr int kMargin = 2;  // room between the frame and the text, as a memo keeps
 
 QString Text(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+// The colour the style draws a frame of this kind with: its line in the middle of a top edge drawn
+// on whole pixels.
+QColor FrameColour(const QFrame& frame) {
+  QImage sample(QSize(16, 16), QImage::Format_RGB32);
+  sample.fill(frame.palette().color(QPalette::Base));
+  QStyleOptionFrame option;
+  option.initFrom(&frame);
+  option.rect = sample.rect();
+  option.lineWidth = frame.lineWidth();
+  option.midLineWidth = frame.midLineWidth();
+  option.frameShape = frame.frameShape();
+  option.state |= frame.frameShadow() == QFrame::Sunken ? QStyle::State_Sunken : QStyle::State_Raised;
+  QPainter painter(&sample);
+  frame.style()->drawPrimitive(QStyle::PE_Frame, &option, &painter, &frame);
+  painter.end();
+  return sample.pixelColor(sample.width() / 2, 0);
+}
 
 // The log to a screen reader: a read-only multi-line text whose lines are the log's lines, as the
 // memo it replaces was. The whole text is joined only when a reader asks, and kept until the
@@ -257,6 +277,28 @@ void TLogView::paintEvent(QPaintEvent*) {
       style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
     }
   }
+}
+
+bool TLogView::event(QEvent* event) {
+  if (event->type() != QEvent::Paint) return QAbstractScrollArea::event(event);
+  PaintFrame();
+  return true;
+}
+
+void TLogView::PaintFrame() {
+  // Each edge a band of the frame's width inside the view. The style strokes a line centred on the
+  // edge's outermost pixel, and where the window's scale puts the view between the screen's pixels
+  // (at 150%, a log at an odd place in the table) half of that line falls outside the view and
+  // half under the text area: the top and the bottom edge were lost. A band covers whole pixels
+  // of the screen at any scale.
+  QPainter painter(this);
+  const QColor colour = FrameColour(*this);
+  const int band = frameWidth();
+  const QRect all = rect();
+  painter.fillRect(QRect(all.left(), all.top(), all.width(), band), colour);
+  painter.fillRect(QRect(all.left(), all.bottom() - band + 1, all.width(), band), colour);
+  painter.fillRect(QRect(all.left(), all.top(), band, all.height()), colour);
+  painter.fillRect(QRect(all.right() - band + 1, all.top(), band, all.height()), colour);
 }
 
 void TLogView::resizeEvent(QResizeEvent* event) {

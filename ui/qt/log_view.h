@@ -34,6 +34,8 @@ class TLogView final : public QAbstractScrollArea {
   void SelectLines(std::size_t first, std::size_t last);
 
  protected:
+  // The frame (the view's own paint events; the text area's come to paintEvent).
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
@@ -55,6 +57,7 @@ class TLogView final : public QAbstractScrollArea {
   void UpdateRoom();
   void UpdateScrollBar();
   void Refresh();
+  void PaintFrame();
 
   const TLogLines& lines_;
   const bool wordWrap_;

@@ -88,6 +88,10 @@ class TDatePicker : public TWindow {
   SYSTEMTIME Time() const;
   void SetTime(const SYSTEMTIME& time) { Send(DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time)); }
   void SetFormat(const std::wstring& format) { Send(DTM_SETFORMATW, 0, reinterpret_cast<LPARAM>(format.c_str())); }
+  // The calendar that drops down from the picker: Windows makes it as it drops down, Wine keeps
+  // one hidden. Open: there and shown.
+  HWND Calendar() const { return reinterpret_cast<HWND>(Send(DTM_GETMONTHCAL)); }
+  bool CalendarOpen() const { return Calendar() != nullptr && IsWindowVisible(Calendar()); }
 };
 
 // A GDI object, deleted with its owner.

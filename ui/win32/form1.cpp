@@ -210,7 +210,13 @@ TForm1* TForm1::FromHandle(HWND window) {
 }
 
 bool TForm1::PreTranslate(const MSG& message) {
-  if (message.message != WM_KEYDOWN || (message.hwnd != window_ && !IsChild(window_, message.hwnd))) return false;
+  // Keys with Alt come as system keys (Alt+Down on the picker among them).
+  if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return false;
+  // The picker's calendar is a window of its own while it is dropped down.
+  if (const HWND calendar = dtp_1 ? dtp_1.Calendar() : nullptr;
+      calendar && dtp_1.CalendarOpen() && (message.hwnd == calendar || IsChild(calendar, message.hwnd)))
+    return presenter_.CalendarKeyPressed(KeyPressOf(message.wParam, message.lParam));
+  if (message.hwnd != window_ && !IsChild(window_, message.hwnd)) return false;
   return presenter_.KeyPressed(KeyPressOf(message.wParam, message.lParam));
 }
 
@@ -241,6 +247,12 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
       return 0;
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header->code == NM_CUSTOMDRAW && header->hwndFrom == chk_1.Handle())
+        return OnCheckBoxDraw(*reinterpret_cast<const NMCUSTOMDRAW*>(lParam));
+      break;
+    }
     case WM_ACTIVATE:
       if (HIWORD(wParam) != 0) break;  // minimised: the system decides
       OnActivate(LOWORD(wParam) != WA_INACTIVE);
@@ -313,6 +325,21 @@ void TForm1::OnSize(int width, int height) {
   const TPanelRects panels = PanelRects(presenter_.Layout(), TPixelSize{width, height}, scale_);
   pnl_1.Place(panels.Top.Left, panels.Top.Top, panels.Top.Width, panels.Top.Height);
   pnl_2.Place(panels.Work.Left, panels.Work.Top, panels.Work.Width, panels.Work.Height);
+}
+
+LRESULT TForm1::OnCheckBoxDraw(const NMCUSTOMDRAW& draw) {
+  // The system puts its focus mark around the text as its advance widths measure it, and Wine
+  // draws the glyphs further than that: the mark stopped short of the last letters. The box draws
+  // its own mark instead, from the left of its text to its right edge, which is past all its text
+  // (TextSize).
+  if (draw.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYPOSTPAINT | CDRF_SKIPPOSTPAINT;
+  if (draw.dwDrawStage != CDDS_POSTPAINT || GetFocus() != chk_1.Handle()) return CDRF_DODEFAULT;
+  if ((SendMessageW(chk_1.Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) != 0) return CDRF_DODEFAULT;
+  RECT mark{};
+  GetClientRect(chk_1.Handle(), &mark);
+  mark.left = std::min<LONG>(mark.right, GetSystemMetrics(SM_CXMENUCHECK) + GetSystemMetrics(SM_CXEDGE) - 1);
+  DrawFocusRect(draw.hdc, &mark);
+  return CDRF_DODEFAULT;
 }
 
 void TForm1::ReportFailure(std::string_view failureText) { presenter_.ReportFailure(failureText); }
@@ -390,6 +417,11 @@ HWND TForm1::BuildControl(const TControlRow& row, int id) {
   // system's rule asks), and say so themselves where the system reads a name another way.
   if (row.Kind == TControlKind::DatePicker || row.Kind == TControlKind::NumberField)
     NameForScreenReaders(control, Wide(AccessibleName(presenter_.Layout(), row)));
+  // The file buttons keep their names and say their path as their description.
+  if (row.Name == PathButton(TRole::SourcePath) || row.Name == PathButton(TRole::DestinationPath)) {
+    NameForScreenReaders(control, Wide(AccessibleName(presenter_.Layout(), row)));
+    DescribeForScreenReaders(control, Wide(presenter_.Layout().Placeholder));
+  }
 
   switch (row.Kind) {
     case TControlKind::DatePicker: {
@@ -431,7 +463,12 @@ TPixelSize TForm1::TextSize(const TControlRow& row, HWND control) const {
   const int height = needed.bottom - needed.top;
   if (row.Kind == TControlKind::Label && !text.empty())
     width = std::max(width, DrawnTextWidth(control, width, std::max(height, Scaled(row.Height))));
-  if (row.Kind == TControlKind::CheckBox) width += GetSystemMetrics(SM_CXMENUCHECK) + 2 * GetSystemMetrics(SM_CXEDGE);
+  if (row.Kind == TControlKind::CheckBox) {
+    width += GetSystemMetrics(SM_CXMENUCHECK) + 2 * GetSystemMetrics(SM_CXEDGE);
+    // The box as it draws itself, its check and its text, and a pixel for its focus mark beyond:
+    // where the glyphs go further than the advance widths (Wine), the drawing is the wider.
+    width = std::max(width, DrawnTextWidth(control, width, std::max(height, Scaled(row.Height))) + 2);
+  }
   return TPixelSize{width, height};
 }
 
@@ -466,6 +503,7 @@ void TForm1::ShowPathText(TPathLabel label, std::string_view utf8Path) {
   if (row == nullptr) return;
   const HWND control = Control(row->Name);
   TWindow(control).SetText(Wide(utf8Path));
+  DescribePathButton(row->Role, Wide(utf8Path));
   PlaceControl(*row, control, true);
   // Measuring widened the label without drawing it (DrawnTextWidth), and a label that then shrinks
   // to its place draws only what its text change marked: all of it is drawn anew.
@@ -479,6 +517,31 @@ std::optional<std::string> TForm1::ChooseFile(std::string_view utf8InitialFile) 
 }
 
 void TForm1::OpenGuide() { win32::OpenGuide(window_); }
+
+void TForm1::OpenCalendar() {
+  if (dtp_1.CalendarOpen()) return;
+  // Windows' picker drops its calendar down for F4 itself; Wine's only for a click on its button,
+  // at the right end of the picker, which Windows' takes the same way.
+  SendMessageW(dtp_1.Handle(), WM_KEYDOWN, VK_F4, 0);
+  if (dtp_1.CalendarOpen()) return;
+  RECT client{};
+  GetClientRect(dtp_1.Handle(), &client);
+  const LPARAM button = MAKELPARAM(std::max(0L, client.right - 6), client.bottom / 2);
+  SendMessageW(dtp_1.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, button);
+  SendMessageW(dtp_1.Handle(), WM_LBUTTONUP, 0, button);
+}
+
+void TForm1::CloseCalendar() {
+  if (!dtp_1.CalendarOpen()) return;
+  // Windows' picker closes its calendar on this message; Wine's knows no such message and closes it
+  // when it takes the focus back from it.
+  SendMessageW(dtp_1.Handle(), DTM_CLOSEMONTHCAL, 0, 0);
+  if (dtp_1.CalendarOpen()) SetFocus(dtp_1.Handle());
+}
+
+void TForm1::DescribePathButton(TRole pathRole, const std::wstring& text) const {
+  DescribeForScreenReaders(Control(PathButton(pathRole)), text);
+}
 
 void TForm1::RateFieldKey(std::size_t index, const TKeyPress& key) {
   assert(index < ed_.size() && ed_[index] && "a key for a field the edition lacks");

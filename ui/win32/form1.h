@@ -64,6 +64,8 @@ class TForm1 final : private IForm1View {
   void OnCommand(int id, int code, HWND from);
   void OnActivate(bool active);
   void OnSize(int width, int height);
+  // chk_1's own drawing, for its focus mark (NM_CUSTOMDRAW); what the system is to draw itself.
+  LRESULT OnCheckBoxDraw(const NMCUSTOMDRAW& draw);
   void ReportFailure(std::string_view failureText);
 
   void BuildControls();
@@ -71,6 +73,8 @@ class TForm1 final : private IForm1View {
   void PlaceControl(const TControlRow& row, HWND control, bool redraw) const;
   // What the control's text needs, measured with the font and on the device that draw it.
   TPixelSize TextSize(const TControlRow& row, HWND control) const;
+  // The path label's text as its button's description (PathButton).
+  void DescribePathButton(TRole pathRole, const std::wstring& text) const;
 
   // IForm1View: what the presenter asks the window to draw or tell, the focus and the fields first.
   std::string FocusedControl() const override;
@@ -78,6 +82,8 @@ class TForm1 final : private IForm1View {
   void RateFieldKey(std::size_t index, const TKeyPress& key) override;
   TExtended RuleFieldValue(std::size_t index) override;
   void OpenGuide() override;
+  void OpenCalendar() override;
+  void CloseCalendar() override;
   std::optional<std::string> ChooseFile(std::string_view utf8InitialFile) override;
   void ShowPathText(TPathLabel label, std::string_view utf8Path) override;
   void ShowWorkPanel(bool visible) override;

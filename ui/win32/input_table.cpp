@@ -15,7 +15,7 @@ constexpr std::pair<WORD, TKey> kKeys[] = {
     {VK_F1, TKey::F1},       {VK_F5, TKey::F5},         {VK_UP, TKey::Up},         {VK_DOWN, TKey::Down},
     {VK_LEFT, TKey::Left},   {VK_RIGHT, TKey::Right},   {VK_PRIOR, TKey::PageUp},  {VK_NEXT, TKey::PageDown},
     {VK_HOME, TKey::Home},   {VK_END, TKey::End},       {'A', TKey::A},            {'C', TKey::C},
-    {VK_INSERT, TKey::Insert},
+    {VK_INSERT, TKey::Insert}, {VK_F4, TKey::F4},
 };
 
 bool Held(int key) { return (GetKeyState(key) & 0x8000) != 0; }

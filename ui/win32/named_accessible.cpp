@@ -1,4 +1,5 @@
-// An IAccessible that hands every call to the system's object but for get_accName.
+// An IAccessible that hands every call to the system's object but for get_accName (and
+// get_accDescription where it has one).
 #include "ui/win32/named_accessible.h"
 
 #include <commctrl.h>
@@ -15,7 +16,8 @@ const IID& kAccessible = __uuidof(IAccessible);
 
 class TNamedAccessible final : public IAccessible {
  public:
-  TNamedAccessible(IAccessible* inner, std::wstring name) : inner_(inner), name_(std::move(name)) {}
+  TNamedAccessible(IAccessible* inner, std::wstring name, std::wstring description)
+      : inner_(inner), name_(std::move(name)), description_(std::move(description)) {}
   TNamedAccessible(const TNamedAccessible&) = delete;
   TNamedAccessible& operator=(const TNamedAccessible&) = delete;
 
@@ -63,7 +65,11 @@ class TNamedAccessible final : public IAccessible {
   }
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override { return inner_->get_accValue(child, value); }
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override {
-    return inner_->get_accDescription(child, text);
+    if (text == nullptr) return E_INVALIDARG;
+    if (description_.empty() || child.vt != VT_I4 || child.lVal != CHILDID_SELF)
+      return inner_->get_accDescription(child, text);
+    *text = SysAllocStringLen(description_.data(), static_cast<UINT>(description_.size()));
+    return *text != nullptr ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override { return inner_->get_accRole(child, role); }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
@@ -100,6 +106,7 @@ class TNamedAccessible final : public IAccessible {
 
   IAccessible* inner_;
   std::wstring name_;
+  std::wstring description_;
   std::atomic<ULONG> references_{1};
 };
 
@@ -114,15 +121,25 @@ bool HasEditProxy() {
 }
 
 constexpr UINT_PTR kNamedSubclass = 0x4E414D45;  // "NAME"
+// The same words as a property of the window, for DescribeForScreenReaders (the system's call that
+// reads a subclass's data back has no name in the import library).
+constexpr wchar_t kSpokenProperty[] = L"TolmarSpoken";
+
+struct TSpoken {
+  std::wstring Name;
+  std::wstring Description;
+};
 
 LRESULT CALLBACK NamedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
-  auto* name = reinterpret_cast<std::wstring*>(data);
+  auto* spoken = reinterpret_cast<TSpoken*>(data);
   if (message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
-    if (const LRESULT object = NamedClientObject(window, wParam, *name, false)) return object;
+    if (const LRESULT object = NamedClientObject(window, wParam, spoken->Name, false, spoken->Description))
+      return object;
   }
   if (message == WM_NCDESTROY) {
     RemoveWindowSubclass(window, NamedProc, kNamedSubclass);
-    delete name;
+    RemovePropW(window, kSpokenProperty);
+    delete spoken;
   }
   return DefSubclassProc(window, message, wParam, lParam);
 }
@@ -130,18 +147,28 @@ LRESULT CALLBACK NamedProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }  // namespace
 
 void NameForScreenReaders(HWND control, std::wstring name) {
-  auto* kept = new std::wstring(std::move(name));
-  if (!SetWindowSubclass(control, NamedProc, kNamedSubclass, reinterpret_cast<DWORD_PTR>(kept))) delete kept;
+  auto* kept = new TSpoken{std::move(name), {}};
+  if (!SetWindowSubclass(control, NamedProc, kNamedSubclass, reinterpret_cast<DWORD_PTR>(kept))) {
+    delete kept;
+    return;
+  }
+  SetPropW(control, kSpokenProperty, kept);
 }
 
-LRESULT NamedClientObject(HWND window, WPARAM flags, const std::wstring& name, bool editLike) {
+void DescribeForScreenReaders(HWND control, std::wstring description) {
+  if (auto* spoken = static_cast<TSpoken*>(GetPropW(control, kSpokenProperty)))
+    spoken->Description = std::move(description);
+}
+
+LRESULT NamedClientObject(HWND window, WPARAM flags, const std::wstring& name, bool editLike,
+                          const std::wstring& description) {
   IAccessible* inner = nullptr;
   const HRESULT made =
       editLike && HasEditProxy()
           ? CreateStdAccessibleProxyW(window, L"EDIT", OBJID_CLIENT, kAccessible, reinterpret_cast<void**>(&inner))
           : CreateStdAccessibleObject(window, OBJID_CLIENT, kAccessible, reinterpret_cast<void**>(&inner));
   if (FAILED(made) || inner == nullptr) return 0;
-  auto* named = new TNamedAccessible(inner, name);
+  auto* named = new TNamedAccessible(inner, name, description);
   const LRESULT result = LresultFromObject(kAccessible, flags, named);
   named->Release();
   return result;

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <map>
 #include <ostream>
 
 #include "engine/file_pair_checks.h"
@@ -23,6 +25,37 @@ void PrintTo(const TRect& rect, std::ostream* out) {
 void PrintTo(const TPixelSize& size, std::ostream* out) { *out << size.Width << " x " << size.Height; }
 
 namespace testing {
+
+std::vector<std::string> FrameGapsIn(const std::function<std::uint32_t(int x, int y)>& pixel, const TRect& place,
+                                     std::uint32_t face, std::uint32_t ground, int band) {
+  const auto isLine = [&](int line, bool across) {
+    const int from = (across ? place.Left : place.Top) + band;
+    const int to = (across ? place.Right() : place.Bottom()) - band;
+    for (int i = from; i < to; ++i) {
+      const std::uint32_t colour = (across ? pixel(i, line) : pixel(line, i)) & 0xFFFFFF;
+      if (colour == face || colour == ground) return false;
+    }
+    return from < to;
+  };
+  struct TEdge {
+    const char* Name;
+    int Outermost;  // the pixel line at the edge, inside place
+    int Inward;     // the step towards the middle
+    bool Across;    // a line along x
+  };
+  const TEdge edges[] = {{"left", place.Left, 1, false},
+                         {"top", place.Top, 1, true},
+                         {"right", place.Right() - 1, -1, false},
+                         {"bottom", place.Bottom() - 1, -1, true}};
+  std::vector<std::string> gaps;
+  for (const TEdge& edge : edges) {
+    bool found = false;
+    for (int i = 0; i < band && !found; ++i) found = isLine(edge.Outermost + i * edge.Inward, edge.Across);
+    if (!found) gaps.emplace_back(edge.Name);
+  }
+  return gaps;
+}
+
 namespace {
 
 using enum TControlKind;
@@ -317,12 +350,103 @@ TEST_P(WindowContract, AChosenPathIsShownWholeAtOnce) {
 
 TEST_P(WindowContract, EveryFieldThePickerTheLogAndEveryButtonCarryTheNameAScreenReaderSays) {
   Acknowledge();
+  std::map<std::string, std::string_view> read;
   for (const TControlRow& row : layout.Controls) {
     const std::string name = tolmar::AccessibleName(layout, row);
     if (name.empty()) continue;
     SCOPED_TRACE(std::string(row.Name));
-    EXPECT_EQ(W().AccessibleName(row.Name), name);
+    const std::string said = W().AccessibleName(row.Name);
+    EXPECT_EQ(said, name);
+    // Each control is told from every other by its name alone: the four rate fields too.
+    const auto [same, added] = read.emplace(said, row.Name);
+    EXPECT_TRUE(added) << row.Name << " and " << same->second << " are both read as: " << said;
   }
+  // The file buttons say the path their label shows: the placeholder, then the chosen file.
+  for (const TRole role : {TRole::SourcePath, TRole::DestinationPath}) {
+    EXPECT_EQ(W().AccessibleDescription(PathButton(role)), layout.Placeholder) << PathButton(role);
+  }
+  ScratchFolder folder;
+  const std::string source = folder.Path("źródło.dat");
+  Choose(PathButton(TRole::SourcePath), source);
+  EXPECT_EQ(W().AccessibleDescription(PathButton(TRole::SourcePath)), source);
+  EXPECT_EQ(W().AccessibleDescription(PathButton(TRole::DestinationPath)), layout.Placeholder);
+}
+
+// The cut-off date is changed part by part in the picker or picked in its calendar, and a keyboard
+// reaches both: F4 and Alt+Down drop the calendar down, Escape there closes it and leaves the date
+// as it was; Alt+Up changes nothing; and Escape on the picker itself still does nothing at all.
+TEST_P(WindowContract, F4AndAltDownOpenThePickersCalendarAndEscapeClosesItWithTheDateKept) {
+  Acknowledge();
+  TabTo("dtp_1");
+  const TCalendarDate date = W().CutoffDate();
+  ASSERT_FALSE(W().CalendarOpen());
+  for (const TContractKey key : {TContractKey::F4, TContractKey::AltDown}) {
+    SCOPED_TRACE(key == TContractKey::F4 ? "F4" : "Alt+Down");
+    W().Press(key);
+    EXPECT_TRUE(W().CalendarOpen());
+    EXPECT_EQ(W().CutoffDate(), date);
+    // Moving about the calendar (where it takes the arrows) is undone by Escape.
+    W().Press(TContractKey::Right);
+    EXPECT_TRUE(W().CalendarOpen());
+    W().Press(TContractKey::Escape);
+    EXPECT_FALSE(W().CalendarOpen());
+    EXPECT_EQ(W().CutoffDate(), date);
+    EXPECT_EQ(W().Focused(), "dtp_1");
+  }
+  W().Press(TContractKey::AltUp);
+  EXPECT_FALSE(W().CalendarOpen());
+  EXPECT_EQ(W().CutoffDate(), date);
+  W().Press(TContractKey::Escape);
+  EXPECT_FALSE(W().CalendarOpen());
+  EXPECT_EQ(W().CutoffDate(), date);
+  EXPECT_EQ(W().Focused(), "dtp_1");
+  EXPECT_TRUE(W().TakeShownBoxes().empty());
+  EXPECT_TRUE(W().IsChecked("chk_1"));
+  EXPECT_TRUE(W().IsShown("pnl_2"));
+  ExpectEveryControlThere();
+  // F4 elsewhere opens nothing.
+  TabTo("btn_1");
+  W().Press(TContractKey::F4);
+  EXPECT_FALSE(W().CalendarOpen());
+  EXPECT_TRUE(W().TakeShownBoxes().empty());
+}
+
+// The log's frame is drawn whole, each of its four edges a line of its own, at every scale: where
+// the scale puts the log between the screen's pixels, a line stroked on its edge was half cut off
+// and half painted over by the text.
+TEST_P(WindowContract, TheLogsFrameIsDrawnWholeOnAllFourEdges) {
+  Acknowledge();
+  const TShownControl log = W().Shown("mmo_1");
+  ASSERT_GT(log.Width * log.Height, 0);
+  // A frame up to three of the window's pixels wide.
+  const int band = static_cast<int>(std::ceil(3 * W().Scale().Dpi / 96.0 * log.PixelsPerUnit));
+  const auto pixel = [&log](int x, int y) { return log.At(x, y); };
+  EXPECT_EQ(FrameGapsIn(pixel, TRect{0, 0, log.Width, log.Height}, log.Face, log.Ground, band),
+            std::vector<std::string>{});
+}
+
+// The focused box shows its focus around its whole text: the pixels that the focus changes reach
+// past the last pixel of its text, which the box shows whole (its measured width is the one its text
+// is drawn with).
+TEST_P(WindowContract, TheFocusedBoxsFocusMarkEnclosesItsWholeText) {
+  Acknowledge();
+  TabTo("btn_2");
+  const TShownControl plain = W().Shown("chk_1");
+  TabTo("chk_1");
+  const TShownControl focused = W().Shown("chk_1");
+  ASSERT_EQ(focused.Width, plain.Width);
+  ASSERT_EQ(focused.Height, plain.Height);
+  int ink = 0;
+  int mark = 0;
+  for (int y = 0; y < plain.Height; ++y)
+    for (int x = 0; x < plain.Width; ++x) {
+      if (plain.At(x, y) != plain.Face) ink = std::max(ink, x + 1);
+      if (focused.At(x, y) != plain.At(x, y)) mark = std::max(mark, x + 1);
+    }
+  EXPECT_GT(ink, 0);
+  EXPECT_LT(ink, plain.Width) << "the text runs to the box's edge, where it is cut";
+  EXPECT_GT(mark, ink) << "the focus mark ends at " << mark << ", the text's last pixel at " << ink << " of "
+                       << plain.Width;
 }
 
 TEST_P(WindowContract, TheTaskBarShowsTheApplicationTitle) {

@@ -82,6 +82,8 @@ class TRecordingView final : public IForm1View {
     return Fields.at(index);
   }
   void OpenGuide() override { Events.push_back("guide"); }
+  void OpenCalendar() override { Events.push_back("calendar"); }
+  void CloseCalendar() override { Events.push_back("calendar closed"); }
   void RateFieldKey(std::size_t index, const TKeyPress& key) override {
     Events.push_back("field " + std::to_string(index) + " key " + std::to_string(static_cast<int>(key.Key)));
   }
@@ -271,6 +273,11 @@ TEST(Form1Presenter, KeysGoToTheGuideTheFieldsOrTheToolkit) {
       {"mmo_1", TKeyPress{TKey::Down}, false, {}},
       {"btn_2", TKeyPress{TKey::Tab, true}, false, {}},
       {"btn_2", TKeyPress{TKey::Space}, false, {}},
+      {"dtp_1", TKeyPress{TKey::F4}, true, {"calendar"}},
+      {"dtp_1", TKeyPress{TKey::Down, false, false, true}, true, {"calendar"}},
+      {"dtp_1", TKeyPress{TKey::Up, false, false, true}, true, {}},
+      {"dtp_1", TKeyPress{TKey::Down}, false, {}},
+      {"dtp_1", TKeyPress{TKey::F4, false, false, true}, false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.focused) + " key " + std::to_string(static_cast<int>(c.key.Key)));
@@ -279,6 +286,28 @@ TEST(Form1Presenter, KeysGoToTheGuideTheFieldsOrTheToolkit) {
     EXPECT_EQ(window.presenter.KeyPressed(c.key), c.done);
     EXPECT_EQ(window.view.Events, c.events);
   }
+}
+
+// Escape in the calendar that F4 opened closes it and puts back the date the picker had then, however
+// the calendar moved it; its other keys are its own, and F1 still opens the guide.
+TEST(Form1Presenter, EscapeInThePickersCalendarClosesItWithTheDateItHadWhenItOpened) {
+  TWindow window("purchase-convert");
+  window.view.Focus = "dtp_1";
+  const TCalendarDate before = window.view.Date;
+  EXPECT_TRUE(window.presenter.KeyPressed(TKeyPress{TKey::F4}));
+  window.view.Date = TCalendarDate{2012, 3, 4};  // the calendar's arrows show other days
+  EXPECT_FALSE(window.presenter.CalendarKeyPressed(TKeyPress{TKey::Right}));
+  EXPECT_FALSE(window.presenter.CalendarKeyPressed(TKeyPress{TKey::Enter}));
+  EXPECT_TRUE(window.presenter.CalendarKeyPressed(TKeyPress{TKey::F1}));
+  EXPECT_TRUE(window.presenter.CalendarKeyPressed(TKeyPress{TKey::Escape}));
+  EXPECT_EQ(window.view.Date, before);
+  EXPECT_EQ(window.view.Events, (std::vector<std::string>{"calendar", "guide", "calendar closed"}));
+  // A calendar the mouse opened closes as it is.
+  window.view.Events.clear();
+  window.view.Date = TCalendarDate{2012, 3, 4};
+  EXPECT_TRUE(window.presenter.CalendarKeyPressed(TKeyPress{TKey::Escape}));
+  EXPECT_EQ(window.view.Date, (TCalendarDate{2012, 3, 4}));
+  EXPECT_EQ(window.view.Events, (std::vector<std::string>{"calendar closed"}));
 }
 
 // Leaving the window and coming back, by a box or another program, gives the focus back to the

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,11 +53,35 @@ TEST(WindowInput, EveryKeyGoesWhereTheWindowSays) {
       {"mmo_1", Press(TKey::C, false, true), Log},
       {"dtp_1", Press(TKey::Left), Control},
       {"ed_4", Press(TKey::Other), Control},
+      // The picker's calendar opens from the keyboard as the system's picker opens it; Alt+Up
+      // leaves the date alone; the picker's own keys change it part by part.
+      {"dtp_1", Press(TKey::F4), OpenCalendar},
+      {"dtp_1", Press(TKey::Down, false, false, true), OpenCalendar},
+      {"dtp_1", Press(TKey::Up, false, false, true), Nothing},
+      {"dtp_1", Press(TKey::Down), Control},
+      {"dtp_1", Press(TKey::Up), Control},
+      // Elsewhere F4 and Alt+Down are the control's; Alt+F4 is the system's everywhere, and so
+      // are the other keys with Alt (AltGr, Ctrl+Alt, types).
+      {"ed_1", Press(TKey::F4), Control},
+      {"btn_1", Press(TKey::Down, false, false, true), Control},
+      {"dtp_1", Press(TKey::F4, false, false, true), Control},
+      {"dtp_1", Press(TKey::F4, false, true), Control},
+      {"btn_1", Press(TKey::Enter, false, false, true), Control},
+      {"ed_2", Press(TKey::Other, false, true, true), Control},
+      {"", Press(TKey::Down, false, false, true), Control},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.focused) + " key " + std::to_string(static_cast<int>(c.key.Key)));
     const TControlRow* focused = FindControl(layout, c.focused);
     EXPECT_EQ(RouteKey(focused, c.key), c.route);
+  }
+}
+
+TEST(WindowInput, EscapeClosesThePickersCalendarAndItsOtherKeysAreItsOwn) {
+  EXPECT_EQ(RouteCalendarKey(TKeyPress{TKey::Escape}), TKeyRoute::CloseCalendar);
+  for (const TKey key : {TKey::Enter, TKey::Left, TKey::Down, TKey::PageUp, TKey::Space, TKey::Other}) {
+    SCOPED_TRACE(static_cast<int>(key));
+    EXPECT_EQ(RouteCalendarKey(TKeyPress{key}), TKeyRoute::Control);
   }
 }
 
@@ -150,20 +175,48 @@ TEST(WindowInput, EveryFieldThePickerTheLogAndEveryButtonHaveTheNameAScreenReade
           EXPECT_EQ(name, kLogAccessibleName);
           break;
         case TControlKind::DatePicker:
-        case TControlKind::NumberField:
           ASSERT_NE(NamingLabel(layout, row), nullptr);
           EXPECT_EQ(name, NamingLabel(layout, row)->Text);
+          break;
+        case TControlKind::NumberField:
+          ASSERT_NE(NamingLabel(layout, row), nullptr);
+          EXPECT_NE(name, NamingLabel(layout, row)->Text) << "the note or the \"na\" beside it tells no rule or side";
           break;
         default:
           EXPECT_EQ(name, "") << "read as text, not named";
       }
     }
     EXPECT_EQ(AccessibleName(layout, *FindControl(layout, "dtp_1")), "Do dziś od:");
+    // No two controls are read alike.
+    std::map<std::string, std::string_view> named;
+    for (const TControlRow& row : layout.Controls) {
+      const std::string name = AccessibleName(layout, row);
+      if (name.empty()) continue;
+      const auto [same, added] = named.emplace(name, row.Name);
+      EXPECT_TRUE(added) << row.Name << " and " << same->second << " are both read as: " << name;
+    }
     if (!edition.HasRules) continue;
-    EXPECT_EQ(AccessibleName(layout, *FindControl(layout, "ed_1")), "(poprzednio pierwsza dodatkowa stawka VAT w programie)");
-    EXPECT_EQ(AccessibleName(layout, *FindControl(layout, "ed_2")), "na");
-    EXPECT_EQ(AccessibleName(layout, *FindControl(layout, "ed_3")), "(poprzednio druga dodatkowa stawka VAT w programie)");
+    // Each rate field says its rule and its side.
+    const std::vector<std::string> expected{"Reguła 1: zamień identyfikator stawki VAT", "Reguła 1: na identyfikator",
+                                            "Reguła 2: zamień identyfikator stawki VAT", "Reguła 2: na identyfikator"};
+    std::vector<std::string> names;
+    for (std::string_view field : kRuleFieldNames) names.push_back(AccessibleName(layout, *FindControl(layout, field)));
+    EXPECT_EQ(names, expected);
   }
+}
+
+TEST(WindowInput, EachPathLabelIsChosenByItsFileButton) {
+  for (const TWindowEdition& edition : WindowEditions()) {
+    SCOPED_TRACE(edition.ProgramName);
+    const TResolvedLayout layout = LayoutOf(edition);
+    for (const TRole role : {TRole::SourcePath, TRole::DestinationPath}) {
+      const TControlRow* button = FindControl(layout, PathButton(role));
+      ASSERT_NE(button, nullptr);
+      EXPECT_EQ(button->Kind, TControlKind::Button);
+    }
+  }
+  EXPECT_EQ(PathButton(TRole::SourcePath), "btn_2");
+  EXPECT_EQ(PathButton(TRole::DestinationPath), "btn_3");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -126,6 +127,10 @@ class TQtWindowDriver final : public IWindowDriver {
     const QDate date = form_.findChild<QDateEdit*>(QStringLiteral("dtp_1"))->date();
     return {date.year(), date.month(), date.day()};
   }
+  bool CalendarOpen() override {
+    const QCalendarWidget* calendar = form_.findChild<QDateEdit*>(QStringLiteral("dtp_1"))->calendarWidget();
+    return calendar != nullptr && calendar->isVisible();
+  }
   std::string Focused() override {
     const TResolvedLayout& layout = layout_;
     for (QWidget* focused = QApplication::focusWidget(); focused; focused = focused->parentWidget()) {
@@ -136,9 +141,12 @@ class TQtWindowDriver final : public IWindowDriver {
     return {};
   }
   void Press(TContractKey key) override {
-    const bool back = key == TContractKey::ShiftTab;
+    Qt::KeyboardModifiers modifiers;
+    if (key == TContractKey::ShiftTab) modifiers |= Qt::ShiftModifier;
+    if (HeldAlt(key)) modifiers |= Qt::AltModifier;
     const Qt::Key qtKey = static_cast<Qt::Key>(QtKeyOf(ModelKey(key)));
-    QTest::keyClick(form_.windowHandle(), qtKey, back ? Qt::ShiftModifier : Qt::NoModifier);
+    // To the window, which hands it to its focused control or to an open popup (the calendar).
+    QTest::keyClick(form_.windowHandle(), qtKey, modifiers);
     // A box or the dialog that came and went hands the activation back through the platform.
     (void)QTest::qWaitFor([this] { return QApplication::activeWindow() == &form_; }, 2000);
     QCoreApplication::processEvents();
@@ -181,9 +189,33 @@ class TQtWindowDriver final : public IWindowDriver {
         if (shown.pixel(x, y) != background) return x + 1;
     return 0;
   }
+  TShownControl Shown(std::string_view name) override {
+    QCoreApplication::processEvents();
+    QWidget* control = Control(name);
+    // The window drawn as it draws itself on the screen, in the screen's own pixels (QT_SCALE_FACTOR
+    // makes more of them than the window's): the whole pixels inside the control's place there.
+    const QImage shown = form_.grab().toImage();
+    const qreal ratio = shown.devicePixelRatio();
+    const QRectF place(QPointF(control->mapTo(&form_, QPoint(0, 0))) * ratio, QSizeF(control->size()) * ratio);
+    const int left = static_cast<int>(std::ceil(place.left()));
+    const int top = static_cast<int>(std::ceil(place.top()));
+    TShownControl seen;
+    seen.Width = static_cast<int>(std::ceil(place.right())) - left;
+    seen.Height = static_cast<int>(std::ceil(place.bottom())) - top;
+    for (int y = 0; y < seen.Height; ++y)
+      for (int x = 0; x < seen.Width; ++x) seen.Pixels.push_back(shown.pixel(left + x, top + y) & 0xFFFFFF);
+    seen.PixelsPerUnit = ratio;
+    seen.Face = control->parentWidget()->palette().color(QPalette::Window).rgb() & 0xFFFFFF;
+    seen.Ground = control->palette().color(QPalette::Base).rgb() & 0xFFFFFF;
+    return seen;
+  }
   std::string AccessibleName(std::string_view name) override {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(Control(name));
     return accessible ? accessible->text(QAccessible::Name).toStdString() : std::string();
+  }
+  std::string AccessibleDescription(std::string_view name) override {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(Control(name));
+    return accessible ? accessible->text(QAccessible::Description).toStdString() : std::string();
   }
   std::string TaskBarTitle() override { return QCoreApplication::applicationName().toStdString(); }
   std::string ApplicationTitle() override { return tolmar::ApplicationTitle().toStdString(); }

@@ -138,8 +138,42 @@ int InkIn(HWND window, int width, int height, std::optional<COLORREF> background
   return ink;
 }
 
-// What the system's accessibility (MSAA) answers for a window's name.
-std::string AccessibleNameOf(HWND window) {
+// A colour as 0xRRGGBB.
+std::uint32_t Rgb(COLORREF colour) {
+  return (std::uint32_t{GetRValue(colour)} << 16) | (std::uint32_t{GetGValue(colour)} << 8) | GetBValue(colour);
+}
+
+// The pixels of a part of a window's client area as the screen shows them (0xRRGGBB, rows from the top).
+std::vector<std::uint32_t> ScreenPixels(HWND window, const RECT& part) {
+  const int width = part.right - part.left;
+  const int height = part.bottom - part.top;
+  std::vector<std::uint32_t> pixels;
+  if (width <= 0 || height <= 0) return pixels;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  const win32::TWindowDC screen(window);
+  const HDC dc = CreateCompatibleDC(screen.Get());
+  void* bits = nullptr;
+  const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const HGDIOBJ previous = SelectObject(dc, bitmap);
+  BitBlt(dc, 0, 0, width, height, screen.Get(), part.left, part.top, SRCCOPY);
+  GdiFlush();
+  // The bitmap's pixels are blue, green, red from the lowest byte up: 0xRRGGBB as they stand.
+  const auto* read = static_cast<const std::uint32_t*>(bits);
+  for (int i = 0; i < width * height; ++i) pixels.push_back(read[i] & 0xFFFFFF);
+  SelectObject(dc, previous);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return pixels;
+}
+
+// What the system's accessibility (MSAA) answers for a window's name or description.
+std::string AccessibleTextOf(HWND window, bool description) {
   IAccessible* accessible = nullptr;
   const HRESULT found = AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
                                                    reinterpret_cast<void**>(&accessible));
@@ -149,7 +183,8 @@ std::string AccessibleNameOf(HWND window) {
   self.vt = VT_I4;
   self.lVal = CHILDID_SELF;
   BSTR name = nullptr;
-  const HRESULT answer = accessible->get_accName(self, &name);
+  const HRESULT answer =
+      description ? accessible->get_accDescription(self, &name) : accessible->get_accName(self, &name);
   std::string text = SUCCEEDED(answer) && name ? Utf8(name) : std::string();
   SysFreeString(name);
   accessible->Release();
@@ -221,6 +256,7 @@ class TWin32WindowDriver final : public IWindowDriver {
     SendMessageW(form_.Control("dtp_1"), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&date));
     return {date.wYear, date.wMonth, date.wDay};
   }
+  bool CalendarOpen() override { return win32::TDatePicker(form_.Control("dtp_1")).CalendarOpen(); }
   std::string Focused() override {
     const HWND focus = GetFocus();
     if (focus != nullptr && focus == form_.Handle()) return "Form1";
@@ -231,13 +267,13 @@ class TWin32WindowDriver final : public IWindowDriver {
   }
 
   void Press(TContractKey key) override {
-    const bool back = key == TContractKey::ShiftTab;
+    const WORD held = key == TContractKey::ShiftTab ? VK_SHIFT : HeldAlt(key) ? VK_MENU : 0;
     const WORD vk = win32::VirtualKeyOf(ModelKey(key));
     std::vector<INPUT> inputs;
-    if (back) inputs.push_back(KeyInput(VK_SHIFT, false));
+    if (held) inputs.push_back(KeyInput(held, false));
     inputs.push_back(KeyInput(vk, false));
     inputs.push_back(KeyInput(vk, true));
-    if (back) inputs.push_back(KeyInput(VK_SHIFT, true));
+    if (held) inputs.push_back(KeyInput(held, true));
     EXPECT_TRUE(SendKeys(form_.Handle(), inputs)) << "the key never reached the window";
   }
 
@@ -276,7 +312,26 @@ class TWin32WindowDriver final : public IWindowDriver {
                  });
   }
 
-  std::string AccessibleName(std::string_view name) override { return AccessibleNameOf(form_.Control(name)); }
+  TShownControl Shown(std::string_view name) override {
+    // What the window has drawn, read back from the screen, as ShownInkWidth reads it.
+    ServeMessages(form_.Handle());
+    UpdateWindow(form_.Handle());
+    RECT place{};
+    GetWindowRect(form_.Control(name), &place);
+    MapWindowPoints(HWND_DESKTOP, form_.Handle(), reinterpret_cast<POINT*>(&place), 2);
+    TShownControl seen;
+    seen.Width = place.right - place.left;
+    seen.Height = place.bottom - place.top;
+    seen.Pixels = ScreenPixels(form_.Handle(), place);
+    seen.Face = Rgb(GetSysColor(COLOR_BTNFACE));
+    seen.Ground = Rgb(GetSysColor(COLOR_WINDOW));
+    return seen;
+  }
+
+  std::string AccessibleName(std::string_view name) override { return AccessibleTextOf(form_.Control(name), false); }
+  std::string AccessibleDescription(std::string_view name) override {
+    return AccessibleTextOf(form_.Control(name), true);
+  }
 
   std::string TaskBarTitle() override {
     // An owned window has no entry of its own: the task bar shows its owner's.
