@@ -573,7 +573,9 @@ bool TCheckPresenter::KeyPressed(const TKeyPress& key, std::string_view focused)
     case TKeyRoute::Nothing: return true;
     case TKeyRoute::Control:
     case TKeyRoute::Navigate:
-    case TKeyRoute::Log: return false;
+    case TKeyRoute::Log:
+    case TKeyRoute::OpenCalendar:  // the converters' picker only; RouteCheckKey never gives them
+    case TKeyRoute::CloseCalendar: return false;
   }
   return false;
 }
