@@ -143,6 +143,11 @@ int ColumnStartWidth(std::size_t column, const TCheckMeasures& measures) {
                   title + kSortArrowCharacters * measures.CharacterWidth);
 }
 
+bool ColumnIsRightAligned(std::size_t column) {
+  const auto kind = static_cast<TCheckColumn>(column);
+  return kind == TCheckColumn::Records || kind == TCheckColumn::Copied || kind == TCheckColumn::Converted;
+}
+
 TPixelSize MinimumCheckClientSize(const TCheckMeasures& measures) {
   TPixelSize least{0, 2 * Margin(measures)};
   for (const TCheckBandRow& band : kBands) {

@@ -84,6 +84,8 @@ inline constexpr std::string_view kChooseConvertedTitle = "Wskaż plik po konwer
 // The list's columns' widths at the start, in average characters, in the order of TCheckColumn;
 // each grows to its longest text, and never shows its title cut by the sort arrow.
 inline constexpr int kCheckColumnCharacters[] = {22, 30, 10, 8, 12, 12, 10, 12, 30};
+// Whether the column's texts stand at its right edge: its numbers, so that their digits line up.
+bool ColumnIsRightAligned(std::size_t column);
 // The room a column header keeps beside its title for the sort arrow, in average characters.
 inline constexpr int kSortArrowCharacters = 6;
 
