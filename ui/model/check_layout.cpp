@@ -96,6 +96,20 @@ std::vector<std::string_view> CheckTabStops() {
   return names;
 }
 
+std::vector<const TCheckRow*> CheckCreationOrder() {
+  std::vector<const TCheckRow*> order;
+  const auto made = [&order](const TCheckRow& row) { return std::ranges::find(order, &row) != order.end(); };
+  for (std::string_view stop : CheckTabStops()) {
+    const auto at = static_cast<std::size_t>(FindCheckRow(stop) - kRows);
+    std::size_t first = at;
+    while (first > 0 && kRows[first - 1].TabOrder < 0 && !made(kRows[first - 1])) --first;
+    for (std::size_t i = first; i <= at; ++i) order.push_back(&kRows[i]);
+  }
+  for (const TCheckRow& row : kRows)
+    if (!made(row)) order.push_back(&row);
+  return order;
+}
+
 int RuleFieldIndex(std::string_view name) {
   const auto found = std::ranges::find(kCheckRuleFields, name);
   return found == std::end(kCheckRuleFields) ? -1 : static_cast<int>(found - std::begin(kCheckRuleFields));

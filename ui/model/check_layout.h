@@ -60,6 +60,10 @@ std::span<const TCheckBandRow> CheckBands();
 const TCheckRow* FindCheckRow(std::string_view name);
 // The tab stops in the order Tab visits them.
 std::vector<std::string_view> CheckTabStops();
+// The rows in the order a view makes its controls where the order of making is the tab order: the
+// tab stops in the cycle's order, each after the labels the table puts before it (where a screen
+// reader takes a field's name from the label made just before it), then the rest.
+std::vector<const TCheckRow*> CheckCreationOrder();
 // The control that has the focus when the window is first seen.
 inline constexpr std::string_view kCheckFirstFocus = "fileList";
 

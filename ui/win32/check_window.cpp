@@ -2,7 +2,6 @@
 #include "ui/win32/check_window.h"
 
 #include <commctrl.h>
-#include <shellapi.h>
 
 #include <algorithm>
 #include <exception>
@@ -12,6 +11,7 @@
 #include "ui/model/window_input.h"
 #include "ui/win32/input_table.h"
 #include "ui/win32/named_accessible.h"
+#include "ui/win32/system_services.h"
 #include "ui/win32/text.h"
 
 namespace tolmar::win32 {
@@ -21,8 +21,6 @@ namespace {
 using enum TCheckKind;
 
 constexpr wchar_t kCheckClass[] = L"TolmarCheckWindow";
-// A task of a worker thread, posted with its std::function (owned, on the heap) in lParam.
-constexpr UINT kRunTask = WM_APP + 1;
 constexpr DWORD kFrameStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kFrameExStyle = WS_EX_CONTROLPARENT | WS_EX_APPWINDOW;
 
@@ -63,60 +61,11 @@ const TCheckRow* RowById(UINT_PTR id) {
   return &rows[id - kFirstControlId];
 }
 
-// The table's rows in the order of making, which is the order Tab follows: the tab stops by their
-// place in the cycle, each after the labels the table puts before it (the system takes a field's
-// name from the label made just before it), then the rest.
-std::vector<const TCheckRow*> CreationOrder() {
-  const std::span<const TCheckRow> rows = CheckRows();
-  std::vector<const TCheckRow*> order;
-  const auto made = [&order](const TCheckRow& row) { return std::ranges::find(order, &row) != order.end(); };
-  for (std::string_view stop : CheckTabStops()) {
-    const auto at = static_cast<std::size_t>(FindCheckRow(stop) - rows.data());
-    std::size_t first = at;
-    while (first > 0 && rows[first - 1].TabOrder < 0 && !made(rows[first - 1])) --first;
-    for (std::size_t i = first; i <= at; ++i) order.push_back(&rows[i]);
-  }
-  for (const TCheckRow& row : rows)
-    if (!made(row)) order.push_back(&row);
-  return order;
-}
-
-// The detail leaves Tab and Shift+Tab to the window's dialog handling, as every other control:
-// a read-only text has nothing to do with them.
-LRESULT CALLBACK DetailProc(HWND detail, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
-  if (message == WM_GETDLGCODE) {
-    const auto* key = reinterpret_cast<const MSG*>(lParam);
-    if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_TAB) return 0;
-    return DefSubclassProc(detail, message, wParam, lParam) & ~(DLGC_WANTALLKEYS | DLGC_WANTTAB);
-  }
-  if (message == WM_NCDESTROY) RemoveWindowSubclass(detail, DetailProc, 1);
-  return DefSubclassProc(detail, message, wParam, lParam);
-}
-
-// The system's message font at dpi.
-LOGFONTW MessageFont(int dpi) {
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  if (!SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, static_cast<UINT>(dpi)))
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-  return metrics.lfMessageFont;
-}
-
-HFONT CreateFixedFont(const LOGFONTW& like) {
-  return CreateFontW(like.lfHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, L"Courier New");
-}
-
 // The frame's size around a client area of clientSize.
 TPixelSize OuterSize(TPixelSize clientSize) {
   RECT outer{0, 0, clientSize.Width, clientSize.Height};
   AdjustWindowRectEx(&outer, kFrameStyle, FALSE, kFrameExStyle);
   return {outer.right - outer.left, outer.bottom - outer.top};
-}
-
-bool IsRegularFile(const std::filesystem::path& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 }  // namespace
@@ -190,18 +139,7 @@ TCheckWindow* TCheckWindow::FromHandle(HWND window) {
 void TCheckWindow::Start(const std::vector<std::wstring>& paths) {
   std::vector<std::string> given;
   for (const std::wstring& path : paths) given.push_back(Utf8(path));
-  std::wstring remembered;
-  DWORD bytes = 0;
-  if (RegGetValueW(HKEY_CURRENT_USER, services_.SettingsKey.c_str(), kCheckFolderValue, RRF_RT_REG_SZ, nullptr, nullptr,
-                   &bytes) == ERROR_SUCCESS &&
-      bytes > sizeof(wchar_t)) {
-    remembered.resize(bytes / sizeof(wchar_t));
-    if (RegGetValueW(HKEY_CURRENT_USER, services_.SettingsKey.c_str(), kCheckFolderValue, RRF_RT_REG_SZ, nullptr,
-                     remembered.data(), &bytes) != ERROR_SUCCESS)
-      remembered.clear();
-    remembered.resize(wcslen(remembered.c_str()));
-  }
-  presenter_.Start(given, Utf8(remembered));
+  presenter_.Start(given, Utf8(UserSetting(services_.SettingsKey, kCheckFolderValue)));
 }
 
 bool TCheckWindow::PreTranslate(const MSG& message) {
@@ -230,8 +168,7 @@ LRESULT CALLBACK TCheckWindow::WindowProc(HWND window, UINT message, WPARAM wPar
     self->window_ = window;
   }
   if (self == nullptr) {
-    // A task that reached the window after it was gone is freed, never run.
-    if (message == kRunTask) delete reinterpret_cast<std::function<void()>*>(lParam);
+    if (message == kPostedTaskMessage) TPostedTasks::Free(lParam);
     return DefWindowProcW(window, message, wParam, lParam);
   }
   // No failure may cross the system's call back into the message loop.
@@ -262,11 +199,7 @@ LRESULT TCheckWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SETFOCUS: PutFocus(); return 0;  // the window itself never keeps the focus
     case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
-    case kRunTask: {
-      const std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lParam));
-      if (postTarget_.load() != nullptr) (*task)();
-      return 0;
-    }
+    case kPostedTaskMessage: tasks_.Run(lParam); return 0;
     case WM_DESTROY: OnDestroy(); return 0;
     case WM_NCDESTROY: {
       const HWND window = std::exchange(window_, nullptr);
@@ -278,9 +211,9 @@ LRESULT TCheckWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void TCheckWindow::OnCreate() {
-  for (const TCheckRow* row : CreationOrder()) BuildControl(*row);
+  for (const TCheckRow* row : CheckCreationOrder()) BuildControl(*row);
   DragAcceptFiles(window_, TRUE);
-  postTarget_ = window_;
+  tasks_.Open(window_);
   for (const TCheckPart part : {TCheckPart::Folder, TCheckPart::Rows, TCheckPart::Progress, TCheckPart::Detail,
                                 TCheckPart::Status, TCheckPart::Foreign, TCheckPart::Buttons})
     Changed(part);
@@ -318,7 +251,7 @@ void TCheckWindow::BuildControl(const TCheckRow& row) {
     case DetailText:
       TWindow(control).SetFont(fixedFont_.Get());
       TEdit(control).SetLimitText(0);
-      SetWindowSubclass(control, DetailProc, 1, 0);
+      LeaveTabToTheDialog(control);
       return;
     default: return;
   }
@@ -337,17 +270,14 @@ void TCheckWindow::Layout() {
 
 void TCheckWindow::OnDestroy() {
   // The work ends first, so that nothing posts any more; what it posted is freed, not run.
-  postTarget_ = nullptr;
+  tasks_.Close(window_);
   presenter_.Close();
-  MSG left;
-  while (PeekMessageW(&left, window_, kRunTask, kRunTask, PM_REMOVE))
-    delete reinterpret_cast<std::function<void()>*>(left.lParam);
   for (std::unique_ptr<TNumberField>& field : ruleFields_) field.reset();
   PostQuitMessage(0);
 }
 
 void TCheckWindow::OnCommand(int id, int code) {
-  if (postTarget_.load() == nullptr) return;  // going away
+  if (!tasks_.IsOpen()) return;  // going away
   // Keys never come here as commands that matter: IDOK and IDCANCEL from the dialog handling are
   // no control of the window.
   const TCheckRow* row = RowById(static_cast<UINT_PTR>(id));
@@ -368,7 +298,7 @@ void TCheckWindow::OnCommand(int id, int code) {
 
 LRESULT TCheckWindow::OnNotify(const NMHDR& header) {
   const TCheckRow* row = RowById(header.idFrom);
-  if (postTarget_.load() == nullptr || row == nullptr) return 0;
+  if (!tasks_.IsOpen() || row == nullptr) return 0;
   if (header.code == NM_SETFOCUS) {
     presenter_.FocusChanged(row->Name);
     return 0;
@@ -380,17 +310,12 @@ LRESULT TCheckWindow::OnNotify(const NMHDR& header) {
   }
   if (row->Kind != FileList) return 0;
   switch (header.code) {
-    case LVN_GETDISPINFOW: {
-      LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header))->item;
-      if ((item.mask & LVIF_TEXT) == 0 || item.pszText == nullptr || item.cchTextMax <= 0) return 0;
-      if (item.iItem < 0 || static_cast<std::size_t>(item.iItem) >= presenter_.RowCount() || item.iSubItem < 0 ||
-          static_cast<std::size_t>(item.iSubItem) >= kCheckColumns)
-        return 0;
-      cellText_ =
-          Wide(presenter_.CellText(static_cast<std::size_t>(item.iItem), static_cast<TCheckColumn>(item.iSubItem)));
-      lstrcpynW(item.pszText, cellText_.c_str(), item.cchTextMax);
+    case LVN_GETDISPINFOW:
+      TListView::GiveCellText(header, [this](std::size_t row, std::size_t column) {
+        if (row >= presenter_.RowCount() || column >= kCheckColumns) return std::wstring();
+        return Wide(presenter_.CellText(row, static_cast<TCheckColumn>(column)));
+      });
       return 0;
-    }
     case LVN_ITEMCHANGED: {
       if (syncingSelection_ || !TListView::SelectionChanged(header)) return 0;
       const int selected = list_.Selected();
@@ -412,13 +337,7 @@ LRESULT TCheckWindow::OnNotify(const NMHDR& header) {
 
 void TCheckWindow::OnDropFiles(HDROP drop) {
   std::vector<std::string> paths;
-  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-  for (UINT i = 0; i < count; ++i) {
-    std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
-    path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
-    if (!path.empty()) paths.push_back(Utf8(path));
-  }
-  DragFinish(drop);
+  for (const std::wstring& path : DroppedPaths(drop)) paths.push_back(Utf8(path));
   presenter_.Scan(std::move(paths));
 }
 
@@ -486,13 +405,6 @@ void TCheckWindow::Changed(TCheckPart part) {
   }
 }
 
-void TCheckWindow::PostToWindow(std::function<void()> task) {
-  auto owned = std::make_unique<std::function<void()>>(std::move(task));
-  const HWND target = postTarget_.load();
-  // Posted, the task belongs to the message until the window runs it or frees it.
-  if (target != nullptr && PostMessageW(target, kRunTask, 0, reinterpret_cast<LPARAM>(owned.get()))) owned.release();
-}
-
 std::optional<std::string> TCheckWindow::ChooseFolder(std::string_view initialFolder) {
   const std::optional<std::wstring> folder = services_.Dialogs->ChooseFolder(window_, Wide(initialFolder));
   if (!folder) return std::nullopt;
@@ -504,48 +416,6 @@ std::optional<std::string> TCheckWindow::ChooseConvertedFile(std::string_view in
   if (!file) return std::nullopt;
   return Utf8(*file);
 }
-
-bool TCheckWindow::StartProgram(const std::filesystem::path& program) {
-  // The program's own path names it, and its command line is that path quoted, nothing else.
-  std::wstring commandLine = L"\"" + program.wstring() + L"\"";
-  const std::wstring folder = program.parent_path().wstring();
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION started{};
-  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      folder.empty() ? nullptr : folder.c_str(), &startup, &started))
-    return false;
-  CloseHandle(started.hThread);
-  CloseHandle(started.hProcess);
-  return true;
-}
-
-void TCheckWindow::SetClipboardText(std::string_view utf8Text) {
-  const std::wstring text = Wide(utf8Text);
-  const SIZE_T bytes = (text.size() + 1) * sizeof(wchar_t);
-  const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-  if (memory == nullptr) return;
-  if (void* locked = GlobalLock(memory)) {
-    std::copy_n(text.c_str(), text.size() + 1, static_cast<wchar_t*>(locked));
-    GlobalUnlock(memory);
-  }
-  if (!OpenClipboard(window_)) {
-    GlobalFree(memory);
-    return;
-  }
-  EmptyClipboard();
-  // Once set, the clipboard owns the memory.
-  if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) GlobalFree(memory);
-  CloseClipboard();
-}
-
-void TCheckWindow::RememberFolder(std::string_view utf8Path) {
-  const std::wstring path = Wide(utf8Path);
-  RegSetKeyValueW(HKEY_CURRENT_USER, services_.SettingsKey.c_str(), kCheckFolderValue, REG_SZ, path.c_str(),
-                  static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
-}
-
-void TCheckWindow::OpenGuide() { services_.OpenGuide(window_); }
 
 std::optional<TExtended> TCheckWindow::RuleFieldValue(std::size_t index) {
   if (index >= ruleFields_.size() || !ruleFields_[index]) return std::nullopt;

@@ -7,12 +7,12 @@
 #include <windows.h>
 
 #include <array>
-#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/user_locale.h"
@@ -22,6 +22,8 @@
 #include "ui/win32/guide_key.h"
 #include "ui/win32/number_field.h"
 #include "ui/win32/system_dialogs.h"
+#include "ui/win32/system_services.h"
+#include "ui/win32/text.h"
 
 namespace tolmar::win32 {
 
@@ -89,27 +91,28 @@ class TCheckWindow final : private ICheckView {
   void ShowSelection();
   void ReportFailure(std::string_view failureText);
 
-  // ICheckView
-  void PostToWindow(std::function<void()> task) override;
+  // ICheckView: what the presenter asks of the window, most of it the system's own calls.
   void Changed(TCheckPart part) override;
+  void PostToWindow(std::function<void()> task) override { tasks_.Post(std::move(task)); }
+  bool StartProgram(const std::filesystem::path& program) override { return win32::StartProgram(program); }
+  void SetClipboardText(std::string_view utf8Text) override { win32::SetClipboardText(window_, Wide(utf8Text)); }
+  void OpenGuide() override { services_.OpenGuide(window_); }
+  void RememberFolder(std::string_view utf8Path) override {
+    SetUserSetting(services_.SettingsKey, kCheckFolderValue, Wide(utf8Path));
+  }
   std::optional<std::string> ChooseFolder(std::string_view initialFolder) override;
   std::optional<std::string> ChooseConvertedFile(std::string_view initialFolder) override;
-  bool StartProgram(const std::filesystem::path& program) override;
-  void SetClipboardText(std::string_view utf8Text) override;
-  void RememberFolder(std::string_view utf8Path) override;
-  void OpenGuide() override;
   std::optional<TExtended> RuleFieldValue(std::size_t index) override;
 
   TCheckServices services_;
   HWND window_ = nullptr;
-  // The window the worker threads post to; null once it is going away.
-  std::atomic<HWND> postTarget_ = nullptr;
+  // The worker threads' results for the window; closed once it is going away.
+  TPostedTasks tasks_;
   TFont font_;
   TFont fixedFont_;
   TCheckMeasures measures_;
   TListView list_;
   std::array<std::unique_ptr<TNumberField>, 4> ruleFields_;
-  std::wstring cellText_;          // the text a list cell hands the list, kept until it asks again
   bool syncingSelection_ = false;  // the list's selection is being set from the presenter
   // Last: its work ends first when the window goes.
   TCheckPresenter presenter_;

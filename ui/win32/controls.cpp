@@ -105,6 +105,16 @@ bool TListView::SelectionChanged(const NMHDR& header) {
   return (change.uChanged & LVIF_STATE) != 0 && ((change.uOldState ^ change.uNewState) & LVIS_SELECTED) != 0;
 }
 
+void TListView::GiveCellText(const NMHDR& header,
+                             const std::function<std::wstring(std::size_t, std::size_t)>& text) {
+  LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header))->item;
+  if ((item.mask & LVIF_TEXT) == 0 || item.pszText == nullptr || item.cchTextMax <= 0) return;
+  if (item.iItem < 0 || item.iSubItem < 0) return;
+  // Copied into the list's own buffer, which it reads before it asks again.
+  const std::wstring cell = text(static_cast<std::size_t>(item.iItem), static_cast<std::size_t>(item.iSubItem));
+  lstrcpynW(item.pszText, cell.c_str(), item.cchTextMax);
+}
+
 namespace {
 
 // The control a click is being handed to now, which the thread's hook refuses the focus.
@@ -128,9 +138,34 @@ LRESULT CALLBACK ClickWithoutFocus(HWND control, UINT message, WPARAM wParam, LP
   return result;
 }
 
+LRESULT CALLBACK TabToTheDialog(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  if (message == WM_GETDLGCODE) {
+    const auto* key = reinterpret_cast<const MSG*>(lParam);
+    if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_TAB) return 0;
+    return DefSubclassProc(edit, message, wParam, lParam) & ~(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+  }
+  if (message == WM_NCDESTROY) RemoveWindowSubclass(edit, TabToTheDialog, 0);
+  return DefSubclassProc(edit, message, wParam, lParam);
+}
+
 }  // namespace
 
 void KeepFocusOnClick(HWND control) { SetWindowSubclass(control, ClickWithoutFocus, 0, 0); }
+
+void LeaveTabToTheDialog(HWND edit) { SetWindowSubclass(edit, TabToTheDialog, 0, 0); }
+
+LOGFONTW MessageFont(int dpi) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (!SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, static_cast<UINT>(dpi)))
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  return metrics.lfMessageFont;
+}
+
+HFONT CreateFixedFont(const LOGFONTW& font) {
+  return CreateFontW(font.lfHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, L"Courier New");
+}
 
 SYSTEMTIME TDatePicker::Time() const {
   SYSTEMTIME time{};

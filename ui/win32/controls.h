@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -128,12 +129,18 @@ class TListView : public TWindow {
   // a change of a row's selection (LVN_ITEMCHANGED).
   static int ClickedColumn(const NMHDR& header) { return reinterpret_cast<const NMLISTVIEW&>(header).iSubItem; }
   static bool SelectionChanged(const NMHDR& header);
+  // Answers the list's request for a cell's text (LVN_GETDISPINFOW) with text(row, column).
+  static void GiveCellText(const NMHDR& header, const std::function<std::wstring(std::size_t, std::size_t)>& text);
 };
 
 // A click leaves the keyboard focus where it is: the control does all its own mouse handling (its
 // pushed look, the capture, its notification) but the system refuses it the focus the click would
 // give it. For as long as the control lives.
 void KeepFocusOnClick(HWND control);
+
+// A multi-line edit leaves Tab and Shift+Tab to the window's dialog handling, as every other
+// control does: for a read-only text they have nothing to do. For as long as the edit lives.
+void LeaveTabToTheDialog(HWND edit);
 
 // A GDI object, deleted with its owner.
 template <typename Handle>
@@ -190,6 +197,10 @@ class TSelection {
 // How far a text drawn on one line in font reaches: its advance widths, or further where the font's
 // renderer puts a glyph's ink past its advance (Wine's does, by a pixel or two).
 int TextInkWidth(HFONT font, std::wstring_view text);
+
+// The system's message font at dpi, and a fixed-width font as high as font.
+LOGFONTW MessageFont(int dpi);
+HFONT CreateFixedFont(const LOGFONTW& font);
 
 // The screen's dots per inch, 96 where the system does not say.
 int SystemDpi();
