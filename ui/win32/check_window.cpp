@@ -1,4 +1,5 @@
-// The check window's system controls made from the table, its one message switch, and the drawing of what the presenter holds.
+// The check window's system controls made from the table, its one message switch, and the drawing of
+// what the presenter holds.
 #include "ui/win32/check_window.h"
 
 #include <commctrl.h>
@@ -222,9 +223,9 @@ void TCheckWindow::OnCreate() {
 void TCheckWindow::BuildControl(const TCheckRow& row) {
   const TControlClass kind = ClassOf(row.Kind);
   const DWORD style = WS_CHILD | WS_VISIBLE | kind.Style | (row.TabOrder >= 0 ? WS_TABSTOP : 0);
-  const HWND control =
-      CreateWindowExW(kind.ExStyle, kind.Name, Wide(row.Text).c_str(), style, 0, 0, 0, 0, window_,
-                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(row))), GetModuleHandleW(nullptr), nullptr);
+  const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(ControlId(row)));
+  const HWND control = CreateWindowExW(kind.ExStyle, kind.Name, Wide(row.Text).c_str(), style, 0, 0, 0, 0, window_, id,
+                                       GetModuleHandleW(nullptr), nullptr);
   if (control == nullptr) throw std::runtime_error("Cannot create " + std::string(row.Name));
   TWindow(control).SetFont(font_.Get());
   if (!row.ReadName.empty()) NameForScreenReaders(control, Wide(row.ReadName));
@@ -238,7 +239,8 @@ void TCheckWindow::BuildControl(const TCheckRow& row) {
     }
     case RuleField: {
       const auto index = static_cast<std::size_t>(RuleFieldIndex(row.Name));
-      ruleFields_[index] = std::make_unique<TNumberField>(control, services_.Locale.Separators, presenter_.RuleValue(index));
+      ruleFields_[index] =
+          std::make_unique<TNumberField>(control, services_.Locale.Separators, presenter_.RuleValue(index));
       return;
     }
     case FileList:
@@ -282,12 +284,12 @@ void TCheckWindow::OnCommand(int id, int code) {
   // no control of the window.
   const TCheckRow* row = RowById(static_cast<UINT_PTR>(id));
   if (row == nullptr) return;
-  const int field = RuleFieldIndex(row->Name);
+  const auto field = static_cast<std::size_t>(RuleFieldIndex(row->Name));
   switch (code) {
     case EN_SETFOCUS:
     case BN_SETFOCUS: return presenter_.FocusChanged(row->Name);
     case EN_KILLFOCUS:
-      if (field >= 0) presenter_.SetRuleValue(static_cast<std::size_t>(field), ruleFields_[static_cast<std::size_t>(field)]->ValueNow());
+      if (field < ruleFields_.size()) presenter_.SetRuleValue(field, ruleFields_[field]->ValueNow());
       return;
     // A button that reports its focus (BS_NOTIFY) reports a quick second click as a double click.
     case BN_CLICKED:
@@ -319,7 +321,8 @@ LRESULT TCheckWindow::OnNotify(const NMHDR& header) {
     case LVN_ITEMCHANGED: {
       if (syncingSelection_ || !TListView::SelectionChanged(header)) return 0;
       const int selected = list_.Selected();
-      presenter_.SelectRow(selected < 0 ? std::nullopt : std::optional<std::size_t>(static_cast<std::size_t>(selected)));
+      presenter_.SelectRow(selected < 0 ? std::nullopt
+                                        : std::optional<std::size_t>(static_cast<std::size_t>(selected)));
       return 0;
     }
     case LVN_COLUMNCLICK: {
@@ -350,8 +353,10 @@ void TCheckWindow::ShowRows() {
   const std::size_t measured = std::min<std::size_t>(presenter_.RowCount(), 2000);
   for (std::size_t column = 0; column + 1 < kCheckColumns; ++column) {
     int needed = list_.ColumnWidth(static_cast<int>(column));
-    for (std::size_t row = 0; row < measured; ++row)
-      needed = std::max(needed, measures_.TextWidth(presenter_.CellText(row, static_cast<TCheckColumn>(column))) + padding);
+    for (std::size_t row = 0; row < measured; ++row) {
+      const std::string cell = presenter_.CellText(row, static_cast<TCheckColumn>(column));
+      needed = std::max(needed, measures_.TextWidth(cell) + padding);
+    }
     list_.SetColumnWidth(static_cast<int>(column), needed);
   }
   list_.Redraw();

@@ -81,7 +81,8 @@ std::wstring TListView::ItemText(int row, int column) const {
   item.iSubItem = column;
   item.pszText = text.data();
   item.cchTextMax = static_cast<int>(text.size());
-  text.resize(static_cast<std::size_t>(Send(LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item))));
+  const LRESULT length = Send(LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  text.resize(static_cast<std::size_t>(length));
   return text;
 }
 
@@ -128,7 +129,8 @@ LRESULT CALLBACK RefuseFocus(int code, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CALLBACK ClickWithoutFocus(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
   if (message == WM_NCDESTROY) RemoveWindowSubclass(control, ClickWithoutFocus, 0);
-  if (message != WM_LBUTTONDOWN && message != WM_LBUTTONDBLCLK) return DefSubclassProc(control, message, wParam, lParam);
+  if (message != WM_LBUTTONDOWN && message != WM_LBUTTONDBLCLK)
+    return DefSubclassProc(control, message, wParam, lParam);
   gRefusedFocus = control;
   gFocusHook = SetWindowsHookExW(WH_CBT, RefuseFocus, nullptr, GetCurrentThreadId());
   const LRESULT result = DefSubclassProc(control, message, wParam, lParam);
