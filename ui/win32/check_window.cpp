@@ -348,14 +348,16 @@ void TCheckWindow::ShowRows() {
   syncingSelection_ = true;
   list_.SetSelected(-1, false);
   list_.SetItemCount(presenter_.RowCount());
-  // A column grows to show its longest text whole; one the user widened keeps its width.
+  // A column grows to show its longest text whole; one the user widened keeps its width. The
+  // padding holds the cell's margins and any ink past the advances.
   const int padding = 3 * measures_.CharacterWidth;
   const std::size_t measured = std::min<std::size_t>(presenter_.RowCount(), 2000);
+  const TTextExtents cells(font_.Get());
   for (std::size_t column = 0; column + 1 < kCheckColumns; ++column) {
     int needed = list_.ColumnWidth(static_cast<int>(column));
     for (std::size_t row = 0; row < measured; ++row) {
-      const std::string cell = presenter_.CellText(row, static_cast<TCheckColumn>(column));
-      needed = std::max(needed, measures_.TextWidth(cell) + padding);
+      const std::wstring cell = Wide(presenter_.CellText(row, static_cast<TCheckColumn>(column)));
+      needed = std::max(needed, cells.Width(cell) + padding);
     }
     list_.SetColumnWidth(static_cast<int>(column), needed);
   }

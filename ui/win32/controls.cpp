@@ -175,6 +175,12 @@ SYSTEMTIME TDatePicker::Time() const {
   return time;
 }
 
+int TTextExtents::Width(std::wstring_view text) const {
+  SIZE extent{};
+  GetTextExtentPoint32W(screen_.Get(), text.data(), static_cast<int>(text.size()), &extent);
+  return extent.cx;
+}
+
 int TextInkWidth(HFONT font, std::wstring_view text) {
   const TWindowDC screen(nullptr);
   const HDC dc = CreateCompatibleDC(screen.Get());

@@ -194,6 +194,19 @@ class TSelection {
   HGDIOBJ previous_;
 };
 
+// The advance widths of texts drawn on one line in font, measured on one device context for all of
+// them (a list's cells): far cheaper than TextInkWidth, and short of the ink by the pixel or two a
+// renderer may put past the last advance.
+class TTextExtents {
+ public:
+  explicit TTextExtents(HFONT font) : screen_(nullptr), selected_(screen_.Get(), font) {}
+  int Width(std::wstring_view text) const;
+
+ private:
+  TWindowDC screen_;
+  TSelection selected_;
+};
+
 // How far a text drawn on one line in font reaches: its advance widths, or further where the font's
 // renderer puts a glyph's ink past its advance (Wine's does, by a pixel or two).
 int TextInkWidth(HFONT font, std::wstring_view text);
