@@ -350,6 +350,12 @@ echo "test-windows: ui_win32_check_window_test.exe under Wine on $DISPLAY"
 wine "$bin/ui_win32_check_window_test.exe" --gtest_brief=1 | tr -d '\r' || fail "ui_win32_check_window_test.exe"
 tests_run=$((tests_run + 1))
 
+# The check window contract, the same cases the Qt view passes: keys and the mouse through SendInput,
+# the focus across the dialogs and a switch of programs, every text whole in its table place.
+echo "test-windows: ui_win32_check_contract_test.exe under Wine on $DISPLAY"
+wine "$bin/ui_win32_check_contract_test.exe" --gtest_brief=1 | tr -d '\r' || fail "ui_win32_check_contract_test.exe"
+tests_run=$((tests_run + 1))
+
 # The window contract, the same cases the Qt view passes: keys through SendInput (the message loop
 # and the dialog handling see them), the system's real boxes, focus, Tab, Escape, Enter and Space.
 echo "test-windows: ui_win32_window_contract_test.exe under Wine on $DISPLAY"
@@ -363,8 +369,11 @@ wine_session_restart_server
 echo "test-windows: ui_win32_window_contract_test.exe at 144 dots per inch"
 wine "$bin/ui_win32_window_contract_test.exe" --gtest_brief=1 | tr -d '\r' ||
   fail "ui_win32_window_contract_test.exe at 144 dots per inch"
+echo "test-windows: ui_win32_check_contract_test.exe at 144 dots per inch"
+wine "$bin/ui_win32_check_contract_test.exe" --gtest_brief=1 | tr -d '\r' ||
+  fail "ui_win32_check_contract_test.exe at 144 dots per inch"
 echo "test-windows: ui_win32_check_window_test.exe at 144 dots per inch"
-wine "$bin/ui_win32_check_window_test.exe" --gtest_brief=1 --gtest_filter='*NothingIsCut*:*TabVisits*' | tr -d '\r' ||
+wine "$bin/ui_win32_check_window_test.exe" --gtest_brief=1 --gtest_filter='*MessageFontAtItsDensity*' | tr -d '\r' ||
   fail "ui_win32_check_window_test.exe at 144 dots per inch"
 
 # --- The Windows packages: the ZIP, the MSI and the setup (scripts/test-windows-packages.sh) --

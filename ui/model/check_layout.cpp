@@ -98,6 +98,20 @@ std::vector<std::string_view> CheckTabStops() {
   return names;
 }
 
+std::vector<const TCheckRow*> CheckCreationOrder() {
+  std::vector<const TCheckRow*> order;
+  const auto made = [&order](const TCheckRow& row) { return std::ranges::find(order, &row) != order.end(); };
+  for (std::string_view stop : CheckTabStops()) {
+    const auto at = static_cast<std::size_t>(FindCheckRow(stop) - kRows);
+    std::size_t first = at;
+    while (first > 0 && kRows[first - 1].TabOrder < 0 && !made(kRows[first - 1])) --first;
+    for (std::size_t i = first; i <= at; ++i) order.push_back(&kRows[i]);
+  }
+  for (const TCheckRow& row : kRows)
+    if (!made(row)) order.push_back(&row);
+  return order;
+}
+
 int RuleFieldIndex(std::string_view name) {
   const auto found = std::ranges::find(kCheckRuleFields, name);
   return found == std::end(kCheckRuleFields) ? -1 : static_cast<int>(found - std::begin(kCheckRuleFields));
@@ -143,6 +157,11 @@ int ColumnStartWidth(std::size_t column, const TCheckMeasures& measures) {
   const int title = measures.TextWidth(ColumnTitle(static_cast<TCheckColumn>(column)));
   return std::max(kCheckColumnCharacters[column] * measures.CharacterWidth,
                   title + kSortArrowCharacters * measures.CharacterWidth);
+}
+
+bool ColumnIsRightAligned(std::size_t column) {
+  const auto kind = static_cast<TCheckColumn>(column);
+  return kind == TCheckColumn::Records || kind == TCheckColumn::Copied || kind == TCheckColumn::Converted;
 }
 
 TPixelSize MinimumCheckClientSize(const TCheckMeasures& measures) {

@@ -60,6 +60,10 @@ std::span<const TCheckBandRow> CheckBands();
 const TCheckRow* FindCheckRow(std::string_view name);
 // The tab stops in the order Tab visits them.
 std::vector<std::string_view> CheckTabStops();
+// The rows in the order a view makes its controls where the order of making is the tab order: the
+// tab stops in the cycle's order, each after the labels the table puts before it (where a screen
+// reader takes a field's name from the label made just before it), then the rest.
+std::vector<const TCheckRow*> CheckCreationOrder();
 // The control that has the focus when the window is first seen.
 inline constexpr std::string_view kCheckFirstFocus = "fileList";
 
@@ -84,6 +88,8 @@ inline constexpr std::string_view kChooseConvertedTitle = "Wskaż plik po konwer
 // The list's columns' widths at the start, in average characters, in the order of TCheckColumn;
 // each grows to its longest text, and never shows its title cut by the sort arrow.
 inline constexpr int kCheckColumnCharacters[] = {22, 30, 10, 8, 12, 12, 10, 12, 30};
+// Whether the column's texts stand at its right edge: its numbers, so that their digits line up.
+bool ColumnIsRightAligned(std::size_t column);
 // The room a column header keeps beside its title for the sort arrow, in average characters.
 inline constexpr int kSortArrowCharacters = 6;
 

@@ -5,7 +5,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "engine/packed_date.h"
@@ -37,9 +39,8 @@ class TWindow {
   int TextLength() const { return static_cast<int>(Send(WM_GETTEXTLENGTH)); }
   std::wstring Text() const;
   void SetFont(HFONT font) { Send(WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE); }
-  void SetRedraw(bool redraw) { Send(WM_SETREDRAW, redraw ? TRUE : FALSE); }
   void Show(bool visible) { ShowWindow(handle_, visible ? SW_SHOW : SW_HIDE); }
-  bool IsVisible() const { return IsWindowVisible(handle_) != FALSE; }
+  void Enable(bool enabled) { EnableWindow(handle_, enabled ? TRUE : FALSE); }
   void Place(int left, int top, int width, int height, bool redraw = true) {
     MoveWindow(handle_, left, top, width, height, redraw ? TRUE : FALSE);
   }
@@ -78,7 +79,6 @@ class TEdit : public TWindow {
   void SelectAll() { SetSel(0, -1); }
   std::pair<int, int> Sel() const;
   void ReplaceSel(const std::wstring& text) { Send(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str())); }
-  void ScrollCaret() { Send(EM_SCROLLCARET); }
   int LineCount() const { return static_cast<int>(Send(EM_GETLINECOUNT)); }
 };
 
@@ -93,6 +93,58 @@ class TDatePicker : public TWindow {
   HWND Calendar() const { return reinterpret_cast<HWND>(Send(DTM_GETMONTHCAL)); }
   bool CalendarOpen() const { return Calendar() != nullptr && IsWindowVisible(Calendar()); }
 };
+
+// A list view's column headers.
+class THeader : public TWindow {
+ public:
+  using TWindow::TWindow;
+  int Count() const { return static_cast<int>(Send(HDM_GETITEMCOUNT)); }
+  // The header item's HDF_ format flags (alignment, sort arrow).
+  int Format(int column) const;
+  void SetFormat(int column, int format);
+  RECT ItemRect(int column) const;
+};
+
+// A report-view list with columns, its rows drawn from the owner's data (LVS_OWNERDATA: the list
+// asks for each cell's text with LVN_GETDISPINFOW).
+class TListView : public TWindow {
+ public:
+  using TWindow::TWindow;
+  void SetExtendedStyle(DWORD style) { Send(LVM_SETEXTENDEDLISTVIEWSTYLE, style, static_cast<LPARAM>(style)); }
+  void InsertColumn(int column, const std::wstring& title, int width, bool rightAligned);
+  int ColumnWidth(int column) const { return static_cast<int>(Send(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column))); }
+  void SetColumnWidth(int column, int width) { Send(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), width); }
+  void SetItemCount(std::size_t count) { Send(LVM_SETITEMCOUNT, count); }
+  int ItemCount() const { return static_cast<int>(Send(LVM_GETITEMCOUNT)); }
+  // The text the list shows in a cell.
+  std::wstring ItemText(int row, int column) const;
+  // The selected row; -1: none.
+  int Selected() const { return static_cast<int>(Send(LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)); }
+  // Selects and focuses row (-1: every row) or takes the selection and focus from it.
+  void SetSelected(int row, bool selected);
+  void EnsureVisible(int row) { Send(LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE); }
+  // Scrolls the rows by dx pixels across (a report view scrolls down by whole rows).
+  void Scroll(int dx, int dy) { Send(LVM_SCROLL, static_cast<WPARAM>(dx), dy); }
+  THeader Header() const { return THeader(reinterpret_cast<HWND>(Send(LVM_GETHEADER))); }
+  // The sort arrow on column's header, and on no other.
+  void ShowSortArrow(int column, bool ascending);
+
+  // What a notification from the list says: the column whose header was clicked (LVN_COLUMNCLICK),
+  // a change of a row's selection (LVN_ITEMCHANGED).
+  static int ClickedColumn(const NMHDR& header) { return reinterpret_cast<const NMLISTVIEW&>(header).iSubItem; }
+  static bool SelectionChanged(const NMHDR& header);
+  // Answers the list's request for a cell's text (LVN_GETDISPINFOW) with text(row, column).
+  static void GiveCellText(const NMHDR& header, const std::function<std::wstring(std::size_t, std::size_t)>& text);
+};
+
+// A click leaves the keyboard focus where it is: the control does all its own mouse handling (its
+// pushed look, the capture, its notification) but the system refuses it the focus the click would
+// give it. For as long as the control lives.
+void KeepFocusOnClick(HWND control);
+
+// A multi-line edit leaves Tab and Shift+Tab to the window's dialog handling, as every other
+// control does: for a read-only text they have nothing to do. For as long as the edit lives.
+void LeaveTabToTheDialog(HWND edit);
 
 // A GDI object, deleted with its owner.
 template <typename Handle>
@@ -145,6 +197,27 @@ class TSelection {
   HDC dc_;
   HGDIOBJ previous_;
 };
+
+// The advance widths of texts drawn on one line in font, measured on one device context for all of
+// them (a list's cells): far cheaper than TextInkWidth, and short of the ink by the pixel or two a
+// renderer may put past the last advance.
+class TTextExtents {
+ public:
+  explicit TTextExtents(HFONT font) : screen_(nullptr), selected_(screen_.Get(), font) {}
+  int Width(std::wstring_view text) const;
+
+ private:
+  TWindowDC screen_;
+  TSelection selected_;
+};
+
+// How far a text drawn on one line in font reaches: its advance widths, or further where the font's
+// renderer puts a glyph's ink past its advance (Wine's does, by a pixel or two).
+int TextInkWidth(HFONT font, std::wstring_view text);
+
+// The system's message font at dpi, and a fixed-width font as high as font.
+LOGFONTW MessageFont(int dpi);
+HFONT CreateFixedFont(const LOGFONTW& font);
 
 // The screen's dots per inch, 96 where the system does not say.
 int SystemDpi();

@@ -49,6 +49,24 @@ class TSystemFileChooser final : public IFileChooser {
   std::optional<std::wstring> Choose(HWND owner, const std::wstring& initialFile) override;
 };
 
+// The folder and file dialogs of the check window; the tests hand in their own.
+class ICheckDialogs {
+ public:
+  virtual ~ICheckDialogs() = default;
+  // The chosen folder, or nullopt when the user cancelled.
+  virtual std::optional<std::wstring> ChooseFolder(HWND owner, const std::wstring& initialFolder) = 0;
+  // A converted file to compare, or nullopt when the user cancelled.
+  virtual std::optional<std::wstring> ChooseFile(HWND owner, const std::wstring& initialFolder) = 0;
+};
+
+// IFileOpenDialog picking a folder (SHBrowseForFolderW where the system lacks it), and
+// GetOpenFileNameW for a file that must exist; their titles are the check window's.
+class TSystemCheckDialogs final : public ICheckDialogs {
+ public:
+  std::optional<std::wstring> ChooseFolder(HWND owner, const std::wstring& initialFolder) override;
+  std::optional<std::wstring> ChooseFile(HWND owner, const std::wstring& initialFolder) override;
+};
+
 // The program file's full name, as the platform layer reads it (ProgramFile).
 std::wstring ProgramFilePath();
 // The application title of a program file (folder and all), by the model's rule and the system's lower case.

@@ -47,6 +47,31 @@ TEST(CheckLayoutTest, EveryControlHasOneNameAndTheTabCycleHasNoGaps) {
   EXPECT_FALSE(FindCheckRow("rescanButton")->ClickTakesFocus) << "a rule field being typed in keeps its caret";
 }
 
+// Made in this order, the tab stops take the cycle's order, and each field's label is made just
+// before the field it names.
+TEST(CheckLayoutTest, TheCreationOrderIsTheTabCycleWithEachLabelBeforeItsField) {
+  const std::vector<const TCheckRow*> order = CheckCreationOrder();
+  ASSERT_EQ(order.size(), CheckRows().size());
+  EXPECT_EQ(std::set<const TCheckRow*>(order.begin(), order.end()).size(), order.size()) << "every row once";
+  std::vector<std::string_view> stops;
+  for (const TCheckRow* row : order)
+    if (row->TabOrder >= 0) stops.push_back(row->Name);
+  EXPECT_EQ(stops, CheckTabStops());
+  const auto at = [&order](std::string_view name) {
+    return std::ranges::find(order, name, &TCheckRow::Name) - order.begin();
+  };
+  struct TCase {
+    std::string_view Label;
+    std::string_view Field;
+  };
+  for (const TCase c : {TCase{"cutoffLabel", "cutoffDate"}, TCase{"rule1Label", "rule1From"},
+                        TCase{"rule1ToLabel", "rule1To"}, TCase{"rule2Label", "rule2From"},
+                        TCase{"rule2ToLabel", "rule2To"}, TCase{"foreignLine", "foreignToggle"}}) {
+    SCOPED_TRACE(c.Field);
+    EXPECT_EQ(at(c.Label) + 1, at(c.Field));
+  }
+}
+
 TEST(CheckLayoutTest, KeysRouteByTheFocusedControl) {
   struct TCase {
     const char* Name;

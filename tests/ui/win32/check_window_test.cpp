@@ -1,8 +1,8 @@
-// The Win32 check window over the real scan of a generated folder (one file of each edition and two
-// foreign ones): the program named for each file in the list, the keys through SendInput and the
-// window's own message loop, sorting by a header click, a converter started beside the check with
-// the file's path on the clipboard, the detail, the remembered folder, dropped files, nothing cut
-// at the system's density, and a close while a scan holds.
+// What only the Win32 check window has, over the real scan of a generated folder (one file of each
+// edition and two foreign ones); the check window contract covers the rest: the program named for
+// each file, the remembered folder in the registry, a converter started beside the check with the
+// file's path on the clipboard, the detail's fixed-width font, dropped files, and the system's
+// message font at the system's density.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -37,9 +37,7 @@ using tolmar::testing::FixedLocale;
 using tolmar::testing::KeyInput;
 using tolmar::testing::RecordsOf;
 using tolmar::testing::SendKeys;
-using tolmar::testing::SendMouse;
 using tolmar::testing::ServeMessages;
-using tolmar::testing::TypeText;
 
 // The tests' own key for the remembered folder, so that a user's setting is never touched.
 constexpr wchar_t kTestSettingsKey[] = L"Software\\Tolmar Converters\\tolmar-check-tests";
@@ -61,13 +59,6 @@ class TNoDialogs final : public ICheckDialogs {
     return std::nullopt;
   }
 };
-
-// The generated file of the first edition whose window has the rules' fields.
-std::wstring FileWithRules() {
-  for (const TEdition& edition : kEditions)
-    if (FindWindowEdition(edition.ProgramName)->HasRules) return Wide(std::string(edition.ProgramName) + ".dat");
-  return {};
-}
 
 std::filesystem::path OwnFolder() { return std::filesystem::path(ProgramFilePath()).parent_path(); }
 
@@ -176,27 +167,18 @@ class Win32CheckWindowTest : public ::testing::Test {
     for (int step = 0; step < kPatience && busy(); ++step) ServeMessages(window_->Handle(), kStep);
     ASSERT_FALSE(busy()) << "the work never came back";
   }
-  HWND operator[](TCheckControl id) const { return window_->Control(id); }
-  std::wstring Text(TCheckControl id) const { return TWindow((*this)[id]).Text(); }
-  int RowCount() const { return static_cast<int>(SendMessageW((*this)[kFileList], LVM_GETITEMCOUNT, 0, 0)); }
+  HWND operator[](std::string_view name) const { return window_->Control(name); }
+  std::wstring Text(std::string_view name) const { return TWindow((*this)[name]).Text(); }
+  TListView List() const { return TListView((*this)["fileList"]); }
+  int RowCount() const { return List().ItemCount(); }
   // A cell as the list itself hands it out.
-  std::wstring Cell(int row, TCheckColumn column) const {
-    wchar_t text[1024] = {};
-    LVITEMW item{};
-    item.iSubItem = static_cast<int>(column);
-    item.pszText = text;
-    item.cchTextMax = 1024;
-    SendMessageW((*this)[kFileList], LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-    return text;
-  }
+  std::wstring Cell(int row, TCheckColumn column) const { return List().ItemText(row, static_cast<int>(column)); }
   int RowOf(const std::wstring& name) const {
     for (int row = 0; row < RowCount(); ++row)
       if (Cell(row, TCheckColumn::Name) == name) return row;
     return -1;
   }
-  int SelectedRow() const {
-    return static_cast<int>(SendMessageW((*this)[kFileList], LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-  }
+  int SelectedRow() const { return List().Selected(); }
   void Press(WORD key, bool shift = false) {
     std::vector<INPUT> keys;
     if (shift) keys.push_back(KeyInput(VK_SHIFT, false));
@@ -209,7 +191,7 @@ class Win32CheckWindowTest : public ::testing::Test {
   void SelectByKeys(const std::wstring& name) {
     const int row = RowOf(name);
     ASSERT_GE(row, 0) << Utf8(name);
-    SetFocus((*this)[kFileList]);
+    SetFocus((*this)["fileList"]);
     Press(VK_HOME);
     for (int i = 0; i < row; ++i) Press(VK_DOWN);
     WaitForWork();
@@ -240,12 +222,12 @@ TEST_F(Win32CheckWindowTest, EachFileGetsItsProgram) {
     EXPECT_EQ(Utf8(Cell(row, TCheckColumn::Program)), ProgramMenuName(edition.ProgramName));
     EXPECT_EQ(Utf8(Cell(row, TCheckColumn::Certainty)), "pewne");
   }
-  EXPECT_EQ(Utf8(Text(kForeignLine)), "Pliki, które nie pasują do żadnego programu: 2");
-  EXPECT_EQ(Text(kFolderPath), data_.wstring());
+  EXPECT_EQ(Utf8(Text("foreignLine")), "Pliki, które nie pasują do żadnego programu: 2");
+  EXPECT_EQ(Text("folderPath"), data_.wstring());
   EXPECT_EQ(RememberedFolder(), data_.wstring());
-  EXPECT_TRUE(Utf8(Text(kStatus)).starts_with("Sprawdzono: 7 plików")) << Utf8(Text(kStatus));
-  EXPECT_FALSE(IsWindowEnabled((*this)[kCancelButton]));
-  EXPECT_FALSE(IsWindowEnabled((*this)[kOpenButton]));
+  EXPECT_TRUE(Utf8(Text("status")).starts_with("Sprawdzono: 7 plików")) << Utf8(Text("status"));
+  EXPECT_FALSE(IsWindowEnabled((*this)["cancelButton"]));
+  EXPECT_FALSE(IsWindowEnabled((*this)["openButton"]));
 }
 
 TEST_F(Win32CheckWindowTest, StartsWithTheRememberedFolderOrSaysWhatToDo) {
@@ -270,55 +252,7 @@ TEST_F(Win32CheckWindowTest, StartsWithTheRememberedFolderOrSaysWhatToDo) {
     }
     OpenWindow({});
     EXPECT_EQ(RowCount(), c.Rows);
-    EXPECT_TRUE(Utf8(Text(kStatus)).starts_with(c.StatusStart)) << Utf8(Text(kStatus));
-    window_.reset();
-  }
-}
-
-TEST_F(Win32CheckWindowTest, TheForeignFilesAreListedOnRequest) {
-  OpenWindow();
-  EXPECT_EQ(Utf8(Text(kForeignToggle)), "Pokaż");
-  SetFocus((*this)[kForeignToggle]);
-  Press(VK_SPACE);
-  WaitForWork();
-  EXPECT_EQ(RowCount(), static_cast<int>(std::size(kEditions)) + 2);
-  EXPECT_GE(RowOf(L"notatki.txt"), 0);
-  EXPECT_EQ(Utf8(Cell(RowOf(L"notatki.txt"), TCheckColumn::Program)), "—");
-  EXPECT_EQ(Utf8(Text(kForeignToggle)), "Ukryj");
-}
-
-TEST_F(Win32CheckWindowTest, TabVisitsTheControlsInOrder) {
-  OpenWindow();
-  // A file of an edition with rules selected: the rules' fields are shown and both buttons can be pressed.
-  SelectByKeys(FileWithRules());
-  ASSERT_TRUE(IsWindowVisible((*this)[kRuleField1]));
-  const TCheckControl cycle[] = {kFolderButton, kFolderPath, kRescanButton, kCutoffDate,    kRuleField1,
-                                 kRuleField2,   kRuleField3, kRuleField4,   kForeignToggle, kFileList,
-                                 kDetail,       kOpenButton, kCompareButton};
-  SetFocus((*this)[kFolderButton]);
-  for (std::size_t step = 1; step <= std::size(cycle); ++step) {
-    Press(VK_TAB);
-    const TCheckControl expected = cycle[step % std::size(cycle)];
-    SCOPED_TRACE(step);
-    EXPECT_EQ(GetFocus(), (*this)[expected])
-        << "expected control " << expected << ", focus on " << GetDlgCtrlID(GetFocus());
-  }
-  SetFocus((*this)[kFolderButton]);
-  Press(VK_TAB, true);
-  EXPECT_EQ(GetFocus(), (*this)[kCompareButton]);
-}
-
-TEST_F(Win32CheckWindowTest, F5ScansTheFolderAgainFromAnyControl) {
-  for (const TCheckControl control : {kFileList, kCutoffDate, kDetail, kRescanButton, kRuleField1}) {
-    SCOPED_TRACE(control);
-    work_.Scans = 0;
-    OpenWindow();
-    ASSERT_EQ(work_.Scans.load(), 1);
-    SetFocus((*this)[control]);
-    Press(VK_F5);
-    WaitForWork();
-    EXPECT_EQ(work_.Scans.load(), 2);
-    EXPECT_EQ(RowCount(), static_cast<int>(std::size(kEditions)));
+    EXPECT_TRUE(Utf8(Text("status")).starts_with(c.StatusStart)) << Utf8(Text("status"));
     window_.reset();
   }
 }
@@ -326,61 +260,6 @@ TEST_F(Win32CheckWindowTest, F5ScansTheFolderAgainFromAnyControl) {
 // F5 or a click on "Sprawdź ponownie" while the caret is still in a rule field just typed in: after
 // one scan the list says what a run would do with the field as it stands (a TO too large to round
 // stops the run where the rule first applies), and the caret stays in the field.
-TEST_F(Win32CheckWindowTest, ARuleFieldStillBeingTypedInCountsAsItStands) {
-  const std::wstring file = FileWithRules();
-  for (const bool clicked : {false, true}) {
-    SCOPED_TRACE(clicked ? "button clicked" : "F5");
-    work_.Scans = 0;
-    OpenWindow();
-    SelectByKeys(file);
-    ASSERT_EQ(Utf8(Cell(RowOf(file), TCheckColumn::Result)), "—");
-    const HWND to = (*this)[kRuleField2];
-    SetFocus(to);
-    ASSERT_TRUE(TypeText(window_->Handle(), L"99999999999999999999"));
-    if (clicked) {
-      const HWND rescan = (*this)[kRescanButton];
-      RECT button{};
-      GetClientRect(rescan, &button);
-      const POINT middle{button.right / 2, button.bottom / 2};
-      ASSERT_TRUE(SendMouse(window_->Handle(), {tolmar::testing::MouseInput(rescan, middle, MOUSEEVENTF_LEFTDOWN),
-                                                tolmar::testing::MouseInput(rescan, middle, MOUSEEVENTF_LEFTUP)}));
-    } else {
-      Press(VK_F5);
-    }
-    WaitForWork();
-    EXPECT_EQ(work_.Scans.load(), 2);
-    EXPECT_NE(Utf8(Cell(RowOf(file), TCheckColumn::Result)).find("nie da się zaokrąglić"), std::string::npos)
-        << Utf8(Cell(RowOf(file), TCheckColumn::Result));
-    EXPECT_NE(Utf8(Text(kDetail)).find("reguła 1 (4:1e+20): identyfikator"), std::string::npos) << Utf8(Text(kDetail));
-    EXPECT_EQ(GetFocus(), to);
-    EXPECT_EQ(Text(kRuleField2), L"99999999999999999999");
-    // Leaving the field then scans nothing more: its value was taken already.
-    Press(VK_TAB);
-    EXPECT_NE(GetFocus(), to);
-    ServeMessages(window_->Handle(), kStep);
-    EXPECT_FALSE(window_->Presenter().Scanning());
-    EXPECT_EQ(work_.Scans.load(), 2);
-    window_.reset();
-  }
-}
-
-TEST_F(Win32CheckWindowTest, EscapeClosesNothing) {
-  OpenWindow();
-  SelectByKeys(FileWithRules());
-  for (const TCheckControl control : {kFolderButton, kFolderPath, kRescanButton, kCutoffDate, kRuleField1,
-                                      kForeignToggle, kFileList, kDetail, kOpenButton, kCompareButton}) {
-    SCOPED_TRACE(control);
-    SetFocus((*this)[control]);
-    Press(VK_ESCAPE);
-    ServeMessages(window_->Handle(), kStep);
-    ASSERT_TRUE(IsWindow(window_->Handle()));
-    EXPECT_TRUE(IsWindowVisible(window_->Handle()));
-    EXPECT_EQ(GetFocus(), (*this)[control]);
-  }
-  EXPECT_EQ(dialogs_.Asked, 0);
-  EXPECT_EQ(work_.Scans.load(), 1);
-}
-
 // "Otwórz w programie …" by Enter on the row or by the button: the file's converter beside the
 // check started by its own path, the file's path on the clipboard, and what to do in the status line.
 TEST_F(Win32CheckWindowTest, OpeningAFileStartsItsConverter) {
@@ -407,15 +286,15 @@ TEST_F(Win32CheckWindowTest, OpeningAFileStartsItsConverter) {
     const std::wstring file = Wide(std::string(c.Program) + ".dat");
     SelectByKeys(file);
     const std::string menuName(ProgramMenuName(c.Program));
-    EXPECT_EQ(Utf8(Text(kOpenButton)), "Otwórz w programie " + menuName);
+    EXPECT_EQ(Utf8(Text("openButton")), "Otwórz w programie " + menuName);
     if (c.ByEnter) {
-      SetFocus((*this)[kFileList]);
+      SetFocus((*this)["fileList"]);
       Press(VK_RETURN);
     } else {
-      SetFocus((*this)[kOpenButton]);
+      SetFocus((*this)["openButton"]);
       Press(VK_SPACE);
     }
-    const std::string status = Utf8(Text(kStatus));
+    const std::string status = Utf8(Text("status"));
     const std::wstring path = Wide(window_->Presenter().Row(static_cast<std::size_t>(RowOf(file))).Path);
     if (!c.Installed) {
       EXPECT_TRUE(status.starts_with("Nie ma programu „" + menuName + "”")) << status;
@@ -444,51 +323,19 @@ TEST_F(Win32CheckWindowTest, OpeningAFileStartsItsConverter) {
   }
 }
 
-TEST_F(Win32CheckWindowTest, AHeaderClickSortsWithTheArrowOnIt) {
-  OpenWindow();
-  const HWND header = reinterpret_cast<HWND>(SendMessageW((*this)[kFileList], LVM_GETHEADER, 0, 0));
-  const int column = static_cast<int>(TCheckColumn::Records);
-  const auto arrow = [header](int section) {
-    HDITEMW item{};
-    item.mask = HDI_FORMAT;
-    SendMessageW(header, HDM_GETITEMW, section, reinterpret_cast<LPARAM>(&item));
-    return item.fmt & (HDF_SORTUP | HDF_SORTDOWN);
-  };
-  EXPECT_EQ(arrow(static_cast<int>(TCheckColumn::Name)), HDF_SORTUP);
-  struct TClick {
-    int Arrow;
-    std::uint64_t FirstRecords;
-  };
-  for (const TClick click :
-       {TClick{HDF_SORTUP, RecordsOf(0)}, TClick{HDF_SORTDOWN, RecordsOf(std::size(kEditions) - 1)}}) {
-    RECT place{};
-    SendMessageW(header, HDM_GETITEMRECT, column, reinterpret_cast<LPARAM>(&place));
-    // The second click further right than a double click reaches, so that it is one click more.
-    const int shift = click.Arrow == HDF_SORTUP ? 0 : GetSystemMetrics(SM_CXDOUBLECLK) + 2;
-    const POINT middle{(place.left + place.right) / 2 - GetSystemMetrics(SM_CXDOUBLECLK) / 2 - 1 + shift,
-                       (place.top + place.bottom) / 2};
-    ASSERT_TRUE(SendMouse(window_->Handle(), {tolmar::testing::MouseInput(header, middle, MOUSEEVENTF_LEFTDOWN),
-                                              tolmar::testing::MouseInput(header, middle, MOUSEEVENTF_LEFTUP)}));
-    ServeMessages(window_->Handle(), kStep);
-    EXPECT_EQ(arrow(column), click.Arrow);
-    EXPECT_EQ(arrow(static_cast<int>(TCheckColumn::Name)), 0);
-    EXPECT_EQ(Cell(0, TCheckColumn::Records), std::to_wstring(click.FirstRecords));
-  }
-}
-
 TEST_F(Win32CheckWindowTest, TheDetailShowsTheSelectedFilesReport) {
   OpenWindow();
-  EXPECT_EQ(Utf8(Text(kDetail)), kDetailPlaceholder);
+  EXPECT_EQ(Utf8(Text("detail")), kDetailPlaceholder);
   SelectByKeys(L"sales-convert.dat");
   const std::vector<std::string>& lines = window_->Presenter().DetailLines();
   ASSERT_GT(lines.size(), 3u);
   std::string expected;
   for (const std::string& line : lines) expected += (expected.empty() ? "" : "\r\n") + line;
-  EXPECT_EQ(Utf8(Text(kDetail)), expected);
+  EXPECT_EQ(Utf8(Text("detail")), expected);
   EXPECT_NE(expected.find(std::to_string(RecordsOf(3))), std::string::npos) << expected;
-  EXPECT_TRUE(GetWindowLongW((*this)[kDetail], GWL_STYLE) & ES_READONLY);
-  const TWindowDC dc((*this)[kDetail]);
-  const TSelection font(dc.Get(), reinterpret_cast<HFONT>(SendMessageW((*this)[kDetail], WM_GETFONT, 0, 0)));
+  EXPECT_TRUE(GetWindowLongW((*this)["detail"], GWL_STYLE) & ES_READONLY);
+  const TWindowDC dc((*this)["detail"]);
+  const TSelection font(dc.Get(), reinterpret_cast<HFONT>(SendMessageW((*this)["detail"], WM_GETFONT, 0, 0)));
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc.Get(), &metrics);
   // The flag's name says the opposite of its meaning: set for a variable pitch.
@@ -512,109 +359,35 @@ TEST_F(Win32CheckWindowTest, DroppedFilesAreScanned) {
   EXPECT_EQ(RowCount(), 2);
   EXPECT_GE(RowOf(L"transfer-convert.dat"), 0);
   EXPECT_GE(RowOf(L"sales-convert.dat"), 0);
-  EXPECT_NE(Text(kFolderPath).find(L"; "), std::wstring::npos) << Utf8(Text(kFolderPath));
+  EXPECT_NE(Text("folderPath").find(L"; "), std::wstring::npos) << Utf8(Text("folderPath"));
 }
 
 // Run at 96 and at 144 dots per inch by scripts/test-windows.sh.
-TEST_F(Win32CheckWindowTest, NothingIsCut) {
+
+// Run at 96 and at 144 dots per inch by scripts/test-windows.sh: the table's sizes are measured in
+// the system's message font at the system's density (the contract checks the places and the texts).
+TEST_F(Win32CheckWindowTest, TheWindowsFontIsTheSystemsMessageFontAtItsDensity) {
   OpenWindow();
-  SelectByKeys(FileWithRules());
-  RECT client{};
-  GetClientRect(window_->Handle(), &client);
-  const auto textWidth = [](HWND control, const std::wstring& text) {
-    const TWindowDC dc(control);
-    const TSelection font(dc.Get(), reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
-    RECT needed{};
-    DrawTextW(dc.Get(), text.c_str(), static_cast<int>(text.size()), &needed,
-              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-    return SIZE{needed.right - needed.left, needed.bottom - needed.top};
-  };
-  const TCheckControl buttons[] = {kFolderButton, kRescanButton, kForeignToggle,
-                                   kCancelButton, kOpenButton,   kCompareButton};
-  const TCheckControl labels[] = {kCutoffLabel, kRuleLabel1, kRuleLabel2, kRuleLabel3, kRuleLabel4, kForeignLine};
-  for (const TCheckControl id : {kFolderButton, kFolderPath,  kRescanButton,  kCutoffLabel,  kCutoffDate,  kRuleLabel1,
-                                 kRuleField1,   kRuleLabel2,  kRuleField2,    kRuleLabel3,   kRuleField3,  kRuleLabel4,
-                                 kRuleField4,   kForeignLine, kForeignToggle, kFileList,     kDetailPanel, kProgress,
-                                 kCancelButton, kStatus,      kOpenButton,    kCompareButton}) {
-    SCOPED_TRACE(id);
-    const HWND control = (*this)[id];
-    ASSERT_NE(control, nullptr);
-    EXPECT_TRUE(IsWindowVisible(control));
-    const RECT place = TWindow(control).RectInParent();
-    EXPECT_GE(place.left, 0);
-    EXPECT_GE(place.top, 0);
-    EXPECT_LE(place.right, client.right);
-    EXPECT_LE(place.bottom, client.bottom);
-    EXPECT_GT(place.right - place.left, 0);
-    const SIZE text = textWidth(control, TWindow(control).Text());
-    if (std::ranges::find(buttons, id) != std::end(buttons)) {
-      EXPECT_GE(place.right - place.left, text.cx + 2 * GetSystemMetrics(SM_CXEDGE)) << Utf8(TWindow(control).Text());
-      EXPECT_GE(place.bottom - place.top, text.cy + 2 * GetSystemMetrics(SM_CYEDGE));
-    }
-    if (std::ranges::find(labels, id) != std::end(labels)) {
-      EXPECT_GE(place.right - place.left, text.cx) << Utf8(TWindow(control).Text());
-      EXPECT_GE(place.bottom - place.top, text.cy);
-    }
-  }
-  // Controls of one row never overlap: each starts after the one before it ends.
-  const TCheckControl rows[][10] = {
-      {kFolderButton, kFolderPath, kRescanButton},
-      {kCutoffLabel, kCutoffDate, kRuleLabel1, kRuleField1, kRuleLabel2, kRuleField2, kRuleLabel3, kRuleField3,
-       kRuleLabel4, kRuleField4},
-      {kForeignLine, kForeignToggle},
-      {kOpenButton, kCompareButton},
-  };
-  for (const auto& row : rows)
-    for (std::size_t i = 1; i < std::size(row) && row[i] != 0; ++i) {
-      SCOPED_TRACE(row[i]);
-      EXPECT_LE(TWindow((*this)[row[i - 1]]).RectInParent().right, TWindow((*this)[row[i]]).RectInParent().left);
-    }
-  // Every column's title beside its sort arrow, and every file's name and program whole.
-  const HWND list = (*this)[kFileList];
-  for (std::size_t column = 0; column < kCheckColumns; ++column) {
-    SCOPED_TRACE(column);
-    const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, column, 0));
-    EXPECT_GE(width, textWidth(list, Wide(ColumnTitle(static_cast<TCheckColumn>(column)))).cx);
-    if (column > static_cast<std::size_t>(TCheckColumn::Program)) continue;
-    for (int row = 0; row < RowCount(); ++row)
-      EXPECT_GE(width, textWidth(list, Cell(row, static_cast<TCheckColumn>(column))).cx);
-  }
-  // The window's font is the system's message font at the system's density.
   const TWindowDC screen(nullptr);
   const int dpi = GetDeviceCaps(screen.Get(), LOGPIXELSY);
-  LOGFONTW font{};
-  GetObjectW(reinterpret_cast<HFONT>(SendMessageW((*this)[kFolderButton], WM_GETFONT, 0, 0)), sizeof font, &font);
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
   ASSERT_TRUE(SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, static_cast<UINT>(dpi)));
-  EXPECT_EQ(font.lfHeight, metrics.lfMessageFont.lfHeight);
-  EXPECT_STREQ(font.lfFaceName, metrics.lfMessageFont.lfFaceName);
-  std::printf("check window at %d dpi: client %ldx%ld, font height %ld\n", dpi, client.right, client.bottom,
-              font.lfHeight);
-}
-
-TEST_F(Win32CheckWindowTest, ClosingDuringAScanEndsItAndCancelKeepsTheWindowUsable) {
-  for (const bool close : {true, false}) {
-    SCOPED_TRACE(close ? "closed" : "cancelled");
-    MakeWindow().Start({(data_ / L"hold").wstring()});
-    work_.Holding.Wait();
-    ASSERT_TRUE(window_->Presenter().Scanning());
-    EXPECT_TRUE(IsWindowEnabled((*this)[kCancelButton]));
-    if (close) {
-      SendMessageW(window_->Handle(), WM_CLOSE, 0, 0);
-      EXPECT_FALSE(IsWindow(window_->Handle()));
-      ServeMessages(nullptr);
-      window_.reset();
-      continue;
-    }
-    SetFocus((*this)[kCancelButton]);
-    Press(VK_SPACE);
-    WaitForWork();
-    EXPECT_TRUE(Utf8(Text(kStatus)).starts_with("Przerwano.")) << Utf8(Text(kStatus));
-    EXPECT_FALSE(IsWindowEnabled((*this)[kCancelButton]));
-    EXPECT_NE(GetFocus(), nullptr);
-    window_.reset();
+  for (const TCheckRow& row : CheckRows()) {
+    if (row.Kind == TCheckKind::DetailText) continue;  // a fixed width of the same height
+    SCOPED_TRACE(row.Name);
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW((*this)[row.Name], WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_EQ(font.lfHeight, metrics.lfMessageFont.lfHeight);
+    EXPECT_STREQ(font.lfFaceName, metrics.lfMessageFont.lfFaceName);
   }
+  RECT client{};
+  GetClientRect(window_->Handle(), &client);
+  const TPixelSize least = MinimumCheckClientSize(window_->Measures());
+  EXPECT_GE(client.right, least.Width);
+  EXPECT_GE(client.bottom, least.Height);
+  std::printf("check window at %d dpi: client %ldx%ld, font height %ld\n", dpi, client.right, client.bottom,
+              metrics.lfMessageFont.lfHeight);
 }
 
 }  // namespace
