@@ -1,6 +1,7 @@
-// The check window, "Sprawdzanie plików Tolmar", drawn with Qt: a list of a folder's files with the
-// converter each goes with, the inputs of the check, the selected file's report, and the buttons
-// that open a file's converter and compare a converted file. What it does is TCheckPresenter's.
+// The check window of tolmar-check drawn with Qt, made from the check window's table: a list of a
+// folder's files with the converter each goes with, the inputs of the check, the selected file's
+// report, and the buttons that open a file's converter and compare a converted file. What it does
+// is TCheckPresenter's.
 #pragma once
 
 #include <QString>
