@@ -223,14 +223,14 @@ class TConsoleMessageBoxes final : public IMessageBoxes {
 // each on a line that names the source and, for a step's notice, the record it is about.
 class TConsoleRunHost final : public IRunHost {
  public:
-  TConsoleRunHost(TConsole& console, const std::string& source, TCalendarDate cutoff,
+  TConsoleRunHost(TConsole& console, const std::string& source, TCalendarDate cutoff, bool writesLog,
                   const std::function<int()>& stopRequest)
-      : console_(console), source_(source), cutoff_(cutoff), stopRequest_(stopRequest) {}
+      : console_(console), source_(source), cutoff_(cutoff), writesLog_(writesLog), stopRequest_(stopRequest) {}
 
   TCalendarDate CutoffDate() override { return cutoff_; }
   void RecordDone(const TRecordDone& record) override {
-    console_.LogLine(record.LogLine);
-    console_.RecordDone();  // every record gives exactly one line
+    if (writesLog_) console_.LogLine(record.LogLine);  // every record gives exactly one line
+    console_.RecordDone();
   }
   void ShowNotice(std::string_view utf8Text) override { console_.ErrorLine(AboutFile(source_, utf8Text)); }
   void ShowRecordNotice(std::uint64_t record, std::string_view utf8Text) override {
@@ -248,6 +248,7 @@ class TConsoleRunHost final : public IRunHost {
   TConsole& console_;
   const std::string& source_;
   TCalendarDate cutoff_;
+  bool writesLog_;
   const std::function<int()>& stopRequest_;
 };
 
@@ -526,7 +527,9 @@ int RunConvertCommand(const TConvertOptions& options, TConsole& console, IFileSe
                             : options.Mode == TDestinationMode::Verify ? static_cast<IFileServices&>(comparing)
                                                                        : files;
   console.BeginProgress(console.ShowsProgress() ? RecordsInSource(files, options.Source, profile.RecordSize) : 0);
-  TConsoleRunHost host(console, options.Source, options.Inputs.Cutoff, environment.StopRequest);
+  // A comparison is read for its verdict: its log, the same as the run's, only when asked for.
+  const bool writesLog = options.Mode != TDestinationMode::Verify || options.Log;
+  TConsoleRunHost host(console, options.Source, options.Inputs.Cutoff, writesLog, environment.StopRequest);
   TRunTrace trace;
   TTracedFileServices tracedFiles(runFiles, options, trace);
   const TRunRules rules = RunRules(options.Inputs, profile);

@@ -100,6 +100,7 @@ struct TArguments {
   std::optional<std::string> Edition, Cutoff, Rule1, Rule2, DatePattern;
   std::optional<std::string> Mode;  // the option that chose the destination mode
   bool Summary = false;
+  bool Log = false;
   bool Preview = false;
   bool Brief = false;
   bool Scan = false;
@@ -126,6 +127,7 @@ constexpr TOptionSpec kOptions[] = {
     {"--dry-run", TOptionSpec::TKind::Mode},
     {"--verify", TOptionSpec::TKind::Mode},
     {"--summary", TOptionSpec::TKind::Switch, &TArguments::Summary},
+    {"--log", TOptionSpec::TKind::Switch, &TArguments::Log},
     {"--preview", TOptionSpec::TKind::Switch, &TArguments::Preview},
     {"--brief", TOptionSpec::TKind::Switch, &TArguments::Brief},
     {"--scan", TOptionSpec::TKind::Switch, &TArguments::Scan},
@@ -193,7 +195,7 @@ using TUsageError = std::optional<std::string>;
 
 // Options that exclude one another or go only with another, and the one option a run needs.
 TUsageError CheckCombination(const TArguments& arguments) {
-  const auto& [edition, cutoff, rule1, rule2, datePattern, mode, summary, preview, brief, scan, paths] = arguments;
+  const auto& [edition, cutoff, rule1, rule2, datePattern, mode, summary, log, preview, brief, scan, paths] = arguments;
   // A scan finds each file's edition itself, writes nothing and lists dates in one form for scripts.
   if (scan && preview) return "--scan and --preview exclude one another";
   if (scan && edition) return "--scan and --edition exclude one another: the scan finds each file's edition";
@@ -206,6 +208,8 @@ TUsageError CheckCombination(const TArguments& arguments) {
   // The program's name alone answers which edition the file is, so nothing that chooses one goes with it.
   if (brief && !preview) return "--brief goes with --preview only";
   if (brief && edition) return "--brief and --edition exclude one another: --preview --brief names the edition";
+  // The other runs always write their log; a comparison only when asked, as its verdict is one line.
+  if (log && mode != "--verify") return "--log goes with --verify only: the other runs always write the log";
   if (!edition && !preview && !scan) return "--edition is missing (one of: " + EditionNames() + ")";
   return std::nullopt;
 }
@@ -286,6 +290,7 @@ void ReadSwitches(const TArguments& arguments, TConvertOptions& options) {
   if (arguments.Mode == "--dry-run") options.Mode = TDestinationMode::DryRun;
   if (arguments.Mode == "--verify") options.Mode = TDestinationMode::Verify;
   options.Summary = arguments.Summary;
+  options.Log = arguments.Log;
   options.Brief = arguments.Brief;
 }
 
@@ -355,8 +360,8 @@ TCommandLine ParseCommandLine(std::span<const std::string> arguments, const TUse
 // The defaults it names are the engine's, the values a run starts from.
 std::string UsageText() {
   return std::string(R"(Usage: tolmar-convert --edition NAME [--cutoff YYYY-MM-DD] [--rule1 FROM:TO] [--rule2 FROM:TO]
-                      [--date-format PATTERN] [--overwrite | --dry-run | --verify] [--summary]
-                      SOURCE DESTINATION
+                      [--date-format PATTERN] [--overwrite | --dry-run | --verify [--log]]
+                      [--summary] SOURCE DESTINATION
        tolmar-convert --preview [--edition NAME] [--cutoff YYYY-MM-DD] [--rule1 FROM:TO]
                       [--rule2 FROM:TO] [--date-format PATTERN] SOURCE
        tolmar-convert --preview --brief SOURCE
@@ -386,7 +391,9 @@ SOURCE is never changed.
                          (a missing folder, a folder that may not be written)
   --verify               compare the existing DESTINATION with what this run would write and
                          name the first record (counted from 1) and byte (counted from 0 in the
-                         record) that differ; DESTINATION is never changed
+                         record) that differ; DESTINATION is never changed. The verdict is
+                         one line on standard error; no log is written unless --log is given
+  --log                  with --verify: write the run's log to standard output as well
   --summary              at the end, the counts of the run on standard error
   --preview              read SOURCE only, write nothing, and report on standard output:
                          without --edition, which editions' record layouts the file fits,
@@ -411,7 +418,8 @@ SOURCE is never changed.
                          or nowhere are passed over unopened; FOLDER may be one regular file
   --help, --version
 
-Standard output carries the log, one line per record (with --preview, the report). Standard
+Standard output carries the log, one line per record (with --preview, the report; with
+--verify, nothing unless --log asks for the log). Standard
 error carries the notices, the checks' messages and a failure, one line each; a line about a
 file names it first, as in "tolmar-convert: ZAKUPY.DAT: record 1: Invalid argument to date
 encode." On a terminal, standard error also shows a progress line, such as 1234 of 5000

@@ -30,6 +30,8 @@ struct TConvertOptions {
   inspection::TRunInputs Inputs;
   TDestinationMode Mode = TDestinationMode::Create;
   bool Summary = false;
+  // --verify --log: the comparison writes the run's log too; without it, only its verdict.
+  bool Log = false;
   bool Brief = false;  // --preview: only the name of the program the file belongs to
   std::string Source;       // for a scan, the folder (or the one file) to scan
   std::string Destination;  // empty for a preview and a scan

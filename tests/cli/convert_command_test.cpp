@@ -237,7 +237,7 @@ TEST_F(ConvertCommandTest, VerifyIsRefusedADestinationAnotherRunWritesButNotOneI
     const std::string err = Read(error, "err.txt");
     if (!c.refused) {
       EXPECT_EQ(status, kExitCompleted) << err;
-      EXPECT_NE(Read(output, "out.txt"), "") << "the records were compared";
+      EXPECT_NE(err.find(": identical: all "), std::string::npos) << "the records were compared: " << err;
       continue;
     }
     EXPECT_EQ(status, kExitRefused) << err;

@@ -477,19 +477,51 @@ TEST_F(EndToEndTest, ADryRunFailsWhereTheRunWouldAndStillCreatesNothing) {
 
 TEST_F(EndToEndTest, VerifyConfirmsADestinationThatThisRunWouldWrite) {
   const std::string source = Source("sales-convert-export", {.Seed = 4, .Records = 25});
-  ASSERT_EQ(Run({"--edition", "sales-convert-export", "--rule1", "4:5", source, destination}).Status, kCompleted);
+  const TResult run = Run({"--edition", "sales-convert-export", "--rule1", "4:5", source, destination});
+  ASSERT_EQ(run.Status, kCompleted);
+  const std::string runLog = run.Out;
+  ASSERT_EQ(SplitLines(runLog).size(), 25u);
   const Bytes written = testing::ReadBytes(destination);
   ::chmod(destination.c_str(), 0444);  // a finished file may well be read-only
-
-  const TResult same = Run({"--edition", "sales-convert-export", "--rule1", "4:5", "--verify", source, destination});
-  EXPECT_EQ(same.Status, kCompleted) << same.Err;
-  EXPECT_EQ(same.Err, "tolmar-convert: " + destination + ": identical: all 25 records match byte for byte\n");
-  EXPECT_EQ(SplitLines(same.Out).size(), 25u) << "the same log as the run";
-
-  const TResult otherRule = Run({"--edition", "sales-convert-export", "--verify", source, destination});
-  EXPECT_EQ(otherRule.Status, kDiffers) << "the default rule 4:0 writes other bytes";
-  EXPECT_NE(otherRule.Err.find("rate identifier of item"), std::string::npos) << otherRule.Err;
-  EXPECT_TRUE(testing::ReadBytes(destination) == written);
+  // The verdict is one line whether or not the log is asked for; the log, when it is, is the run's.
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    int status;
+    std::string err;  // the whole of standard error, or a part of it
+    bool wholeErr;
+    bool log;
+  } rows[] = {
+      {"identical", {"--rule1", "4:5"}, kCompleted,
+       "tolmar-convert: " + destination + ": identical: all 25 records match byte for byte\n", true, false},
+      {"identical, with its log", {"--rule1", "4:5", "--log"}, kCompleted,
+       "tolmar-convert: " + destination + ": identical: all 25 records match byte for byte\n", true, true},
+      // The default rule 4:0 writes other bytes.
+      {"a difference", {}, kDiffers, "rate identifier of item", false, false},
+      {"a difference, with its log", {"--log"}, kDiffers, "rate identifier of item", false, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> arguments = {"--edition", "sales-convert-export", "--verify"};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    arguments.insert(arguments.end(), {source, destination});
+    const TResult result = Run(arguments);
+    EXPECT_EQ(result.Status, row.status) << result.Err;
+    if (row.wholeErr) {
+      EXPECT_EQ(result.Err, row.err);
+    } else {
+      EXPECT_NE(result.Err.find(row.err), std::string::npos) << result.Err;
+    }
+    if (row.log && row.status == kCompleted) {
+      EXPECT_EQ(result.Out, runLog) << "the same log as the run";
+    } else if (row.log) {
+      // The log of another rule: a line for every record, none of the verdict.
+      EXPECT_EQ(SplitLines(result.Out).size(), 25u) << result.Out;
+    } else {
+      EXPECT_EQ(result.Out, "") << "no log line without --log";
+    }
+    EXPECT_TRUE(testing::ReadBytes(destination) == written);
+  }
 
   const TResult missing = Run({"--edition", "sales-convert-export", "--verify", source, folder.Path("none.dat")});
   EXPECT_EQ(missing.Status, kRefused);

@@ -87,7 +87,7 @@ TEST(OptionsTest, EveryOptionInBothSpellings) {
     auto option = [attached](std::string name, std::string value) {
       return attached ? std::vector<std::string>{name + "=" + value} : std::vector<std::string>{name, value};
     };
-    std::vector<std::string> arguments = {"--summary", "--verify"};
+    std::vector<std::string> arguments = {"--summary", "--verify", "--log"};
     for (auto part : {option("--edition", "transfer-convert"), option("--cutoff", "2012-02-29"),
                       option("--rule1", "4:6"), option("--rule2", " 6 : 8.5"), option("--date-format", "d/M/yy")}) {
       arguments.insert(arguments.end(), part.begin(), part.end());
@@ -105,6 +105,7 @@ TEST(OptionsTest, EveryOptionInBothSpellings) {
     EXPECT_EQ(o.Inputs.DatePattern.Text(), "d/M/yy");
     EXPECT_EQ(o.Mode, TDestinationMode::Verify);
     EXPECT_TRUE(o.Summary);
+    EXPECT_TRUE(o.Log);
     EXPECT_EQ(o.Source, "-in.dat") << "after -- everything is a path";
     EXPECT_EQ(o.Destination, "--out.dat");
   }
@@ -131,14 +132,21 @@ TEST(OptionsTest, ModesAndTheirNames) {
   const struct {
     const char* option;
     TDestinationMode mode;
-  } rows[] = {{"--overwrite", TDestinationMode::Overwrite},
-              {"--dry-run", TDestinationMode::DryRun},
-              {"--verify", TDestinationMode::Verify}};
+    std::vector<std::string> more;  // options given with it
+    bool log;                       // the comparison writes its log
+  } rows[] = {{"--overwrite", TDestinationMode::Overwrite, {}, false},
+              {"--dry-run", TDestinationMode::DryRun, {}, false},
+              {"--verify", TDestinationMode::Verify, {}, false},
+              {"--verify", TDestinationMode::Verify, {"--log"}, true},
+              {"--verify", TDestinationMode::Verify, {"--log", "--summary"}, true}};
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.option);
-    const TCommandLine line = Parse({row.option, "--edition", "purchase-convert", "a", "b"});
+    SCOPED_TRACE(std::string(row.option) + " with " + std::to_string(row.more.size()) + " more");
+    std::vector<std::string> arguments = row.more;
+    arguments.insert(arguments.end(), {row.option, "--edition", "purchase-convert", "a", "b"});
+    const TCommandLine line = Parse(arguments);
     ASSERT_EQ(line.Action, TAction::Convert) << line.Error;
     EXPECT_EQ(line.Options.Mode, row.mode);
+    EXPECT_EQ(line.Options.Log, row.log);
   }
 }
 
@@ -189,6 +197,13 @@ TEST(OptionsTest, UsageErrors) {
       {"option twice", {"--edition", "sales-convert", "--cutoff", "2011-01-01", "--cutoff=2012-01-01", "a", "b"},
        "given twice"},
       {"flag with a value", {"--edition", "sales-convert", "--verify=yes", "a", "b"}, "takes no value"},
+      {"--log with a value", {"--edition", "sales-convert", "--verify", "--log=yes", "a", "b"}, "takes no value"},
+      // Every other run writes its log anyway: --log there would be a mistake, not a request.
+      {"--log without a mode", {"--edition", "sales-convert", "--log", "a", "b"}, "--log goes with --verify only"},
+      {"--log with --dry-run", {"--edition", "sales-convert", "--dry-run", "--log", "a", "b"},
+       "--log goes with --verify only"},
+      {"--log with --overwrite", {"--log", "--edition", "sales-convert", "--overwrite", "a", "b"},
+       "--log goes with --verify only"},
       {"unknown option", {"--edition", "sales-convert", "--force", "a", "b"}, "unknown option \"--force\""},
       {"value missing", {"a", "b", "--edition"}, "--edition needs a value"},
       {"no destination", {"--edition", "sales-convert", "a"}, "SOURCE and DESTINATION"},
@@ -333,6 +348,7 @@ TEST(OptionsTest, APreviewTakesTheRunsSettingsAndOnlyASource) {
       {"--dry-run", {"--dry-run", "--preview", "a"}, "--preview and --dry-run"},
       {"--verify", {"--preview", "--verify", "a"}, "--preview and --verify"},
       {"--summary", {"--preview", "--summary", "a"}, "--preview and --summary"},
+      {"--log", {"--preview", "--log", "a"}, "--log goes with --verify only"},
       {"a value", {"--preview=yes", "a"}, "takes no value"},
       {"rules for purchase-convert", {"--preview", "--edition", "purchase-convert", "--rule1", "4:0", "a"},
        "purchase-convert has no rate identifier rules"},

@@ -299,7 +299,7 @@ TEST_F(PolishReportTest, APurchaseRegisterWithItsVatSummaries) {
       "źródło: " + source + ", 15764 bajty",
       "program: purchase-convert, rekordy po 3941 bajtów",
       "rekordów: 4, pominiętych bajtów za ostatnim rekordem: 0",
-      "daty od 20.12.2010 do 05.01.2011, bez daty: 0 (w logu jako 1979-01-02)",
+      "daty od 20.12.2010 do 05.01.2011, bez daty: 0 (w dzienniku jako 1979-01-02)",
       "data graniczna 01.01.2011: kopiowanych bez zmian: 1, konwertowanych: 3",
       "pierwszy rekord, którego data zatrzyma konwersję: brak",
       "identyfikatory stawek pozycji: purchase-convert nie ma reguł i zostawia je bez zmian",
@@ -338,7 +338,7 @@ TEST_F(PolishReportTest, SalesDocumentsWithTheirItems) {
       "źródło: " + source + ", 14026 bajtów",
       "program: sales-convert, rekordy po 4642 bajty",
       "rekordów: 3, pominiętych bajtów za ostatnim rekordem: 100",
-      "daty od 30.12.2010 do 01.02.2011, bez daty: 0 (w logu jako 1979-01-02)",
+      "daty od 30.12.2010 do 01.02.2011, bez daty: 0 (w dzienniku jako 1979-01-02)",
       "data graniczna 01.01.2011: kopiowanych bez zmian: 1, konwertowanych: 2",
       "pierwszy rekord, którego data zatrzyma konwersję: brak",
       "identyfikatory stawek pozycji w rekordach do konwersji (reguła 1 4:0, potem reguła 2 6:0):",
@@ -366,7 +366,7 @@ TEST_F(PolishReportTest, ARunThatARecordStops) {
       // Records of zeros but for a date and a number read as well at the other sales layout's places.
       "plik nie wygląda na rekordy programu sales-convert-export; najlepiej pasuje do sales-convert (--preview bez "
       "--edition porównuje wszystkie programy)",
-      "daty od 01.12.2010 do 10.01.2011, bez daty: 0 (w logu jako 1979-01-02)",
+      "daty od 01.12.2010 do 10.01.2011, bez daty: 0 (w dzienniku jako 1979-01-02)",
       "data graniczna 01.01.2011: kopiowanych bez zmian: 1, konwertowanych: 1",
       "konwersja zatrzyma się na rekordzie 3 (bajt 11924 pliku), bajty daty 1F 04 DB 07: Invalid argument to date "
       "encode.",
@@ -409,7 +409,7 @@ TEST(PolishReportDatesTest, FollowTheCatalogueUnlessAPatternIsGiven) {
     EXPECT_EQ(english[3], "dates from " + first + " to " + first + ", undated 0 (logged as " + zero + ")");
     EXPECT_EQ(english[4], row.english);
     const std::string polishFirst = row.given ? first : "03.02.2011";
-    EXPECT_EQ(polish[3], "daty od " + polishFirst + " do " + polishFirst + ", bez daty: 0 (w logu jako " + zero + ")");
+    EXPECT_EQ(polish[3], "daty od " + polishFirst + " do " + polishFirst + ", bez daty: 0 (w dzienniku jako " + zero + ")");
     EXPECT_EQ(polish[4], row.polish);
   }
 }

@@ -319,17 +319,19 @@ TEST_F(CliProcessTest, AClosedStandardStreamNeverLendsItsNumberToAFile) {
       {"standard error closed", NullDevice(), File(log), Closed(), 0},
       {"standard input and output closed", Closed(), Closed(), File(errPath), kLogLost},
   };
-  const char* modes[] = {"", "--dry-run", "--verify"};
+  const struct {
+    std::vector<std::string> options;
+    bool writesLog;  // a comparison writes none unless asked, so it has none to lose
+  } modes[] = {{{}, true}, {{"--dry-run"}, true}, {{"--verify"}, false}, {{"--verify", "--log"}, true}};
   for (const Streams& s : streams) {
-    for (const std::string mode : modes) {
-      SCOPED_TRACE(std::string(s.name) + " " + mode);
+    for (const auto& m : modes) {
+      const std::string mode = m.options.empty() ? "" : m.options.front();
+      SCOPED_TRACE(std::string(s.name) + " " + mode + (m.options.size() > 1 ? " " + m.options.back() : ""));
       std::filesystem::remove(destination);
       if (mode == "--verify") testing::WriteBytes(destination, cleanDestination);
-      TRunning running = Start(Arguments(mode.empty() ? std::vector<std::string>{} : std::vector{mode}, source,
-                                         destination),
-                               s.in, s.out, s.err);
+      TRunning running = Start(Arguments(m.options, source, destination), s.in, s.out, s.err);
       const TFinished finished = Finish(running);
-      EXPECT_EQ(finished.ExitStatus, s.exitStatus);
+      EXPECT_EQ(finished.ExitStatus, m.writesLog ? s.exitStatus : 0);
       EXPECT_TRUE(testing::ReadBytes(source) == sourceBytes) << "the source was written";
       if (mode == "--dry-run") {
         EXPECT_FALSE(std::filesystem::exists(destination));
@@ -642,11 +644,14 @@ TEST_F(CliProcessTest, DryRunAndVerifyOpenTheSourceForReadingOnly) {
     std::vector<std::string> options;
     int status;
     const char* err;  // the last line
+    std::size_t logLines;
   };
   const Case cases[] = {
-      {"--dry-run predicts the run's refusal", {"--dry-run"}, kFailed, "File access denied."},
-      {"--verify", {"--verify"}, 0, ": identical: all 60 records match byte for byte"},
-      {"a real run opens the source for writing too, and is refused", {"--overwrite"}, kFailed, "File access denied."},
+      {"--dry-run predicts the run's refusal", {"--dry-run"}, kFailed, "File access denied.", 0},
+      {"--verify", {"--verify"}, 0, ": identical: all 60 records match byte for byte", 0},
+      {"--verify with its log", {"--verify", "--log"}, 0, ": identical: all 60 records match byte for byte", 60},
+      {"a real run opens the source for writing too, and is refused", {"--overwrite"}, kFailed, "File access denied.",
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -654,6 +659,7 @@ TEST_F(CliProcessTest, DryRunAndVerifyOpenTheSourceForReadingOnly) {
     EXPECT_EQ(finished.ExitStatus, c.status);
     const std::string err = Err();
     EXPECT_TRUE(err.ends_with(std::string(c.err) + "\n")) << err;
+    EXPECT_EQ(LineCount(finished.Out), c.logLines) << finished.Out;
     EXPECT_TRUE(testing::ReadBytes(destination) == cleanDestination);
   }
   char events[4096];

@@ -69,7 +69,7 @@ TEST(WindowStartTest, WithoutADesktopEachProgramSaysSoInOneLine) {
     EXPECT_EQ(finished.Signal, 0) << "ended by a signal: " << finished.Err;
     EXPECT_EQ(finished.ExitStatus, 1);
     EXPECT_EQ(finished.Err, c.program +
-                                ": brak ekranu (zmienna DISPLAY ani WAYLAND_DISPLAY nie jest ustawiona); program "
+                                ": brak ekranu (nie ustawiono zmiennej DISPLAY ani WAYLAND_DISPLAY); program "
                                 "okienkowy wymaga pulpitu.\n");
   }
 }
@@ -87,7 +87,7 @@ TEST(WindowStartTest, ADisplayThatCannotBeReachedIsNamedInOneLine) {
        "(QT_QPA_PLATFORM=wayland, WAYLAND_DISPLAY=nosuch)"},
       {"the X platform without a display",
        {"QT_QPA_PLATFORM=xcb"},
-       "(QT_QPA_PLATFORM=xcb, zmienna DISPLAY ani WAYLAND_DISPLAY nie jest ustawiona)"},
+       "(QT_QPA_PLATFORM=xcb, nie ustawiono zmiennej DISPLAY ani WAYLAND_DISPLAY)"},
   };
   for (const std::string program : {"purchase-convert", "purchase-convert-export", "transfer-convert",
                                      "sales-convert", "sales-convert-export", "tolmar-check"}) {

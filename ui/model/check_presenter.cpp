@@ -295,13 +295,8 @@ void TCheckPresenter::Scanned(inspection::TFolderScan scan, bool cancelled, cons
   files_ = std::move(scan.Fitting);
   std::ranges::move(scan.Foreign, std::back_inserter(files_));
   ShowFiles(true);
-  std::string status = cancelled ? "Przerwano. Do tej pory: " : "Sprawdzono: ";
-  status += CountedPl(fitting + foreignCount_, "plik", "pliki", "plików") + ", do programów pasuje " +
-            std::to_string(fitting);
-  if (unreadCount_ > 0) status += ", nie udało się odczytać " + std::to_string(unreadCount_);
-  if (skippedNames_ > 0)
-    status += "; pominięte (potoki, urządzenia, dowiązania poza folder): " + std::to_string(skippedNames_);
-  status += ".";
+  std::string status = ScanStatusText({.Files = fitting + foreignCount_, .Fitting = fitting, .Unread = unreadCount_,
+                                       .Skipped = skippedNames_, .Cancelled = cancelled});
   for (const std::string& failure : unwalked) status += " Nie można przejrzeć " + failure + ".";
   SetStatus(status);
   // Only a folder that could be looked through is the one to start with next time.

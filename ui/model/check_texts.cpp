@@ -27,6 +27,17 @@ std::string CountedPl(std::uint64_t count, std::string_view one, std::string_vie
   return Number(count) + " " + std::string(noun);
 }
 
+std::string ScanStatusText(const TScanCounts& counts) {
+  // A number as the subject takes the verb's plural only in the "few" forms (2-4, 22-24, ...);
+  // 1 and the "many" numbers (0, 5-21, 25, ...) take its singular.
+  std::string status = counts.Cancelled ? "Przerwano. Do tej pory sprawdzono " : "Sprawdzono ";
+  status += CountedPl(counts.Files, "plik", "pliki", "plików") + "; " +
+            CountedPl(counts.Fitting, "pasuje", "pasują", "pasuje") + " do programów";
+  if (counts.Unread > 0) status += ", nie udało się odczytać " + Number(counts.Unread);
+  if (counts.Skipped > 0) status += "; pominięte (potoki, urządzenia, dowiązania poza folder): " + Number(counts.Skipped);
+  return status + ".";
+}
+
 std::string CertaintyText(inspection::TFitCertainty certainty, std::string_view alsoFitsMenuName) {
   switch (certainty) {
     case inspection::TFitCertainty::Sure: return "pewne";
@@ -127,7 +138,7 @@ std::string ComparisonText(const TResultComparison& comparison, std::string_view
     return "Nie udało się porównać z plikiem " + file + ": " + ReadFailureText(comparison.FailureText) + ".";
   }
   if (comparison.Identical) {
-    return "Plik " + file + " jest taki sam, jak zapisałaby go konwersja z obecnymi ustawieniami (" +
+    return "Plik " + file + " jest identyczny z plikiem, który zapisałaby konwersja z obecnymi ustawieniami (" +
            CountedPl(comparison.RecordsWritten, "rekord", "rekordy", "rekordów") + ").";
   }
   if (!comparison.First) {

@@ -29,6 +29,18 @@ std::string UnreadFileText(const inspection::TCheckedFile& file);
 // "„/dane”: nie ma takiego folderu ani pliku".
 std::string UnlistedFolderText(const inspection::TUnlistedFolder& failure);
 
+// What a scan found, for the status line after it.
+struct TScanCounts {
+  std::uint64_t Files = 0;    // every file listed, fitting or not
+  std::uint64_t Fitting = 0;  // of them, files that fit a program
+  std::uint64_t Unread = 0;   // files that could not be read
+  std::uint64_t Skipped = 0;  // names passed over unopened (pipes, devices, links outside)
+  bool Cancelled = false;
+};
+// The status line after a scan: "Sprawdzono 6 plików; 5 pasuje do programów.", the verb agreeing
+// with its count ("1 pasuje", "2 pasują", "5 pasuje"); a cancelled scan says what it had checked.
+std::string ScanStatusText(const TScanCounts& counts);
+
 // The progress line: "Sprawdzanie: 12 plików, teraz rejestr.dat (45%)".
 std::string ProgressText(const inspection::TScanProgress& progress);
 

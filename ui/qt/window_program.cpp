@@ -80,13 +80,13 @@ bool HasNoDesktop() {
 
 std::string NoDesktopLine(std::string_view program) {
   return std::string(program) +
-         ": brak ekranu (zmienna DISPLAY ani WAYLAND_DISPLAY nie jest ustawiona); program okienkowy wymaga pulpitu.\n";
+         ": brak ekranu (nie ustawiono zmiennej DISPLAY ani WAYLAND_DISPLAY); program okienkowy wymaga pulpitu.\n";
 }
 
 std::string UnreachableDisplayLine(std::string_view program) {
   std::string where = SetDisplayVariables();
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-    where += ", zmienna DISPLAY ani WAYLAND_DISPLAY nie jest ustawiona";
+    where += ", nie ustawiono zmiennej DISPLAY ani WAYLAND_DISPLAY";
   }
   return std::string(program) + ": nie można połączyć się z ekranem (" + where +
          "); program okienkowy wymaga pulpitu.\n";

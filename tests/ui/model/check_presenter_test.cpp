@@ -447,7 +447,7 @@ TEST_F(CheckPresenterTest, AFolderThatCannotBeListedIsSaidInPolishAndNotRemember
     ScanAndWait("/gone");
     EXPECT_EQ(presenter.RowCount(), 0u);
     EXPECT_EQ(view.Remembered, "/dane");
-    EXPECT_EQ(presenter.StatusLine(), "Sprawdzono: 0 plików, do programów pasuje 0. Nie można przejrzeć " + row.said);
+    EXPECT_EQ(presenter.StatusLine(), "Sprawdzono 0 plików; 0 pasuje do programów. Nie można przejrzeć " + row.said);
   }
 }
 
@@ -681,7 +681,7 @@ TEST_F(CheckPresenterTest, AFileThatCouldNotBeReadIsNoFileThatFitsNoProgram) {
     scan.Foreign[0].ReadCause = row.Cause;
     work.Folders["/dane"] = scan;
     ScanAndWait("/dane");
-    EXPECT_EQ(presenter.StatusLine(), "Sprawdzono: 2 pliki, do programów pasuje 1, nie udało się odczytać 1.");
+    EXPECT_EQ(presenter.StatusLine(), "Sprawdzono 2 pliki; 1 pasuje do programów, nie udało się odczytać 1.");
     EXPECT_EQ(presenter.ForeignLine(),
               "Pliki, które nie pasują do żadnego programu: 0; pliki, których nie udało się odczytać: 1");
     presenter.ToggleForeign();
@@ -792,6 +792,36 @@ TEST(CheckTexts, PolishCountsTakeTheirThreeForms) {
   for (const TTextCase& row : cases) EXPECT_EQ(CountedPl(row.Count, "plik", "pliki", "plików"), row.Text) << row.Count;
 }
 
+// The verb agrees with the number of the files that fit: its plural after 2-4 (not 12-14), its
+// singular after 1 and after the numbers that take the genitive plural.
+TEST(CheckTexts, TheScanStatusVerbAgreesWithItsCount) {
+  const struct {
+    const char* name;
+    TScanCounts counts;
+    const char* text;
+  } rows[] = {
+      {"none fit", {.Files = 3, .Fitting = 0}, "Sprawdzono 3 pliki; 0 pasuje do programów."},
+      {"one", {.Files = 1, .Fitting = 1}, "Sprawdzono 1 plik; 1 pasuje do programów."},
+      {"two", {.Files = 2, .Fitting = 2}, "Sprawdzono 2 pliki; 2 pasują do programów."},
+      {"four", {.Files = 7, .Fitting = 4}, "Sprawdzono 7 plików; 4 pasują do programów."},
+      {"five", {.Files = 6, .Fitting = 5}, "Sprawdzono 6 plików; 5 pasuje do programów."},
+      {"twelve", {.Files = 13, .Fitting = 12}, "Sprawdzono 13 plików; 12 pasuje do programów."},
+      {"fourteen", {.Files = 21, .Fitting = 14}, "Sprawdzono 21 plików; 14 pasuje do programów."},
+      {"twenty-one", {.Files = 22, .Fitting = 21}, "Sprawdzono 22 pliki; 21 pasuje do programów."},
+      {"twenty-two", {.Files = 30, .Fitting = 22}, "Sprawdzono 30 plików; 22 pasują do programów."},
+      {"unread and skipped",
+       {.Files = 6, .Fitting = 3, .Unread = 1, .Skipped = 2},
+       "Sprawdzono 6 plików; 3 pasują do programów, nie udało się odczytać 1; pominięte (potoki, urządzenia, "
+       "dowiązania poza folder): 2."},
+      {"cancelled", {.Files = 4, .Fitting = 1, .Cancelled = true},
+       "Przerwano. Do tej pory sprawdzono 4 pliki; 1 pasuje do programów."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(ScanStatusText(row.counts), row.text);
+  }
+}
+
 TEST(CheckTexts, ReadFailuresAndStopsInPolish) {
   EXPECT_EQ(ReadFailureText(kFileNotFoundText), "plik nie istnieje");
   EXPECT_EQ(ReadFailureText("I/O error 5"), "błąd odczytu (5)");
@@ -801,7 +831,7 @@ TEST(CheckTexts, ReadFailuresAndStopsInPolish) {
 
 TEST(CheckTexts, ComparisonsInPolish) {
   EXPECT_EQ(ComparisonText({.Finished = true, .Identical = true, .RecordsWritten = 3}, "/a"),
-            "Plik „/a” jest taki sam, jak zapisałaby go konwersja z obecnymi ustawieniami (3 rekordy).");
+            "Plik „/a” jest identyczny z plikiem, który zapisałaby konwersja z obecnymi ustawieniami (3 rekordy).");
   EXPECT_EQ(ComparisonText({.Finished = true, .RecordsWritten = 1, .ExtraBytes = 2}, "/a"),
             "Plik „/a” różni się: po 1 rekordzie, które zapisałaby konwersja, ma jeszcze 2 bajty.");
   EXPECT_EQ(ComparisonText({.FailureText = std::string(kFileNotFoundText)}, "/a"),

@@ -225,7 +225,7 @@ TEST_F(Win32CheckWindowTest, EachFileGetsItsProgram) {
   EXPECT_EQ(Utf8(Text("foreignLine")), "Pliki, które nie pasują do żadnego programu: 2");
   EXPECT_EQ(Text("folderPath"), data_.wstring());
   EXPECT_EQ(RememberedFolder(), data_.wstring());
-  EXPECT_TRUE(Utf8(Text("status")).starts_with("Sprawdzono: 7 plików")) << Utf8(Text("status"));
+  EXPECT_TRUE(Utf8(Text("status")).starts_with("Sprawdzono 7 plików; 5 pasuje do programów.")) << Utf8(Text("status"));
   EXPECT_FALSE(IsWindowEnabled((*this)["cancelButton"]));
   EXPECT_FALSE(IsWindowEnabled((*this)["openButton"]));
 }
@@ -238,7 +238,7 @@ TEST_F(Win32CheckWindowTest, StartsWithTheRememberedFolderOrSaysWhatToDo) {
     const char* StatusStart;
   };
   const TCase cases[] = {
-      {"remembered folder", true, static_cast<int>(std::size(kEditions)), "Sprawdzono: "},
+      {"remembered folder", true, static_cast<int>(std::size(kEditions)), "Sprawdzono "},
       {"nothing remembered", false, 0, "Wybierz folder"},
   };
   for (const TCase& c : cases) {
