@@ -182,13 +182,20 @@ WORD VirtualKeyOf(TCheckKey key) {
   return 0;
 }
 
+// The check's program file as the window takes it: in a folder with no converter, for the test
+// programs lie beside the real converters, and Enter on a row would start one that outlives the test
+// (and holds its output open).
+std::filesystem::path NoConvertersBeside() {
+  return std::filesystem::temp_directory_path() / L"tolmar-check-contract-no-converters" / L"tolmar-check.exe";
+}
+
 class TWin32CheckDriver final : public ICheckWindowDriver {
  public:
   TWin32CheckDriver()
       : real_(MakeCheckWork(SystemFileServices(), FixedLocale().ShortDate)),
         work_(*real_),
         window_(std::make_unique<win32::TCheckWindow>(win32::TCheckServices{
-            &work_, &dialogs_, FixedLocale(), std::filesystem::path(win32::ProgramFilePath()), kTestSettingsKey,
+            &work_, &dialogs_, FixedLocale(), NoConvertersBeside(), kTestSettingsKey,
             [](HWND) { ++gSeen.Guides; }})) {
     RegDeleteTreeW(HKEY_CURRENT_USER, kTestSettingsKey);
     gSeen = TSeen{};
