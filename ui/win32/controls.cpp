@@ -181,18 +181,9 @@ int TTextExtents::Width(std::wstring_view text) const {
   return extent.cx;
 }
 
-int TextInkWidth(HFONT font, std::wstring_view text) {
-  const TWindowDC screen(nullptr);
-  const HDC dc = CreateCompatibleDC(screen.Get());
-  if (dc == nullptr) return 0;
-  const TSelection selected(dc, font);
-  SIZE extent{};
-  TEXTMETRICW metrics{};
-  GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &extent);
-  GetTextMetricsW(dc, &metrics);
-  // Drawn black on white on room enough, the rightmost pixel that is not white.
-  const int width = extent.cx + extent.cx / 4 + 16;
-  const int height = metrics.tmHeight;
+std::vector<std::uint32_t> DrawnPixels(int width, int height, const std::function<void(HDC)>& draw, HWND like) {
+  std::vector<std::uint32_t> pixels;
+  if (width <= 0 || height <= 0) return pixels;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = width;
@@ -200,27 +191,64 @@ int TextInkWidth(HFONT font, std::wstring_view text) {
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
+  const TWindowDC device(like);
+  const HDC dc = CreateCompatibleDC(device.Get());
+  if (dc == nullptr) return pixels;
   void* bits = nullptr;
   TGdiObject<HBITMAP> bitmap(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  int ink = 0;
-  if (bitmap.Get() != nullptr && bits != nullptr && height > 0) {
-    const TSelection drawn(dc, bitmap.Get());
-    RECT all{0, 0, width, height};
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(0, 0, 0));
-    DrawTextW(dc, text.data(), static_cast<int>(text.size()), &all, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+  if (bitmap.Get() != nullptr && bits != nullptr) {
+    const TSelection selected(dc, bitmap.Get());
+    draw(dc);
     GdiFlush();
-    const auto* pixels = static_cast<const std::uint32_t*>(bits);
-    for (int y = 0; y < height; ++y)
-      for (int x = width - 1; x >= ink; --x)
-        if ((pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] &
-             0xFFFFFF) != 0xFFFFFF) {
-          ink = x + 1;
-          break;
-        }
+    // The bitmap's pixels are blue, green, red from the lowest byte up: 0xRRGGBB as they stand.
+    const auto* drawn = static_cast<const std::uint32_t*>(bits);
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    pixels.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) pixels.push_back(drawn[i] & 0xFFFFFF);
   }
   DeleteDC(dc);
+  return pixels;
+}
+
+int RightmostInk(int width, int height, const std::function<void(HDC)>& draw, std::optional<std::uint32_t> background,
+                 HWND like) {
+  const std::vector<std::uint32_t> pixels = DrawnPixels(width, height, draw, like);
+  if (pixels.empty()) return 0;
+  const std::uint32_t unlike = background.value_or(pixels[static_cast<std::size_t>(width) - 1]);
+  int ink = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = width - 1; x >= ink; --x)
+      if (pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] !=
+          unlike) {
+        ink = x + 1;
+        break;
+      }
+  return ink;
+}
+
+int TextInkWidth(HFONT font, std::wstring_view text) {
+  SIZE extent{};
+  TEXTMETRICW metrics{};
+  {
+    const TWindowDC screen(nullptr);
+    const TSelection selected(screen.Get(), font);
+    GetTextExtentPoint32W(screen.Get(), text.data(), static_cast<int>(text.size()), &extent);
+    GetTextMetricsW(screen.Get(), &metrics);
+  }
+  // Drawn black on white on room enough, the rightmost pixel that is not white.
+  const int width = extent.cx + extent.cx / 4 + 16;
+  const int height = metrics.tmHeight;
+  const int ink = RightmostInk(
+      width, height,
+      [&](HDC dc) {
+        RECT all{0, 0, width, height};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        const TSelection drawn(dc, font);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(0, 0, 0));
+        DrawTextW(dc, text.data(), static_cast<int>(text.size()), &all, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+      },
+      0xFFFFFF);
   return std::max<int>(extent.cx, ink);
 }
 

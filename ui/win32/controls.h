@@ -5,10 +5,13 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/packed_date.h"
 
@@ -210,6 +213,15 @@ class TTextExtents {
   TWindowDC screen_;
   TSelection selected_;
 };
+
+// The pixels (0xRRGGBB, rows from the top) of a picture that draw makes on a 32-bit bitmap of
+// width x height compatible with like's device (nullptr: the screen's); empty where none could be made.
+std::vector<std::uint32_t> DrawnPixels(int width, int height, const std::function<void(HDC)>& draw,
+                                       HWND like = nullptr);
+// How far right ink reaches in such a picture: one past the rightmost pixel unlike background
+// (0xRRGGBB; nullopt: unlike the picture's top right pixel); 0 where there is none.
+int RightmostInk(int width, int height, const std::function<void(HDC)>& draw,
+                 std::optional<std::uint32_t> background = std::nullopt, HWND like = nullptr);
 
 // How far a text drawn on one line in font reaches: its advance widths, or further where the font's
 // renderer puts a glyph's ink past its advance (Wine's does, by a pixel or two).

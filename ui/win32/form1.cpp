@@ -61,42 +61,6 @@ bool RegisterClasses(WNDPROC formProc) {
          TLogView::Register();
 }
 
-// How far right ink reaches in a picture that draw makes on a 32-bit bitmap of width x height
-// compatible with the screen: the rightmost pixel unlike the picture's top right one.
-template <typename Draw>
-int RightmostInk(int width, int height, Draw draw) {
-  if (width <= 0 || height <= 0) return 0;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down rows
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  const TWindowDC screen(nullptr);
-  const HDC dc = CreateCompatibleDC(screen.Get());
-  if (dc == nullptr) return 0;
-  void* bits = nullptr;
-  TGdiObject<HBITMAP> bitmap(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  int ink = 0;
-  if (bitmap.Get() != nullptr && bits != nullptr) {
-    const TSelection selected(dc, bitmap.Get());
-    draw(dc);
-    GdiFlush();
-    const auto* pixels = static_cast<const std::uint32_t*>(bits);
-    const std::uint32_t background = pixels[width - 1] & 0xFFFFFF;
-    for (int y = 0; y < height; ++y)
-      for (int x = width - 1; x >= ink; --x)
-        if ((pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] &
-             0xFFFFFF) != background) {
-          ink = x + 1;
-          break;
-        }
-  }
-  DeleteDC(dc);
-  return ink;
-}
-
 // How far right a one-line label's own drawing of its text leaves ink: the label draws itself
 // (WM_PRINTCLIENT) into a bitmap, made wider than its text needs for the drawing. Some font
 // renderers (Wine's among them) place the glyphs a few pixels further over a line than the

@@ -104,42 +104,9 @@ class TQueuedDialogs final : public win32::ICheckDialogs {
   }
 };
 
-// How far right ink reaches in a picture of width x height that draw makes on a white bitmap
-// compatible with the screen.
-int InkIn(int width, int height, const std::function<void(HDC)>& draw) {
-  if (width <= 0 || height <= 0) return 0;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down rows
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  const win32::TWindowDC screen(nullptr);
-  const HDC dc = CreateCompatibleDC(screen.Get());
-  void* bits = nullptr;
-  win32::TGdiObject<HBITMAP> bitmap(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  int ink = 0;
-  {
-    const win32::TSelection selected(dc, bitmap.Get());
-    draw(dc);
-    GdiFlush();
-    const auto* pixels = static_cast<const std::uint32_t*>(bits);
-    const std::uint32_t background = pixels[width - 1] & 0xFFFFFF;
-    for (int y = 0; y < height; ++y)
-      for (int x = width - 1; x >= ink; --x)
-        if ((pixels[static_cast<std::size_t>(y * width + x)] & 0xFFFFFF) != background) {
-          ink = x + 1;
-          break;
-        }
-  }
-  DeleteDC(dc);
-  return ink;
-}
-
 // The ink of a text drawn on one line in font, black on white, from the bitmap's left edge.
 int TextInk(HFONT font, const std::wstring& text) {
-  return InkIn(4096, 200, [&](HDC dc) {
+  return win32::RightmostInk(4096, 200, [&](HDC dc) {
     RECT all{0, 0, 4096, 200};
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     const win32::TSelection selected(dc, font);
@@ -275,7 +242,7 @@ class TWin32CheckDriver final : public ICheckWindowDriver {
     // A label draws itself (WM_PRINTCLIENT) at its own size and on room enough: the same ink both
     // times, inside its box.
     const auto printed = [control](int width, int height) {
-      return InkIn(width, height, [control](HDC dc) {
+      return win32::RightmostInk(width, height, [control](HDC dc) {
         SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
       });
     };

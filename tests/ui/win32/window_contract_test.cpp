@@ -101,75 +101,29 @@ class TQueuedChooser final : public win32::IFileChooser {
   }
 };
 
-// How far right ink reaches in a picture of width x height that draw makes on a bitmap compatible
-// with window: the rightmost pixel unlike background (none given: the picture's top right pixel).
-int InkIn(HWND window, int width, int height, std::optional<COLORREF> background,
-          const std::function<void(HDC)>& draw) {
-  if (width <= 0 || height <= 0) return 0;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down rows
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  const win32::TWindowDC screen(window);
-  const HDC dc = CreateCompatibleDC(screen.Get());
-  void* bits = nullptr;
-  const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  const HGDIOBJ previous = SelectObject(dc, bitmap);
-  draw(dc);
-  GdiFlush();
-  const auto* pixels = static_cast<const std::uint32_t*>(bits);
-  // The bitmap's pixels are blue, green, red from the lowest byte up.
-  const std::uint32_t unlike = background ? (GetRValue(*background) << 16) | (GetGValue(*background) << 8) |
-                                                GetBValue(*background)
-                                          : pixels[width - 1] & 0xFFFFFF;
-  int ink = 0;
-  for (int y = 0; y < height; ++y)
-    for (int x = width - 1; x >= ink; --x)
-      if ((pixels[y * width + x] & 0xFFFFFF) != unlike) {
-        ink = x + 1;
-        break;
-      }
-  SelectObject(dc, previous);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  return ink;
-}
-
 // A colour as 0xRRGGBB.
 std::uint32_t Rgb(COLORREF colour) {
   return (std::uint32_t{GetRValue(colour)} << 16) | (std::uint32_t{GetGValue(colour)} << 8) | GetBValue(colour);
 }
 
+// How far right ink reaches in a picture of width x height that draw makes on a bitmap compatible
+// with window: the rightmost pixel unlike background (none given: the picture's top right pixel).
+int InkIn(HWND window, int width, int height, std::optional<COLORREF> background,
+          const std::function<void(HDC)>& draw) {
+  std::optional<std::uint32_t> unlike;
+  if (background) unlike = Rgb(*background);
+  return win32::RightmostInk(width, height, draw, unlike, window);
+}
+
 // The pixels of a part of a window's client area as the screen shows them (0xRRGGBB, rows from the top).
 std::vector<std::uint32_t> ScreenPixels(HWND window, const RECT& part) {
-  const int width = part.right - part.left;
-  const int height = part.bottom - part.top;
-  std::vector<std::uint32_t> pixels;
-  if (width <= 0 || height <= 0) return pixels;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down rows
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  const win32::TWindowDC screen(window);
-  const HDC dc = CreateCompatibleDC(screen.Get());
-  void* bits = nullptr;
-  const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  const HGDIOBJ previous = SelectObject(dc, bitmap);
-  BitBlt(dc, 0, 0, width, height, screen.Get(), part.left, part.top, SRCCOPY);
-  GdiFlush();
-  // The bitmap's pixels are blue, green, red from the lowest byte up: 0xRRGGBB as they stand.
-  const auto* read = static_cast<const std::uint32_t*>(bits);
-  for (int i = 0; i < width * height; ++i) pixels.push_back(read[i] & 0xFFFFFF);
-  SelectObject(dc, previous);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  return pixels;
+  return win32::DrawnPixels(
+      part.right - part.left, part.bottom - part.top,
+      [&](HDC dc) {
+        const win32::TWindowDC screen(window);
+        BitBlt(dc, 0, 0, part.right - part.left, part.bottom - part.top, screen.Get(), part.left, part.top, SRCCOPY);
+      },
+      window);
 }
 
 // What the system's accessibility (MSAA) answers for a window's name or description.
