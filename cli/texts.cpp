@@ -8,7 +8,7 @@ namespace tolmar::cli {
 std::string Prefixed(std::string_view text) { return std::string(kProgramName) + ": " + std::string(text); }
 
 std::string AboutFile(std::string_view path, std::string_view text) {
-  return Prefixed(Named(path) + ": " + std::string(text));
+  return Prefixed(inspection::Named(path) + ": " + std::string(text));
 }
 
 std::string OneLine(std::string_view boxText) {

@@ -9,12 +9,6 @@
 
 namespace tolmar::cli {
 
-using inspection::Count;
-using inspection::Hex;
-using inspection::HexBytes;
-using inspection::Named;
-using inspection::Plural;
-
 // A line of tolmar-convert's own: "tolmar-convert: " and the text.
 std::string Prefixed(std::string_view text);
 // A line about one file, GNU-style: "tolmar-convert: FILE: text", the file as Named names it.
